@@ -1,0 +1,55 @@
+// The Braille tables read from KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sorelume {
+
+class MessageBox;
+
+struct Dictionary {
+    struct DotRecord {
+        std::uint16_t key;
+        std::uint16_t value;
+    };
+    // KIGOU1 sections. Index 0 of the sections numbered from 1 stays unused;
+    // hex entries are two characters and a terminating zero.
+    static constexpr int kSection1Records = 90;
+    static constexpr int kSection2Entries = 56;
+    static constexpr int kSection3Entries = 81;
+    static constexpr int kUserDefinedEntries = 256;
+    static constexpr long kKigou1Size = 2170;
+    // KIGOU2 symbol words.
+    static constexpr int kList1Words = 108;
+    static constexpr int kList2Words = 93;
+    static constexpr int kList1WordLength = 10;
+    static constexpr int kList2WordLength = 16;
+    static constexpr int kLineLimit = 76;
+    // kanjcodg.tbl records, numbered from 1.
+    static constexpr int kKanjiRecords = 6899;
+
+    DotRecord section1[kSection1Records + 1];
+    char section2[kSection2Entries + 1][3];
+    char section3[kSection3Entries + 1][3];
+    char section4[kUserDefinedEntries][3];
+    char section5[kUserDefinedEntries][3];
+    char section6[kUserDefinedEntries][3];
+    char list1[kList1Words + 1][kList1WordLength + 1];
+    char list2[kList2Words + 1][kList2WordLength + 1];
+    std::uint8_t kanji[kKanjiRecords + 1][4];
+    int kanjiRecordCount;
+
+    void clear();
+};
+
+enum class LoadResult { Loaded, Kigou1Missing, Kigou2Missing, KanjiTableMissing };
+
+// Reads the three files from folder (which ends with a path separator, or is
+// empty for the working folder) in the fixed order. On a missing file the
+// message of that file goes to messages and loading stops there. Short
+// files leave the rest of a table zero; long lines, long words and surplus
+// records are cut so that no table is overrun.
+LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, MessageBox& messages);
+
+} // namespace sorelume

@@ -1,0 +1,325 @@
+// Character dispatch: direct cell entry, the "@" commands, half-width
+// normalisation and the routing of every other character to its converter.
+#include "engine/Engine.h"
+#include "engine/Messages.h"
+
+#include <cstdio>
+
+namespace sorelume {
+
+namespace {
+
+// Full-width forms of the printable ASCII bytes 0x20..0x7E under the code
+// page 932 pairing (with '"' as "”", '\'' as "’", '\\' as "￥", '~' as "￣").
+constexpr std::uint16_t kFullWidthAscii[95] = {
+    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196, 0x817B,
+    0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,
+    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197, 0x8260, 0x8261, 0x8262,
+    0x8263, 0x8264, 0x8265, 0x8266, 0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,
+    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276, 0x8277, 0x8278, 0x8279, 0x816D,
+    0x818F, 0x816E, 0x814F, 0x8151, 0x814D, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,
+    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F, 0x8290, 0x8291, 0x8292, 0x8293,
+    0x8294, 0x8295, 0x8296, 0x8297, 0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8150,
+};
+
+// Full-width forms of the half-width katakana and marks 0xA1..0xDF.
+constexpr std::uint16_t kFullWidthKana[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383,
+    0x8385, 0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
+    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367,
+    0x8369, 0x836A, 0x836B, 0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,
+    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F,
+    0x8393, 0x814A, 0x814B,
+};
+
+constexpr std::uint8_t kHalfWidthVoicedMark = 0xDE;
+constexpr std::uint8_t kHalfWidthSemiVoicedMark = 0xDF;
+constexpr std::uint16_t kKatakanaU = 0x8345;  // ウ
+constexpr std::uint16_t kKatakanaVu = 0x8394; // ヴ
+constexpr std::uint16_t kFullWidthV = 0x8275; // Ｖ
+constexpr std::uint16_t kKanjiZero = 0x815A;  // 〇
+
+bool isSingleByte(const char* s) { return s[0] != 0 && !isLeadByte(byteAt(s, 0)); }
+
+bool isHexDigitByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void setCode(char* slot, std::uint16_t code)
+{
+    slot[0] = static_cast<char>(code >> 8);
+    slot[1] = static_cast<char>(code & 0xFF);
+    slot[2] = 0;
+}
+
+// The full-width form of a single byte, or 0 when it has none (control
+// characters and DEL).
+std::uint16_t fullWidthForm(std::uint8_t b)
+{
+    if (b >= 0x20 && b <= 0x7E)
+        return kFullWidthAscii[b - 0x20];
+    if (b >= 0xA1 && b <= 0xDF)
+        return kFullWidthKana[b - 0xA1];
+    return 0;
+}
+
+// Turns a single-byte slot into its full-width form. A byte without one
+// keeps its slot as it is, so the characters after it are still read (an
+// emptied slot would end the conversion there).
+void widen(char* slot)
+{
+    if (std::uint16_t code = fullWidthForm(byteAt(slot, 0)))
+        setCode(slot, code);
+}
+
+// Raises a character's code by step: the voiced (+1) and semi-voiced (+2)
+// forms, taken without checking that the kana can carry the mark.
+void raiseCode(char* slot, int step)
+{
+    if (isSingleByte(slot)) {
+        slot[0] = static_cast<char>(byteAt(slot, 0) + step);
+        return;
+    }
+    setCode(slot, static_cast<std::uint16_t>(charCode(slot) + step));
+}
+
+void makeVoiced(char* slot)
+{
+    if (isChar(slot, kKatakanaU))
+        setCode(slot, kKatakanaVu);
+    else
+        raiseCode(slot, 1);
+}
+
+struct AtCommand {
+    char letter;
+    std::uint8_t first;
+    std::uint8_t second; // 0 for a one-cell command
+    char firstClass;
+};
+
+constexpr AtCommand kAtCommands[] = {
+    {'#', 0x80, 0, kFree},           {'\'', 0x10, 0, kTiedNext},      {'+', 0x10, 0x21, kTiedNext},
+    {'-', 0x10, 0x12, kTiedNext},    {':', 0x02, 0x20, kTiedNext},    {'@', 0x17, 0x17, kTiedNext},
+    {'a', 0x17, 0x04, kTiedNext},    {'b', 0x17, 0x02, kTiedNext},    {'c', 0x17, 0x01, kTiedNext},
+    {'k', 0x17, 0x06, kTiedNext},    {'l', 0x17, 0x05, kTiedNext},    {'m', 0x17, 0x03, kTiedNext},
+    {'n', 0x17, 0x07, kTiedNext},    {'r', 0x17, 0x10, kTiedNext},    {'w', 0x17, 0x16, kTiedNext},
+    {'x', 0x17, 0x14, kTiedNext},    {'y', 0x17, 0x11, kTiedNext},    {'z', 0x17, 0x15, kTiedNext},
+    {'~', 0x04, 0x44, kTiedNext},
+};
+
+struct SmallKanaAfterV {
+    std::uint16_t kana;
+    std::uint8_t first;
+    std::uint8_t second;
+};
+
+constexpr SmallKanaAfterV kSmallKanaAfterV[] = {
+    {0x829F, 0x23, 0x51}, // ぁ
+    {0x82A1, 0x23, 0x71}, // ぃ
+    {0x82A5, 0x23, 0x75}, // ぇ
+    {0x82A7, 0x23, 0x35}, // ぉ
+    {0x82E1, 0x07, 0x14}, // ゃ
+    {0x82E3, 0x07, 0x15}, // ゅ
+    {0x82E5, 0x07, 0x16}, // ょ
+};
+
+} // namespace
+
+void Engine::dispatch(char* current, char* next, char* nextButOne)
+{
+    if (isHexDigitByte(current[0]) && current[1] == 0)
+        directCellEntry(current, next, nextButOne);
+    else if (current[0] == '@' && current[1] == 0 && !isEmpty(next))
+        atCommand(current, next, nextButOne);
+    else
+        classify(current, next, nextButOne);
+}
+
+void Engine::directCellEntry(char* current, char* next, char* nextButOne)
+{
+    if (state.mode == kModeKatakana) {
+        appendKatakanaClose();
+        state.mode = kModeKana;
+    }
+    if (!isHexDigitByte(next[0]))
+        return; // a lone hex digit makes no cell
+    const int value = 16 * hexDigitValue(current[0]) + hexDigitValue(next[0]);
+    const char code[2] = {current[0], next[0]};
+    if (isControlDotByte(value)) {
+        state.hexPairing = 0;
+        cells.append(code, kFree, 0);
+    } else {
+        const bool upperLeft = (value >> 4) >= 8;
+        const bool upperRight = (value & 0x0F) >= 8;
+        char cls;
+        if (upperLeft && !upperRight) {
+            cls = kTiedNext;
+            state.hexPairing = 1;
+        } else if (upperLeft) {
+            cls = kFree;
+            state.hexPairing = 0;
+        } else if (upperRight) {
+            cls = kTiedPrevious;
+            state.hexPairing = 0;
+        } else if (state.hexPairing == 1) {
+            cls = kTiedPrevious;
+            state.hexPairing = 2;
+        } else {
+            cls = kFree;
+            state.hexPairing = 0;
+        }
+        cells.append(code, cls, static_cast<std::uint8_t>(value));
+    }
+    state.lookahead = 1;
+    copySlot(next, nextButOne);
+}
+
+void Engine::atCommand(char* current, char* next, char* nextButOne)
+{
+    const char command = next[1] == 0 ? next[0] : 0;
+    if (command == '/') {
+        state.slash = 1;
+        cells.append("@/", kFree, 0);
+        state.lookahead = 1;
+        copySlot(next, nextButOne);
+        return;
+    }
+    if (state.mode == kModeKatakana) {
+        appendKatakanaClose();
+        state.mode = kModeNone;
+    }
+    if (command >= '0' && command <= '9') {
+        // A lowered digit: the digit's cell moved one row down.
+        if (state.mode != kModeNumeric) {
+            appendNumericIndicator();
+            state.mode = kModeNumeric;
+        }
+        char digit[3];
+        setCode(digit, static_cast<std::uint16_t>(0x824F + (command - '0')));
+        const auto dot = static_cast<std::uint8_t>((dotLookup(digit) & 0xFF) >> 1);
+        const char code[2] = {'@', command};
+        cells.append(code, nextButOne[0] == '@' ? kTiedNext : kTiedPrevious, dot);
+        state.lookahead = 1;
+        copySlot(next, nextButOne);
+        return;
+    }
+    for (const AtCommand& c : kAtCommands) {
+        if (c.letter != command)
+            continue;
+        const char code[2] = {'@', command};
+        if (c.second == 0) {
+            cells.append(code, c.firstClass, c.first);
+        } else {
+            cells.append(code, kTiedNext, c.first);
+            cells.append("*t", kTiedPrevious, c.second);
+        }
+        if (command == ':')
+            state.mode = kModeNone;
+        state.lookahead = 1;
+        copySlot(next, nextButOne);
+        return;
+    }
+    // No command: the "@" is an ordinary character.
+    classify(current, next, nextButOne);
+}
+
+void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
+{
+    if (next[0] == '*' || next[0] == '\\')
+        return;
+    if (current[0] == '@' || next[0] == '@' || nextButOne[0] == '@')
+        return;
+    if (isSingleByte(current) && current[0] != ' ')
+        widen(current); // "`" becomes "｀" through the table
+    if (byteAt(next, 0) == kHalfWidthVoicedMark && next[1] == 0) {
+        ++state.lookahead;
+        makeVoiced(current);
+        copySlot(next, nextButOne);
+    }
+    if (byteAt(next, 0) == kHalfWidthSemiVoicedMark && next[1] == 0) {
+        ++state.lookahead;
+        raiseCode(current, 2);
+        copySlot(next, nextButOne);
+    }
+    if (isSingleByte(next) && next[0] != ' ' && next[0] != '\r' && next[0] != '\f') {
+        if (isHexDigitByte(next[0]))
+            return; // left half-width for direct cell entry
+        widen(next);
+    }
+    if (byteAt(nextButOne, 0) == kHalfWidthVoicedMark && nextButOne[1] == 0) {
+        ++state.lookahead;
+        makeVoiced(next);
+    }
+    if (byteAt(nextButOne, 0) == kHalfWidthSemiVoicedMark && nextButOne[1] == 0) {
+        ++state.lookahead;
+        raiseCode(next, 2);
+    }
+}
+
+void Engine::classify(char* current, char* next, char* nextButOne)
+{
+    if (isSingleByte(current) || isSingleByte(next))
+        normaliseHalfWidth(current, next, nextButOne);
+
+    // Extended codes are moved onto the table positions that follow the
+    // second kanji level.
+    const std::uint8_t first = byteAt(current, 0);
+    if (first >= 0xEB && first <= 0xF3 && current[1] != 0) {
+        const unsigned shift = first < 0xEF ? 0x8E2 : 0x4A1;
+        setCode(current, static_cast<std::uint16_t>(charCode(current) + shift));
+    }
+
+    const std::uint8_t b0 = byteAt(current, 0);
+    const std::uint8_t b1 = current[0] ? byteAt(current, 1) : 0;
+    const unsigned index = jisIndex(current);
+    const bool twoByte = isLeadByte(b0) && b1 != 0;
+
+    if (twoByte && b0 >= 0xFA) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", charCode(current));
+        messages().show(hex, text::kConversionErrorCaption);
+        cells.append(current, kFree, 0);
+    } else if (twoByte && b0 >= 0xF4 && b1 <= 0x80) {
+        convertUserDefined(current);
+    } else if (twoByte && b0 == 0x87) {
+        convertSymbol(current, next, nextButOne);
+    } else if (twoByte && b0 >= 0x88) {
+        convertKanji(current, next, nextButOne);
+    } else if (index >= 538 && index <= 717) {
+        convertKana(current, next, nextButOne);
+    } else if (index >= 718 && index <= 781) {
+        convertAlphanumeric(current, next);
+    } else if (index >= 782) {
+        cells.append(current, kFree, 0);
+        return;
+    } else if (index >= 459 && index <= 537) {
+        bool combined = false;
+        if (isChar(current, kFullWidthV)) {
+            for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
+                if (!isChar(next, v.kana))
+                    continue;
+                cells.append(current, kTiedNext, v.first);
+                cells.append(next, kTiedPrevious, v.second);
+                state.lookahead = 1;
+                copySlot(next, nextButOne);
+                combined = true;
+                break;
+            }
+        }
+        if (!combined)
+            convertAlphanumeric(current, next);
+    } else if (isChar(current, kKanjiZero)) {
+        convertKanji(current, next, nextButOne);
+    } else {
+        convertSymbol(current, next, nextButOne);
+    }
+
+    if (isEmpty(next)) {
+        next[0] = '\n';
+        next[1] = 0;
+    }
+}
+
+} // namespace sorelume

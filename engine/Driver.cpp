@@ -1,0 +1,321 @@
+// The translation driver: walks the input buffer with a window of three
+// characters and handles ends, blanks and the backslash commands itself.
+#include "engine/Engine.h"
+
+namespace sorelume {
+
+namespace {
+
+constexpr std::uint16_t kIdeographicSpace = 0x8140; // "　"
+constexpr std::uint16_t kPageMark = 0x876E;         // "㌻", the page-end code
+constexpr std::uint16_t kLineEndCode = 0x989E;      // no character of code page 932
+constexpr char kLineEnd[2] = {'\x98', '\x9E'};
+constexpr char kSpaceCode[2] = {'\x81', '\x40'};
+constexpr char kPageCode[2] = {'\x87', '\x6E'};
+constexpr std::uint8_t kLineEndDot = 0x98;
+constexpr std::uint8_t kPageEndDot = 0x8C;
+
+bool isSpace(const char* s) { return (s[0] == ' ' && s[1] == 0) || isChar(s, kIdeographicSpace); }
+bool isSingle(const char* s, char c) { return s[0] == c && s[1] == 0; }
+
+// Reads the character windows take from the input buffer.
+class Reader {
+public:
+    explicit Reader(const InputBuffer& input) : bytes_(input.bytes) {}
+
+    // Fills a slot with the next character; an empty slot stays empty.
+    void read(char* slot)
+    {
+        if (slot[0] == 0)
+            return;
+        char b = take();
+        if (b == '\t')
+            b = take();
+        slot[0] = b;
+        slot[1] = 0;
+        slot[2] = 0;
+        if (isLeadByte(static_cast<std::uint8_t>(b)))
+            slot[1] = take();
+    }
+
+private:
+    // The buffer always ends with zero bytes; reading stops on them.
+    char take()
+    {
+        char b = bytes_[position_];
+        if (b != 0)
+            ++position_;
+        return b;
+    }
+
+    const char* bytes_;
+    int position_ = 0;
+};
+
+} // namespace
+
+Engine::Engine(MessageBox& messages) : messages_(&messages)
+{
+    dictionary.clear();
+    cells.reset();
+    for (auto& line : lines.lines) {
+        line.codes[0] = 0;
+        line.classes[0] = 0;
+        line.count = 0;
+    }
+    input.bytes[0] = 0;
+}
+
+void Engine::setInput(const char* text, int length)
+{
+    int out = 0;
+    int chars = 0;
+    for (int i = 0; i < length && chars < InputBuffer::kMaxChars; ++chars) {
+        char b = text[i];
+        if (b == '\r' || b == 0)
+            break;
+        if (isLeadByte(static_cast<std::uint8_t>(b))) {
+            // A lead byte without its second byte is dropped: taken with the
+            // closing carriage return it would swallow the line end.
+            if (i + 1 >= length || text[i + 1] == 0)
+                break;
+            input.bytes[out++] = b;
+            input.bytes[out++] = text[i + 1];
+            i += 2;
+        } else {
+            input.bytes[out++] = b;
+            i += 1;
+        }
+    }
+    input.bytes[out++] = '\r';
+    input.bytes[out++] = '\n';
+    input.length = out;
+    input.bytes[out] = 0;
+}
+
+void Engine::appendBlankCell() { cells.append("*b", kFree, 0x00); }
+
+void Engine::appendSeparatingBlank()
+{
+    appendBlankCell();
+    state.mode = kModeKana;
+}
+
+void Engine::appendKatakanaClose() { cells.append("*k", kTiedPrevious, 0x30); }
+void Engine::appendKatakanaOpen() { cells.append("*k", kTiedNext, 0x30); }
+void Engine::appendNumericIndicator() { cells.append("*n", kTiedNext, 0x17); }
+
+void Engine::consumeNext(char* next, const char* nextButOne)
+{
+    ++state.lookahead;
+    copySlot(next, nextButOne);
+}
+
+void Engine::translate()
+{
+    char current[3] = {1, 0, 0};
+    char next[3] = {1, 0, 0};
+    char nextButOne[3] = {1, 0, 0};
+
+    // Step 1: a fresh stream; mode, slash and bracket start afresh, the rest
+    // of the state carries over.
+    state.slash = 0;
+    state.bracket = 0;
+    state.lookahead = 0;
+    cells.reset();
+    state.mode = kModeNone;
+    state.position = 1;
+    for (int i = 0; i < 4 && input.length + i < InputBuffer::kCapacity; ++i)
+        input.bytes[input.length + i] = 0;
+    Reader reader(input);
+
+    // Step 2.
+    reader.read(current);
+    reader.read(next);
+    reader.read(nextButOne);
+
+    // Moves the window on by one character plus what was used up.
+    auto advance = [&] {
+        copySlot(current, next);
+        copySlot(next, nextButOne);
+    };
+    auto readAfterAdvance = [&] {
+        if (state.lookahead == 1) {
+            reader.read(next);
+            reader.read(nextButOne);
+        } else if (state.lookahead == 2) {
+            reader.read(current);
+            reader.read(next);
+            reader.read(nextButOne);
+        } else {
+            reader.read(nextButOne);
+        }
+    };
+    // Slots emptied at the end of the text stay empty; a refill after a
+    // command must be able to read again.
+    auto refill = [&](char* slot) {
+        slot[0] = 1;
+        reader.read(slot);
+    };
+
+    for (;;) {
+        // Step 3.
+        if (isChar(current, kIdeographicSpace))
+            state.capital = ' ';
+
+        bool finish = true;
+        // Step 4: leading blanks.
+        if (state.position == 1 && isSpace(current)) {
+            cells.append(kSpaceCode, kLeadingBlank, 0);
+            cells.append(kSpaceCode, kLeadingBlank, 0);
+            if (isSpace(next)) {
+                state.lookahead = 1;
+                copySlot(next, nextButOne);
+            }
+        } else {
+        stepFive:
+            // Step 5.
+            if (isEmpty(current))
+                return;
+            // Step 6.
+            state.lookahead = 0;
+            for (char* slot : {current, next}) {
+                if (isChar(slot, kLineEndCode)) {
+                    slot[0] = '\r';
+                    slot[1] = 0;
+                } else if (isChar(slot, kPageMark)) {
+                    slot[0] = '\f';
+                    slot[1] = 0;
+                }
+            }
+            // Step 7.
+            if (isSingle(current, '\f') && isSingle(next, '\r')) {
+                state.lookahead = 1;
+                copySlot(next, nextButOne);
+            }
+            if (isSingle(current, '\n')) {
+                // Step 8: a line feed makes no cell.
+            } else {
+                // Step 9.
+                if (isSingle(current, ' ')) {
+                    current[0] = kSpaceCode[0];
+                    current[1] = kSpaceCode[1];
+                    if (isSingle(next, ' ')) {
+                        state.lookahead = 1;
+                        copySlot(next, nextButOne);
+                    }
+                }
+                bool typedBlank = current[0] == '*' && next[0] == 'B';
+                if (isChar(current, kIdeographicSpace) || typedBlank) {
+                    // Step 10: a blank.
+                    unsigned nextIndex = jisIndex(next);
+                    if (state.slash == 0 && state.mode == kModeKatakana && (nextIndex < 632 || nextIndex > 717)) {
+                        appendKatakanaClose();
+                        state.mode = kModeKana;
+                    }
+                    if (state.mode == kModeForeign || state.mode == kModeNumeric)
+                        state.mode = kModeKana;
+                    if (!isEmpty(next) && byteAt(next, 0) < 0x20) {
+                        // The blank before a control character is dropped.
+                        advance();
+                        readAfterAdvance();
+                        goto stepFive;
+                    }
+                    if (typedBlank) {
+                        cells.append("*B", kFree, 0);
+                        state.lookahead = 1;
+                        copySlot(next, nextButOne);
+                    } else {
+                        cells.append(kSpaceCode, kFree, 0);
+                    }
+                } else if (isSingle(current, '\\') && (isSingle(next, '\\') || static_cast<signed char>(next[0]) < 0x42 ||
+                                                       isSingle(next, 'e'))) {
+                    // Step 11: backslash commands. They continue with the
+                    // new current character and skip the finishing step.
+                    finish = false;
+                    if (isSingle(next, '\\')) {
+                        if (state.mode == kModeKatakana)
+                            appendKatakanaClose();
+                        state.mode = kModeKana;
+                        if (isSingle(nextButOne, '\r')) {
+                            cells.append("\\R", kForcedEnd, kLineEndDot);
+                            refill(current);
+                            refill(next);
+                            refill(nextButOne);
+                        } else if (isSingle(nextButOne, '\f')) {
+                            cells.append("\\P", kForcedEnd, kPageEndDot);
+                            refill(current);
+                            if (isSingle(current, '\r'))
+                                refill(current);
+                            refill(next);
+                            refill(nextButOne);
+                        } else {
+                            cells.append("\\R", kForcedEnd, kLineEndDot);
+                            copySlot(current, nextButOne);
+                            refill(next);
+                            refill(nextButOne);
+                        }
+                    } else if (isSingle(next, 'e')) {
+                        state.capital = ' ';
+                        if (state.passage == '1') {
+                            cells.append("\\e", kFree, 0);
+                            state.passage = ' ';
+                            if (isSingle(nextButOne, '\r')) {
+                                refill(current);
+                                refill(next);
+                                refill(nextButOne);
+                            } else {
+                                copySlot(current, nextButOne);
+                                refill(next);
+                                refill(nextButOne);
+                            }
+                        } else {
+                            state.passage = '1';
+                            cells.append("\\e", kFree, 0);
+                            copySlot(current, nextButOne);
+                            refill(next);
+                            refill(nextButOne);
+                        }
+                    } else {
+                        // Restart: the stream so far is replaced by one cell.
+                        const char code[2] = {'\\', next[0]};
+                        cells.reset();
+                        cells.append(code, kRestart, 0);
+                        copySlot(current, nextButOne);
+                        refill(next);
+                        refill(nextButOne);
+                    }
+                } else if (isSingle(current, '\f') || isSingle(current, '\r')) {
+                    // Step 12: page and line ends.
+                    if (state.slash == 0) {
+                        if (state.mode == kModeKatakana)
+                            appendKatakanaClose();
+                        state.mode = kModeKana;
+                    }
+                    if (isSingle(current, '\f'))
+                        cells.append(kPageCode, kFree, kPageEndDot);
+                    else
+                        cells.append(kLineEnd, kFree, kLineEndDot);
+                } else {
+                    dispatch(current, next, nextButOne);
+                }
+            }
+        }
+        if (!finish)
+            continue;
+
+        // Step 13: finishing a character.
+        state.lastCellBlank = (cells.empty() || cells.lastDot() == 0) ? 1 : 0;
+        advance();
+        if (isEmpty(current))
+            return;
+        if (isSingle(current, '\n') && isEmpty(next))
+            return;
+        ++state.position;
+        if (cells.count > CellStream::kStopAfter)
+            return;
+        readAfterAdvance();
+    }
+}
+
+} // namespace sorelume

@@ -1,0 +1,60 @@
+// Shift-JIS (code page 932) character helpers shared by the whole engine.
+#pragma once
+
+#include <cstdint>
+
+namespace sorelume {
+
+// A character slot of the translation window: one character of one or two
+// bytes, zero-terminated, in three bytes of room.
+using Slot = char[3];
+
+inline std::uint8_t byteAt(const char* s, int i) { return static_cast<std::uint8_t>(s[i]); }
+
+// True for the first byte of a two-byte character.
+inline bool isLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+
+// The 16-bit code of a character: first byte x 256 + second byte; a
+// single-byte character gives first byte x 256.
+inline std::uint16_t charCode(const char* s)
+{
+    return static_cast<std::uint16_t>((byteAt(s, 0) << 8) | (byteAt(s, 0) ? byteAt(s, 1) : 0));
+}
+
+// Compares a slot with a two-byte character given by its code.
+inline bool isChar(const char* s, std::uint16_t code)
+{
+    return byteAt(s, 0) == (code >> 8) && byteAt(s, 1) == (code & 0xFF) && (code & 0xFF) != 0;
+}
+
+inline bool isEmpty(const char* s) { return s[0] == 0; }
+
+// Copies one slot into another (three bytes, always zero-terminated).
+inline void copySlot(char* to, const char* from)
+{
+    to[0] = from[0];
+    to[1] = from[0] ? from[1] : 0;
+    to[2] = 0;
+}
+
+// The JIS X 0208 code (row + 0x20, column + 0x20) of a two-byte Shift-JIS
+// character, or 0 when the bytes are no valid pair or the lead byte is 0xF0
+// or above.
+std::uint16_t jisCode(const char* s);
+
+// The linear JIS index: single bytes keep their value, two-byte characters
+// number (row - 1) x 94 + (column - 1) + 256; invalid ones give 0.
+unsigned jisIndex(const char* s);
+
+// Hexadecimal helpers for the dictionary entries and direct cell entry: a
+// character that is no hex digit counts 0.
+int hexDigitValue(char c);
+int hexTextValue(const char* s, int maxChars);
+
+// The six dot bytes that steer lines and pages rather than show dots.
+inline bool isControlDotByte(int v)
+{
+    return v == 0x88 || v == 0x89 || v == 0x8A || v == 0x8C || v == 0x98 || v == 0xC8;
+}
+
+} // namespace sorelume

@@ -1,0 +1,45 @@
+// UTF-8 <-> code page 932 (Shift-JIS) at the edges of the program. The
+// engine itself only ever sees Shift-JIS bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorelume {
+
+// Stands in for a character that code page 932 cannot hold: "〓", the
+// printer's mark for a missing glyph.
+inline constexpr char kSubstituteSjis[] = "\x81\xac";
+
+class Codec {
+public:
+    Codec();
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
+    // Converts UTF-8 to Shift-JIS. Each character that code page 932 cannot
+    // hold (and each byte that is not UTF-8) becomes "〓"; its code point
+    // (U+FFFD for a bad byte) is added to unconvertible when given. The
+    // rest of the text converts.
+    void toSjis(std::string_view utf8, std::string& out, std::vector<char32_t>* unconvertible = nullptr);
+    std::string toSjis(std::string_view utf8, std::vector<char32_t>* unconvertible = nullptr);
+
+    // Converts Shift-JIS to UTF-8; a byte sequence without a Unicode form
+    // becomes U+FFFD.
+    void toUtf8(std::string_view sjis, std::string& out);
+    std::string toUtf8(std::string_view sjis);
+
+private:
+    void* toSjis_;
+    void* toUtf8_;
+};
+
+// The first n characters of a UTF-8 text (the input box holds 120).
+std::string_view firstCharacters(std::string_view utf8, int n);
+
+// "U+30FB" style name of a code point, for messages.
+std::string codePointName(char32_t codePoint);
+
+} // namespace sorelume
