@@ -1,0 +1,149 @@
+#include "device/PinDisplay.h"
+
+#include "app/Settings.h"
+#include "engine/Engine.h"
+
+#include <array>
+#include <cstring>
+
+namespace sorelume {
+
+namespace {
+
+constexpr std::uint8_t kBrailleNoteStart[] = {0x1B, 0x1B, 0x64, 0x1B, 0x1B, 0x4B};
+constexpr std::uint8_t kBN40AHeader[] = {0x1B, 0x1B, 0x40};
+constexpr std::uint8_t kBN46CHeader[] = {0xFF, 0xFF, 0x00, 0x2E, 0x01};
+// BM16 messages: marker FF FF, a 16-bit code and a 16-bit count (low byte
+// first), then that many bytes.
+constexpr std::uint8_t kBM16Start[] = {0xFF, 0xFF, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kBM16Header[] = {0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00};
+
+constexpr int kBrailleNoteLineCells = 32;
+constexpr int kBrailleMemoCells = 16;
+constexpr int kMaxBlankFrame = 46;
+
+// Line end, page end and the other upper-row marks that stand for no dots.
+constexpr std::uint8_t kControlDots[] = {0x88, 0x89, 0x8A, 0x8C, 0x98, 0xC8};
+
+bool isKnownModel(int model)
+{
+    return model == kBrailleNoteBN40A || model == kBrailleNoteBN46C || model == kBrailleMemoBM16;
+}
+
+std::uint8_t pinByte(std::uint8_t dots)
+{
+    for (std::uint8_t control : kControlDots)
+        if (dots == control)
+            return 0x00;
+    return dots;
+}
+
+} // namespace
+
+int PinDisplay::send(const std::uint8_t* bytes, std::size_t count)
+{
+    return writeSerialBytes(*port_, *link_, bytes, count);
+}
+
+int PinDisplay::initPinDisplay(const Settings& settings)
+{
+    const int model = settings.model;
+    if (!isKnownModel(model))
+        return 0;
+    if (!link_)
+        link_ = port_->open(settings.port.c_str(), settings.speed.c_str());
+
+    if (model == kBrailleNoteBN40A || model == kBrailleNoteBN46C) {
+        const int error = send(kBrailleNoteStart, sizeof kBrailleNoteStart);
+        if (error != 0)
+            return error;
+    }
+    if (model == kBrailleNoteBN40A) {
+        send(kBN40AHeader, sizeof kBN40AHeader);
+        frameLength_ = 40;
+    } else if (model == kBrailleNoteBN46C) {
+        send(kBN46CHeader, sizeof kBN46CHeader);
+        frameLength_ = 46;
+    } else {
+        send(kBM16Start, sizeof kBM16Start);
+        send(kBM16Header, sizeof kBM16Header);
+        frameLength_ = 16;
+    }
+    const std::array<std::uint8_t, kMaxBlankFrame> blank{};
+    send(blank.data(), static_cast<std::size_t>(frameLength_));
+    return 0;
+}
+
+void PinDisplay::sendCurrentLine(int model, Engine& engine)
+{
+    if (!isKnownModel(model))
+        return;
+    engine.loadLine();
+    if (model != kBrailleMemoBM16)
+        windowOffset_ = 0;
+
+    // No initialisation has opened a link yet: there is nothing to write to.
+    if (!link_)
+        return;
+
+    int cellCount;
+    if (model == kBrailleMemoBM16) {
+        send(kBM16Header, sizeof kBM16Header);
+        cellCount = kBrailleMemoCells;
+    } else {
+        if (model == kBrailleNoteBN40A)
+            send(kBN40AHeader, sizeof kBN40AHeader);
+        else
+            send(kBN46CHeader, sizeof kBN46CHeader);
+        cellCount = kBrailleNoteLineCells;
+    }
+
+    // The line's length is that of its code sequence, two bytes a cell.
+    const CellStream& cells = engine.cells;
+    const int lineCells = static_cast<int>(strnlen(cells.codes, sizeof cells.codes) / 2);
+    std::array<std::uint8_t, kBrailleNoteLineCells> frame{};
+    for (int k = 0; k < cellCount; ++k) {
+        const int i = windowOffset_ + k;
+        frame[k] = i < lineCells && i < CellStream::kCapacity ? pinByte(cells.dots[i]) : 0x00;
+    }
+    send(frame.data(), static_cast<std::size_t>(cellCount));
+}
+
+bool PinDisplay::panLeft(int model, Engine& engine)
+{
+    if (model != kBrailleMemoBM16)
+        return false;
+    windowOffset_ = 0;
+    sendCurrentLine(model, engine);
+    return true;
+}
+
+bool PinDisplay::panRight(int model, Engine& engine)
+{
+    const CellStream& cells = engine.cells;
+    if (model != kBrailleMemoBM16 || strnlen(cells.classes, sizeof cells.classes) <= kBrailleMemoCells)
+        return false;
+    windowOffset_ = kPannedWindow;
+    sendCurrentLine(model, engine);
+    return true;
+}
+
+bool PinDisplay::lineUp(int model, Engine& engine)
+{
+    if (engine.lines.current <= 0)
+        return false;
+    --engine.lines.current;
+    sendCurrentLine(model, engine);
+    return true;
+}
+
+bool PinDisplay::lineDown(int model, Engine& engine)
+{
+    if (engine.lines.current >= engine.lines.count - 1)
+        return false;
+    ++engine.lines.current;
+    sendCurrentLine(model, engine);
+    return true;
+}
+
+} // namespace sorelume

@@ -1,0 +1,16 @@
+#include "device/SerialPort.h"
+
+namespace sorelume {
+
+int writeSerialBytes(SerialPort& port, SerialHandle handle, const std::uint8_t* bytes,
+                     std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const int error = port.writeByte(handle, bytes[i]);
+        if (error != 0)
+            return error;
+    }
+    return 0;
+}
+
+} // namespace sorelume
