@@ -1,0 +1,127 @@
+// Loading KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl: order, messages and
+// files that are missing, short or too long.
+#include "Support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sorelume::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("sorelume-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        write("KIGOU1.DIC", std::string(2170, '\0'));
+        write("KIGOU2.DIC", std::string(201, '\n'));
+        write("kanjcodg.tbl", "");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    LoadResult load() { return loadDictionaries(dictionary, folder.string() + "/", messages); }
+
+    fs::path folder;
+    RecordingMessages messages;
+    std::unique_ptr<Dictionary> dictionary_ = std::make_unique<Dictionary>();
+    Dictionary& dictionary = *dictionary_;
+};
+
+TEST_F(LoaderTest, EachMissingFileHasItsMessage)
+{
+    struct Case {
+        const char* file;
+        LoadResult result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"KIGOU1.DIC", LoadResult::Kigou1Missing, "辞書ファイルがありません"},
+        {"KIGOU2.DIC", LoadResult::Kigou2Missing, "KIGOU2.DIC open error "},
+        {"kanjcodg.tbl", LoadResult::KanjiTableMissing, "kanjcodg.tbl open error "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fs::remove(folder / c.file);
+        messages.shown.clear();
+        EXPECT_EQ(load(), c.result) << c.file;
+        EXPECT_EQ(messages.shown, (std::vector<Message>{{c.text, "エラー"}})) << c.file;
+    }
+}
+
+TEST_F(LoaderTest, MissingKigou1IsReportedBeforeTheOthers)
+{
+    fs::remove(folder / "KIGOU1.DIC");
+    fs::remove(folder / "KIGOU2.DIC");
+    EXPECT_EQ(load(), LoadResult::Kigou1Missing);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(LoaderTest, ReadsTheSectionsAtTheirOffsets)
+{
+    std::string kigou1(2170, '0');
+    // Section 1 record 1: key 459 (０), value 0x26.
+    kigou1[0] = static_cast<char>(459 & 0xFF);
+    kigou1[1] = static_cast<char>(459 >> 8);
+    kigou1[2] = 0x26;
+    kigou1[3] = 0;
+    kigou1.replace(360, 2, "3F");  // section 2 entry 1
+    kigou1.replace(634, 2, "8A");  // section 4 entry 0
+    kigou1.replace(1144, 2, "C1"); // section 4 entry 255
+    write("KIGOU1.DIC", kigou1);
+    ASSERT_EQ(load(), LoadResult::Loaded);
+    EXPECT_EQ(dictionary.section1[1].key, 459);
+    EXPECT_EQ(dictionary.section1[1].value, 0x26);
+    EXPECT_STREQ(dictionary.section2[1], "3F");
+    EXPECT_STREQ(dictionary.section4[0], "8A");
+    EXPECT_STREQ(dictionary.section4[255], "C1");
+}
+
+TEST_F(LoaderTest, ShortFilesLeaveTheRestEmpty)
+{
+    write("KIGOU1.DIC", std::string(361, '1'));
+    write("KIGOU2.DIC", "2336 comment\r\n ignored\n");
+    write("kanjcodg.tbl", std::string("\x40\x00\x00\x44\x12\x00\x01\x02\x03", 9));
+    ASSERT_EQ(load(), LoadResult::Loaded);
+    EXPECT_STREQ(dictionary.section2[1], "1") << "one byte of the entry was there";
+    EXPECT_STREQ(dictionary.section2[2], "");
+    EXPECT_STREQ(dictionary.section4[0], "");
+    EXPECT_STREQ(dictionary.list1[1], "2336");
+    EXPECT_STREQ(dictionary.list1[2], "") << "a line that begins with a space";
+    EXPECT_STREQ(dictionary.list1[3], "");
+    EXPECT_STREQ(dictionary.list2[93], "");
+    EXPECT_EQ(dictionary.kanjiRecordCount, 3);
+    EXPECT_EQ(dictionary.kanji[1][0], 0x40);
+    EXPECT_EQ(dictionary.kanji[2][1], 0x12);
+    EXPECT_EQ(dictionary.kanji[4][0], 0);
+}
+
+TEST_F(LoaderTest, OversizedFilesAreCutWithoutOverrun)
+{
+    std::string kigou2;
+    kigou2 += std::string(200, 'A') + " long word and line\n"; // word cut at 10
+    for (int i = 0; i < 300; ++i)
+        kigou2 += "1234567890ABCDEFGHIJ tail\n"; // more lines than the format has
+    write("KIGOU2.DIC", kigou2);
+    write("KIGOU1.DIC", std::string(5000, '7'));
+    write("kanjcodg.tbl", std::string(3 * 7000 + 2, '\x41'));
+    ASSERT_EQ(load(), LoadResult::Loaded);
+    EXPECT_STREQ(dictionary.list1[1], "AAAAAAAAAA");
+    EXPECT_STREQ(dictionary.list1[2], "1234567890");
+    EXPECT_STREQ(dictionary.list2[93], "1234567890ABCDEF");
+    EXPECT_EQ(dictionary.kanjiRecordCount, Dictionary::kKanjiRecords);
+    EXPECT_EQ(dictionary.kanji[Dictionary::kKanjiRecords][3], 0);
+}
+
+} // namespace
+} // namespace sorelume::test
