@@ -1,0 +1,109 @@
+// Full-width digits, Latin and Greek letters, and the dot lookup that gives
+// the cell of a digit, letter or kana from KIGOU1 sections 1 and 2.
+#include "engine/Engine.h"
+
+#include <cstdint>
+
+namespace sorelume {
+
+namespace {
+
+constexpr std::uint16_t kFullWidthComma = 0x8143; // ，
+constexpr std::uint16_t kFullWidthPeriod = 0x8144; // ．
+
+// Code ranges as the converter tests them (bounds exclusive where written
+// with "<" and ">").
+bool isDigitCode(std::uint16_t c) { return c > 0x824E && c < 0x825F; }
+bool isCapitalCode(std::uint16_t c) { return c > 0x825F && c < 0x8280; }
+bool isLatinCode(std::uint16_t c) { return c > 0x825F && c < 0x829E; }
+bool isGreekCapitalCode(std::uint16_t c) { return c > 0x839E && c < 0x83BE; }
+bool isGreekSmallCode(std::uint16_t c) { return c >= 0x83BE && c < 0x83D7; }
+
+constexpr int kNoEntry = 0xFF;
+
+} // namespace
+
+int Engine::dotLookup(const char* character) const
+{
+    const std::uint16_t k = charCode(character);
+    if (k <= 0x839D) {
+        // Digits, Latin letters and kana are keyed by their JIS index;
+        // the offsets differ by one across the gap after ９.
+        const std::uint16_t key =
+            static_cast<std::uint16_t>(k <= 0x825E ? k + 0x7F7C : k + 0x7F7B);
+        for (int i = 1; i <= Dictionary::kSection1Records; ++i)
+            if (dictionary.section1[i].key == key)
+                return dictionary.section1[i].value;
+        return kNoEntry;
+    }
+    if (k <= 0x83DD) {
+        // Greek: a capital and its small letter share one record.
+        const int record = k <= 0x83BD ? k - 0x839E : k - 0x83BE;
+        if (record < 1 || record > Dictionary::kSection2Entries)
+            return kNoEntry; // 0x839E and 0x83BE are no characters
+        return hexTextValue(dictionary.section2[record], 2);
+    }
+    return kNoEntry;
+}
+
+void Engine::convertAlphanumeric(const char* current, const char* next)
+{
+    const std::uint16_t c = charCode(current);
+    const std::uint16_t e = charCode(next);
+
+    if (state.mode == kModeKatakana) {
+        appendKatakanaClose();
+        state.mode = kModeKana;
+    }
+
+    if (c < 0x825F) {
+        if (state.mode != kModeNumeric) {
+            appendNumericIndicator();
+            state.mode = kModeNumeric;
+        }
+    } else {
+        // Inside a quotation or a passage the foreign-letter indicator is
+        // not repeated.
+        if (state.mode != kModeForeign && state.quotation != '1' && state.passage != '1') {
+            cells.append("*g", kTiedNext, 0x03);
+            state.mode = kModeForeign;
+            state.capital = ' ';
+        }
+        if (c < 0x8280 && state.capital != 'l') {
+            state.capital = 'l';
+            if (isEmpty(next)) {
+                cells.append("*l", kTiedNext, 0x01);
+            } else if (e > 0x825F && e < 0x8280) {
+                cells.append("*l", kTiedNext, 0x01);
+                cells.append("*l", kTiedNext, 0x01);
+            } else {
+                cells.append("*l", kTiedNext, 0x01);
+                state.capital = ' ';
+            }
+        }
+        if (isGreekCapitalCode(c))
+            cells.append("*l", kTiedNext, 0x05);
+        else if (isGreekSmallCode(c))
+            cells.append("*s", kTiedNext, 0x04);
+    }
+
+    // Capitals are looked up as their small letters.
+    char key[3];
+    copySlot(key, current);
+    if (isCapitalCode(c))
+        key[1] = static_cast<char>(byteAt(key, 1) + 0x21);
+    const auto dot = static_cast<std::uint8_t>(dotLookup(key) & 0xFF);
+
+    char cls = kTiedPrevious;
+    if (isDigitCode(c)) {
+        if (isDigitCode(e) || isChar(next, kFullWidthComma) || isChar(next, kFullWidthPeriod))
+            cls = kTiedNext;
+        state.mode = kModeNumeric;
+    } else if (isLatinCode(c)) {
+        if (isLatinCode(e) || next[0] == '@')
+            cls = kTiedNext;
+    }
+    cells.append(current, cls, dot);
+}
+
+} // namespace sorelume

@@ -1,0 +1,173 @@
+// Kanji as the one to three cells of their kanji code record, kanji numerals
+// as Braille digits, and user-defined characters from KIGOU1 section 4.
+#include "engine/Engine.h"
+#include "engine/Messages.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace sorelume {
+
+namespace {
+
+constexpr std::uint16_t kComma = 0x8143;  // ，
+constexpr std::uint16_t kPeriod = 0x8144; // ．
+
+constexpr int kFirstLevelSlots = 2965;
+constexpr int kFirstExtendedSlot = 6356;
+constexpr std::uint16_t kFirstExtendedCode = 0xF481;
+
+// The record number of a kanji, 0 when it has none.
+int kanjiSlot(const char* character)
+{
+    const std::uint8_t b0 = byteAt(character, 0);
+    const std::uint8_t b1 = byteAt(character, 1);
+    if (b0 < 0xEB) {
+        const std::uint16_t jis = jisCode(character);
+        const int row = (jis >> 8) - 0x20;
+        const int column = (jis & 0xFF) - 0x20;
+        if (jis >= 0x3021 && jis <= 0x4F53)
+            return (row - 16) * 94 + column;
+        if (jis >= 0x5021 && jis <= 0x7426)
+            return (row - 48) * 94 + column + kFirstLevelSlots;
+        return 0;
+    }
+    int code = b0 * 256 + b1;
+    if (b1 > 0xDD)
+        --code;
+    const int slot = code - kFirstExtendedCode + kFirstExtendedSlot;
+    return slot >= 1 && slot <= Dictionary::kKanjiRecords ? slot : 0;
+}
+
+} // namespace
+
+const std::uint8_t* Engine::kanjiRecord(const char* character) const
+{
+    const int slot = kanjiSlot(character);
+    return slot ? dictionary.kanji[slot] : nullptr;
+}
+
+void Engine::convertKanji(char* current, char* next, char* nextButOne)
+{
+    switch (state.mode) {
+    case kModeKatakana:
+        appendKatakanaClose();
+        state.mode = kModeKana;
+        break;
+    case kModeForeign:
+        appendBlankCell();
+        state.mode = kModeKana;
+        break;
+    case kModeNone:
+    case kModeNumeric:
+    case kModeSymbol:
+        state.mode = kModeKana;
+        break;
+    default:
+        break;
+    }
+
+    int numeral = kanjiNumeralTest(current);
+    if (numeral >= 0) {
+        // A "．" or "，" inside a run of numerals does not end it.
+        const char* following = (isChar(next, kPeriod) || isChar(next, kComma)) ? nextButOne : next;
+        const bool runGoesOn = kanjiNumeralTest(following) >= 0;
+        const char cls = runGoesOn ? kTiedNext : kTiedPrevious;
+        if (!runGoesOn)
+            numeral += 8; // bit 3 marks the end of the run
+        if (state.mode != kModeKanjiNumeral) {
+            cells.append("*d", kTiedNext, 0x83); // bit 7 opens the run
+            state.mode = kModeKanjiNumeral;
+        }
+        cells.append(current, cls, static_cast<std::uint8_t>(numeral));
+        if (!runGoesOn)
+            state.mode = kModeKana;
+        return;
+    }
+
+    const std::uint8_t* record = kanjiRecord(current);
+    int length = 0;
+    while (record && length < 3 && record[length] != 0)
+        ++length;
+    switch (length) {
+    case 1:
+        cells.append(current, kFree, record[0]);
+        break;
+    case 2:
+        cells.append(current, kTiedNext, record[0]);
+        cells.append("*t", kTiedPrevious, record[1]);
+        break;
+    case 3:
+        cells.append(current, kTiedNext, record[0]);
+        cells.append("*m", kTiedPrevious, record[1]);
+        cells.append("*t", kTiedPrevious, record[2]);
+        break;
+    default:
+        // No cells in the table: one blank cell that still carries the
+        // character, so the reader sees a gap where it stood.
+        cells.append(current, kFree, 0x00);
+        break;
+    }
+}
+
+void Engine::convertUserDefined(const char* current)
+{
+    if (state.mode == kModeKatakana) {
+        appendKatakanaClose();
+        state.mode = kModeKana;
+    }
+
+    const int b0 = byteAt(current, 0);
+    int b1 = byteAt(current, 1);
+    if (b1 == 0x80)
+        b1 = 0x7F;
+    int number = (b0 - 0xF4) * 64 + (b1 - 0x40);
+    if (number < 0 || number >= Dictionary::kUserDefinedEntries) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(number));
+        messages().show(text, text::kConversionErrorCaption);
+        number = 0;
+    }
+
+    const char* entry = dictionary.section4[number];
+    const int value = hexTextValue(entry, 2);
+    char cls = kFree;
+    std::uint8_t dot = 0;
+    if (isControlDotByte(value)) {
+        state.hexPairing = 0;
+    } else {
+        dot = static_cast<std::uint8_t>(value);
+        const bool groupStart = (value & 0x80) != 0;
+        const bool groupEnd = (value & 0x08) != 0;
+        if (groupStart && !groupEnd) {
+            cls = kTiedNext;
+            state.hexPairing = 1;
+        } else if (groupStart) {
+            state.hexPairing = 0;
+        } else if (groupEnd) {
+            cls = kTiedPrevious;
+            state.hexPairing = 0;
+        } else if (state.hexPairing == 1) {
+            cls = kTiedPrevious;
+            state.hexPairing = 2;
+        } else {
+            state.hexPairing = 0;
+        }
+    }
+
+    // The code is the entry as the file spells it; a short entry is padded
+    // with leading zeros so that the code keeps its two bytes.
+    char code[3] = {'0', '0', 0};
+    if (entry[0] != 0 && entry[1] != 0) {
+        code[0] = entry[0];
+        code[1] = entry[1];
+    } else if (entry[0] != 0) {
+        code[1] = entry[0];
+    }
+    cells.append(code, cls, dot);
+
+    if (state.mode == kModeNone)
+        state.mode = kModeKana;
+}
+
+} // namespace sorelume

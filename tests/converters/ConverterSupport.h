@@ -1,0 +1,87 @@
+// Helpers for the converter tests: an engine with hand-made tables, text in
+// UTF-8 in, and the cell stream out as readable text.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorelume::test {
+
+class RecordingMessages final : public MessageBox {
+public:
+    void show(const char* text, const char* caption) override { shown.emplace_back(text, caption); }
+    std::vector<std::pair<std::string, std::string>> shown; // Shift-JIS text, caption
+};
+
+// A dot byte from Braille dot numbers, "1-2-4" (empty for a blank cell).
+std::uint8_t dots(const char* numbers);
+
+// Shift-JIS bytes of a UTF-8 text.
+std::string sjis(const std::string& utf8);
+
+// Puts the Japanese Braille cell of each of the 47 kana, the ten digits and
+// the 26 small Latin letters into KIGOU1 section 1 (keyed by JIS index), and
+// of the first Greek letters into section 2.
+void fillKanaAndLetters(Dictionary& dictionary);
+
+// A few symbol words of the shapes the converter must handle: one cell,
+// two cells, "KK" and "SS" units, a word that starts with dots 5-6. The
+// words are listed in ConverterSupport.cpp.
+void fillSymbolWords(Dictionary& dictionary);
+
+// Sets KIGOU2 list 1 word of the character (rows 1 and 2) or list 2 word
+// (row 13).
+void setSymbolWord(Dictionary& dictionary, const std::string& utf8Character, const char* word);
+
+// The cell stream as text: one "code/class/dot" per cell, separated by
+// spaces; a code that is a Shift-JIS character is shown in UTF-8, the line
+// end as "LE", the dot byte as two hex digits.
+std::string describe(const Engine& engine);
+// The same without a final line-end cell.
+std::string describeText(const Engine& engine);
+
+class ConverterTest : public ::testing::Test {
+protected:
+    ConverterTest() : engine(messages)
+    {
+        fillKanaAndLetters(engine.dictionary);
+        fillSymbolWords(engine.dictionary);
+    }
+
+    // One conversion of a UTF-8 text; returns the cells without the line
+    // end that closes the text.
+    std::string convert(const std::string& utf8) { return convertBytes(sjis(utf8)); }
+
+    // The same for raw Shift-JIS bytes (codes that no codec would produce).
+    std::string convertBytes(const std::string& bytes)
+    {
+        engine.setInput(bytes.data(), static_cast<int>(bytes.size()));
+        engine.translate();
+        return describeText(engine);
+    }
+
+    RecordingMessages messages;
+    Engine engine;
+};
+
+} // namespace sorelume::test
+
+namespace sorelume::test {
+
+// One text and the cells it must give (without the closing line end).
+struct CellCase {
+    const char* text;
+    const char* cells;
+};
+
+inline void PrintTo(const CellCase& c, std::ostream* os) { *os << c.text; }
+
+class CellTable : public ConverterTest, public ::testing::WithParamInterface<CellCase> {};
+
+} // namespace sorelume::test

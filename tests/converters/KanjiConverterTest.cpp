@@ -1,0 +1,167 @@
+// Kanji from their code records, kanji numerals, and user-defined
+// characters with their hex pairing and the out-of-range message.
+#include "ConverterSupport.h"
+
+#include <cstring>
+
+namespace sorelume::test {
+namespace {
+
+class KanjiConverter : public ConverterTest {
+protected:
+    KanjiConverter()
+    {
+        setRecord(1, {0x40});                // 亜
+        setRecord(409, {0x44, 0x12});        // 漢
+        setRecord(1124, {0x21, 0x62, 0x16}); // 字
+        setRecord(2965, {0x66});             // 腕, the last of the first level
+        setRecord(2966, {0x24});             // 弌, the first of the second level
+        setRecord(6355, {0x26});             // 熙, the last of the second level
+        setRecord(6356, {0x34});             // the first extended code
+        std::strcpy(engine.dictionary.section4[0], "37");
+        std::strcpy(engine.dictionary.section4[1], "A0");
+        std::strcpy(engine.dictionary.section4[2], "88");
+        std::strcpy(engine.dictionary.section4[62], "21");
+        std::strcpy(engine.dictionary.section4[63], "22");
+        std::strcpy(engine.dictionary.section4[64], "23");
+        std::strcpy(engine.dictionary.section4[255], "27");
+    }
+
+    void setRecord(int slot, std::initializer_list<std::uint8_t> cells)
+    {
+        std::uint8_t* record = engine.dictionary.kanji[slot];
+        std::memset(record, 0, 4);
+        int i = 0;
+        for (std::uint8_t dot : cells)
+            record[i++] = dot;
+    }
+};
+
+TEST_F(KanjiConverter, RecordSlotsOfBothLevelsAndTheExtendedCodes)
+{
+    const struct {
+        const char* bytes;
+        int slot; // 0: none
+    } cases[] = {
+        {"\x88\x9F", 1},     // 亜, row 16 column 1
+        {"\x98\x72", 2965},  // 腕, row 47 column 51
+        {"\x98\x9F", 2966},  // 弌, row 48 column 1
+        {"\xEA\xA4", 6355},  // 熙, row 84 column 6
+        {"\xEA\xA5", 0},     // row 84 column 7: unassigned
+        {"\x88\x9E", 0},     // row 15
+        {"\xF4\x81", 6356},  // first extended code
+        {"\xF4\xFC", 6478},  // trail bytes above 0xDD count one less
+        {"\xF6\xA0", 6899},  // the last record
+        {"\xF6\xA1", 0},     // beyond the table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const std::uint8_t* record = engine.kanjiRecord(c.bytes);
+        if (c.slot == 0)
+            EXPECT_EQ(record, nullptr);
+        else
+            EXPECT_EQ(record, engine.dictionary.kanji[c.slot]);
+    }
+}
+
+class KanjiTable : public KanjiConverter, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(KanjiTable, GivesTheCellsOfTheRules)
+{
+    EXPECT_EQ(convert(GetParam().text), GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kanji, KanjiTable,
+    ::testing::Values(
+        CellCase{"亜", "亜/N/40"},
+        CellCase{"漢", "漢/T/44 *t/H/12"},
+        CellCase{"漢字", "漢/T/44 *t/H/12 字/T/21 *m/H/62 *t/H/16"},
+        CellCase{"腕弌熙", "腕/N/66 弌/N/24 熙/N/26"},
+        // No cells in the table: one blank cell carrying the kanji.
+        CellCase{"本", "本/N/00"},
+        CellCase{"あ本い", "あ/N/40 本/N/00 い/N/60"},
+        // Mode on entry.
+        CellCase{"ａ亜", "*g/T/03 ａ/H/40 *b/N/00 亜/N/40"},
+        CellCase{"カ亜", "*k/T/30 カ/N/41 *k/H/30 亜/N/40"},
+        CellCase{"１亜", "*n/T/17 １/H/40 亜/N/40"},
+        // Kanji numerals: a start cell, digits, a mark on the last one.
+        CellCase{"一二三", "*d/T/83 一/T/40 二/T/60 三/H/4C"},
+        CellCase{"三．五", "*d/T/83 三/T/44 ．/T/20 五/H/4A"},
+        CellCase{"二，〇〇〇", "*d/T/83 二/T/60 ，/T/10 〇/T/26 〇/T/26 〇/H/2E"},
+        CellCase{"〇一。", "*d/T/83 〇/T/26 一/H/48 。/T/23"},
+        CellCase{"九", "*d/T/83 九/H/2C"},
+        CellCase{"五人", "*d/T/83 五/H/4A 人/N/00"},
+        CellCase{"１二", "*n/T/17 １/H/40 *d/T/83 二/H/68"},
+        CellCase{"カ七", "*k/T/30 カ/N/41 *k/H/30 *d/T/83 七/H/6E"},
+        CellCase{"三．あ", "*d/T/83 三/H/4C ．/H/23 あ/N/40"}));
+
+TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
+{
+    // 0xEB9F moves to 0xF481, the first extended record.
+    convertBytes("\xEB\x9F");
+    ASSERT_EQ(engine.cells.count, 2); // the kanji and the line end
+    EXPECT_EQ(engine.cells.dots[0], 0x34);
+    EXPECT_EQ(engine.cells.code0(0), 0xF4);
+    EXPECT_EQ(engine.cells.code1(0), 0x81);
+}
+
+TEST_F(KanjiConverter, UserDefinedCharactersTakeTheirEntry)
+{
+    const struct {
+        const char* bytes;
+        const char* cells;
+    } cases[] = {
+        {"\xF4\x40", "37/N/37"}, {"\xF4\x7E", "21/N/21"}, {"\xF4\x80", "22/N/22"},
+        {"\xF5\x40", "23/N/23"}, {"\xF7\x80", "27/N/27"},
+        // A control value is written as a blank with the code as it stands.
+        {"\xF4\x42", "88/N/00"},
+        // An entry the file did not fill.
+        {"\xF4\x43", "00/N/00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        EXPECT_EQ(convertBytes(c.bytes), c.cells);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(KanjiConverter, UserDefinedCellsPairWithTypedCells)
+{
+    // A cell with only the upper-left mark set ties to the plain cell after it.
+    EXPECT_EQ(convertBytes("\xF4\x41" "12" "12"), "A0/T/A0 12/H/12 12/N/12");
+    EXPECT_EQ(engine.state.hexPairing, 0);
+    EXPECT_EQ(convertBytes("A0" "\xF4\x40"), "A0/T/A0 37/H/37");
+    EXPECT_EQ(engine.state.hexPairing, 2);
+}
+
+TEST_F(KanjiConverter, UserDefinedNumberOutOfRangeIsReportedAndUsesEntryZero)
+{
+    EXPECT_EQ(convertBytes("\xF8\x40"), "37/N/37");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "0100");
+    EXPECT_EQ(messages.shown[0].second, text::kConversionErrorCaption);
+
+    // 0xEB40 moves to 0xF422, below the first trail byte: a negative number.
+    messages.shown.clear();
+    EXPECT_EQ(convertBytes("\xEB\x40"), "37/N/37");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "FFFFFFE2");
+}
+
+TEST_F(KanjiConverter, UserDefinedClosesKatakanaAndStartsKanaText)
+{
+    EXPECT_EQ(convertBytes(sjis("カ") + "\xF4\x40" + sjis("カ")),
+              "*k/T/30 カ/N/41 *k/H/30 37/N/37 *k/T/30 カ/N/41 *k/H/30");
+    EXPECT_EQ(convertBytes("\xF4\x40" + sjis("あ")), "37/N/37 あ/N/40");
+    char current[3] = {'\xF4', '\x40', 0};
+    engine.state.mode = kModeNone;
+    engine.convertUserDefined(current);
+    EXPECT_EQ(engine.state.mode, kModeKana);
+    engine.state.mode = kModeNumeric;
+    engine.convertUserDefined(current);
+    EXPECT_EQ(engine.state.mode, kModeNumeric);
+}
+
+} // namespace
+} // namespace sorelume::test

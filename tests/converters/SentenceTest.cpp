@@ -1,0 +1,2 @@
+// Whole sentences on the generated data files.
+#include "ConverterSupport.h"
