@@ -74,7 +74,8 @@ std::string decodeOperand(const std::string& operand, const std::string& where)
     return out;
 }
 
-std::vector<int> parseCells(const std::string& dots, const std::string& where)
+// The cells of a rule's dots, or an empty list with the reason in problem.
+std::vector<int> parseCells(const std::string& dots, std::string& problem)
 {
     std::vector<int> cells;
     std::size_t start = 0;
@@ -84,24 +85,33 @@ std::vector<int> parseCells(const std::string& dots, const std::string& where)
         int value = 0;
         for (char d : cell) {
             int bit = kantenjiBit(d);
-            if (bit < 0 || (value & bit) != 0)
-                fail(where, "dots \"" + dots + "\" are not cells of dots 1..8");
+            if (bit < 0 || (value & bit) != 0) {
+                value = -1;
+                break;
+            }
             value |= bit;
         }
-        if (value == 0)
-            fail(where, "dots \"" + dots + "\" hold a blank cell, which a record cannot store");
-        if (isControlDotByte(value))
-            fail(where, "dots \"" + dots + "\" give a line or page control value");
+        if (cell == "0" || value == 0)
+            problem = "dots \"" + dots + "\" hold a blank cell, which a record cannot store";
+        else if (value < 0)
+            problem = "dots \"" + dots + "\" are not cells of dots 1..8";
+        else if (isControlDotByte(value))
+            problem = "dots \"" + dots + "\" give a line or page control value";
+        if (!problem.empty())
+            return {};
         cells.push_back(value);
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return cells;
+    if (cells.size() > static_cast<std::size_t>(kMaxCells))
+        problem = "dots \"" + dots + "\" are " + std::to_string(cells.size()) + " cells; a record holds at most 3";
+    return problem.empty() ? cells : std::vector<int>{};
 }
 
-// Reads the `sign` rules of the Kanji section, keyed by the character.
-std::map<std::string, std::vector<int>> readKanjiRules(const std::string& path)
+// Reads the `sign` rules of the Kanji section: character -> dots. The dots
+// are checked only for the kanji that the file holds.
+std::map<std::string, std::string> readKanjiRules(const std::string& path)
 {
     std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe)
@@ -109,7 +119,7 @@ std::map<std::string, std::vector<int>> readKanjiRules(const std::string& path)
                    "or set SORELUME_KANTENJI_TABLE to its path)");
     std::fclose(probe);
 
-    std::map<std::string, std::vector<int>> rules;
+    std::map<std::string, std::string> rules;
     std::vector<std::string> lines = readLines(path);
     bool inKanji = false;
     bool sawSection = false;
@@ -136,9 +146,8 @@ std::map<std::string, std::vector<int>> readKanjiRules(const std::string& path)
         if (fields.size() < 3)
             fail(where, "sign rule without dots");
         std::string character = decodeOperand(fields[1], where);
-        std::vector<int> cells = parseCells(fields[2], where);
-        auto [it, inserted] = rules.emplace(character, cells);
-        if (!inserted && it->second != cells)
+        auto [it, inserted] = rules.emplace(character, fields[2]);
+        if (!inserted && it->second != fields[2])
             fail(where, "two different rules for " + character);
     }
     if (!sawSection)
@@ -146,7 +155,7 @@ std::map<std::string, std::vector<int>> readKanjiRules(const std::string& path)
     return rules;
 }
 
-std::string buildTable(const std::map<std::string, std::vector<int>>& rules, const std::string& tablePath)
+std::string buildTable(const std::map<std::string, std::string>& rules, const std::string& tablePath)
 {
     std::string bytes;
     std::vector<std::string> problems;
@@ -157,15 +166,16 @@ std::string buildTable(const std::map<std::string, std::vector<int>>& rules, con
                 std::string kanji = cp932ToUtf8(sjisOfJis(row, column));
                 auto it = rules.find(kanji);
                 std::string record(3, '\0');
+                std::string position = " (JIS row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
                 if (it == rules.end()) {
-                    problems.push_back(kanji + " (JIS row " + std::to_string(row) + ", column " +
-                                       std::to_string(column) + ") has no rule");
-                } else if (it->second.size() > static_cast<std::size_t>(kMaxCells)) {
-                    problems.push_back(kanji + " has " + std::to_string(it->second.size()) +
-                                       " cells; a record holds at most 3");
+                    problems.push_back(kanji + position + " has no rule");
                 } else {
-                    for (std::size_t i = 0; i < it->second.size(); ++i)
-                        record[i] = static_cast<char>(it->second[i]);
+                    std::string problem;
+                    std::vector<int> cells = parseCells(it->second, problem);
+                    if (!problem.empty())
+                        problems.push_back(kanji + position + ": " + problem);
+                    for (std::size_t i = 0; i < cells.size(); ++i)
+                        record[i] = static_cast<char>(cells[i]);
                 }
                 bytes += record;
             }
