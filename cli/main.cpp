@@ -1,17 +1,21 @@
 // sorelume-cli: converts Japanese text to Braille on the command line, one
 // conversion per argument or per input line, exactly as the window does.
+#include "cli/Document.h"
 #include "cli/Output.h"
+#include "cli/Progress.h"
 #include "engine/Engine.h"
 #include "engine/Messages.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,7 +24,8 @@ namespace {
 using namespace sorelume;
 
 constexpr const char* kUsage =
-    "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [TEXT ...]\n";
+    "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [TEXT ...]\n"
+    "       sorelume-cli [--dict-dir DIR] --document [FILE]\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -42,6 +47,12 @@ constexpr const char* kHelp =
     "      lines       every Braille line: 'line N', then its cells as above,\n"
     "                  then an empty line\n"
     "      unicode     each shown Braille line as Unicode Braille characters\n"
+    "  --document [FILE]\n"
+    "                  convert a whole document (FILE, or standard input): every\n"
+    "                  Braille line of every line, as Unicode Braille, with an\n"
+    "                  empty line between the Braille of two lines of the text;\n"
+    "                  long lines are split into conversions of at most 120\n"
+    "                  characters; ASCII is read as text (full width)\n"
     "  --help          this text\n"
     "\n"
     "Messages go to standard error as 'CAPTION: TEXT'. A character that code page\n"
@@ -149,6 +160,77 @@ private:
     std::string clipboard_;
 };
 
+// The document mode: reads the whole text line by line (LF or CR LF).
+class DocumentRun {
+public:
+    DocumentRun(Engine& engine, Codec& codec, HeldMessages& messages, std::FILE* in, long long size)
+        : in_(in), progress_(stderr, size), converter_(engine, codec, &messages)
+    {
+        converter_.onUnconvertible = [this](long line, char32_t c) {
+            progress_.clear();
+            std::fprintf(stderr,
+                         "sorelume-cli: line %ld: %s has no code page 932 form; \xE3\x80\x93 stands in its place\n",
+                         line, codePointName(c).c_str());
+        };
+    }
+
+    void run()
+    {
+        std::string pending;
+        std::vector<char> block(1 << 16);
+        long long bytesDone = 0;
+        std::size_t got;
+        while ((got = std::fread(block.data(), 1, block.size(), in_)) > 0) {
+            pending.append(block.data(), got);
+            std::size_t from = 0;
+            for (std::size_t lf; (lf = pending.find('\n', from)) != std::string::npos; from = lf + 1)
+                convertLine(std::string_view(pending).substr(from, lf - from));
+            bytesDone += static_cast<long long>(got);
+            pending.erase(0, from);
+            progress_.update(bytesDone, lines_);
+            flush(false);
+        }
+        if (!pending.empty())
+            convertLine(pending);
+        flush(true);
+        progress_.clear();
+    }
+
+private:
+    void convertLine(std::string_view line)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        converter_.convertLine(line, ++lines_, out_);
+        if (out_.size() >= kFlushAt)
+            flush(false);
+    }
+
+    void flush(bool last)
+    {
+        if (out_.empty() || (!last && out_.size() < kFlushAt))
+            return;
+        std::fwrite(out_.data(), 1, out_.size(), stdout);
+        out_.clear();
+    }
+
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    std::FILE* in_;
+    Progress progress_;
+    DocumentConverter converter_;
+    std::string out_;
+    long lines_ = 0;
+};
+
+// The size of a regular file, or 0.
+long long fileSize(std::FILE* file)
+{
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<long long>(info.st_size);
+}
+
 int usageError(const char* why)
 {
     std::fprintf(stderr, "sorelume-cli: %s\n%s", why, kUsage);
@@ -163,6 +245,8 @@ int main(int argc, char** argv)
     bool haveDictDir = false;
     View view = View::Raised;
     std::vector<std::string> texts;
+    bool document = false;
+    bool haveView = false;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -172,6 +256,8 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             return 0;
+        } else if (!optionsDone && arg == "--document") {
+            document = true;
         } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view")) {
             if (i + 1 >= argc)
                 return usageError((arg + " needs a value").c_str());
@@ -181,6 +267,8 @@ int main(int argc, char** argv)
                 haveDictDir = true;
             } else if (!parseView(value, view)) {
                 return usageError(("unknown view: " + value).c_str());
+            } else {
+                haveView = true;
             }
         } else if (!optionsDone && arg.size() > 1 && arg.rfind("--", 0) == 0) {
             return usageError(("unknown option: " + arg).c_str());
@@ -190,13 +278,34 @@ int main(int argc, char** argv)
     }
     if (haveDictDir && !dictDir.empty() && dictDir.back() != '/')
         dictDir += '/';
+    if (document && haveView && view != View::Unicode)
+        return usageError("--document writes Unicode Braille; --view does not apply");
+    if (document && texts.size() > 1)
+        return usageError("--document takes one FILE");
 
     Codec codec;
-    StderrMessages messages(codec);
+    StderrMessages stderrMessages(codec);
+    HeldMessages messages(stderrMessages);
     auto engine = std::make_unique<Engine>(messages);
     if (loadDictionaries(engine->dictionary, haveDictDir ? dictDir : executableFolder(), messages) !=
         LoadResult::Loaded)
         return 1;
+
+    if (document) {
+        std::FILE* in = stdin;
+        if (!texts.empty() && texts[0] != "-") {
+            in = std::fopen(texts[0].c_str(), "rb");
+            if (!in) {
+                std::fprintf(stderr, "sorelume-cli: cannot read %s: %s\n", texts[0].c_str(), std::strerror(errno));
+                return 1;
+            }
+        }
+        DocumentRun run(*engine, codec, messages, in, fileSize(in));
+        run.run();
+        if (in != stdin)
+            std::fclose(in);
+        return 0;
+    }
 
     Converter converter(*engine, codec, view);
     if (!texts.empty()) {

@@ -147,6 +147,20 @@ void Engine::breakLine()
         cells.insert(0, "*n", kTiedNext, 0x17);
 }
 
+void breakIntoLines(Engine& engine)
+{
+    while (engine.cells.count > engine.cellsPerLine) {
+        const int before = engine.lines.current;
+        engine.breakLine();
+        if (engine.lines.current == before)
+            break;
+    }
+    if (!engine.cells.empty())
+        engine.breakLine();
+    engine.lines.stored = engine.lines.current < LineStore::kMaxLines ? engine.lines.current : LineStore::kMaxLines;
+    engine.lines.count = engine.lines.stored;
+}
+
 void convert(Engine& engine, const char* text, std::size_t length, Views& views, AfterTranslate afterTranslate,
              void* context)
 {
@@ -158,16 +172,7 @@ void convert(Engine& engine, const char* text, std::size_t length, Views& views,
     engine.translate();
     if (afterTranslate)
         afterTranslate(engine, context);
-    while (engine.cells.count > engine.cellsPerLine) {
-        const int before = engine.lines.current;
-        engine.breakLine();
-        if (engine.lines.current == before)
-            break;
-    }
-    if (!engine.cells.empty())
-        engine.breakLine();
-    engine.lines.stored = engine.lines.current < LineStore::kMaxLines ? engine.lines.current : LineStore::kMaxLines;
-    engine.lines.count = engine.lines.stored;
+    breakIntoLines(engine);
     render(engine, views);
 }
 

@@ -33,6 +33,11 @@ using AfterTranslate = void (*)(const Engine&, void* context);
 void convert(Engine& engine, const char* text, std::size_t length, Views& views,
              AfterTranslate afterTranslate = nullptr, void* context = nullptr);
 
+// Breaks the cell stream of a translation into the line store (the line
+// breaking steps of convert): sets lines.stored and lines.count to the
+// number of lines stored; the stream keeps the last piece.
+void breakIntoLines(Engine& engine);
+
 // Draws the stored lines (at most two) into views; caps the line count.
 void render(Engine& engine, Views& views);
 

@@ -1,0 +1,240 @@
+#include "cli/Document.h"
+
+#include "cli/Output.h"
+#include "engine/Engine.h"
+#include "layout/Layout.h"
+#include "text/Codec.h"
+
+namespace sorelume {
+
+namespace {
+
+// The characters of a text that go into one conversion, as in the input box.
+constexpr int kPieceChars = InputBuffer::kMaxChars;
+
+constexpr std::uint16_t kIdeographicSpace = 0x8140; // "　"
+constexpr std::uint16_t kComma = 0x8141;            // "、"
+constexpr std::uint16_t kFullStop = 0x8142;         // "。"
+
+void appendUtf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The full-width form of a printable ASCII character under the code page 932
+// pairing: the fullwidth block, but for the quotes, the backslash and the
+// tilde, which code page 932 pairs with other characters.
+char32_t fullWidthAscii(char c)
+{
+    switch (c) {
+    case '"': return U'\u201D';  // ”
+    case '\'': return U'\u2019'; // ’
+    case '\\': return U'\uFFE5'; // ￥
+    case '~': return U'\uFFE3';  // ￣
+    default: return static_cast<char32_t>(0xFF00 + (c - 0x20));
+    }
+}
+
+std::uint16_t codeAt(std::string_view sjis, const std::vector<int>& starts, int i)
+{
+    const auto b0 = static_cast<std::uint8_t>(sjis[static_cast<std::size_t>(starts[i])]);
+    if (starts[i + 1] - starts[i] < 2)
+        return b0;
+    return static_cast<std::uint16_t>((b0 << 8) | static_cast<std::uint8_t>(sjis[static_cast<std::size_t>(starts[i] + 1)]));
+}
+
+bool isBlank(std::uint16_t code) { return code == ' ' || code == '\t' || code == kIdeographicSpace; }
+
+// A character that is read together with the one before it: small kana,
+// the prolonged sound and iteration marks, voiced marks (also half-width).
+bool belongsToPrevious(std::uint16_t code)
+{
+    switch (code) {
+    case 0x82A0: case 0x82A2: case 0x82A4: case 0x82A6: case 0x82A8: // ぁぃぅぇぉ
+    case 0x82C1: case 0x82E1: case 0x82E3: case 0x82E5: case 0x82EC: // っゃゅょゎ
+    case 0x8340: case 0x8342: case 0x8344: case 0x8346: case 0x8348: // ァィゥェォ
+    case 0x8362: case 0x8383: case 0x8385: case 0x8387: case 0x838E: // ッャュョヮ
+    case 0x8395: case 0x8396:                                         // ヵヶ
+    case 0x815B: case 0x814A: case 0x814B:                            // ー゛゜
+    case 0x8152: case 0x8153: case 0x8154: case 0x8155: case 0x8158: // ヽヾゝゞ々
+        return true;
+    default:
+        return (code >= 0xA7 && code <= 0xB0) || code == 0xDE || code == 0xDF; // ｧ..ｰ ﾞ ﾟ
+    }
+}
+
+// A small tsu is read with the character after it.
+bool belongsToNext(std::uint16_t code) { return code == 0x82C1 || code == 0x8362 || code == 0xAF; }
+
+bool lineEndCell(const CellStream& cells, int i) { return cells.code0(i) == 0x98 && cells.code1(i) == 0x9E; }
+
+bool holdsLineEnd(const CellStream& cells)
+{
+    for (int i = 0; i < cells.count; ++i)
+        if (lineEndCell(cells, i))
+            return true;
+    return false;
+}
+
+// The translation stopped at the cell limit before the end of its text: it
+// passed the limit and its last cell is not the line end of the text.
+bool stoppedEarly(const CellStream& cells)
+{
+    return cells.count > CellStream::kStopAfter && !lineEndCell(cells, cells.count - 1);
+}
+
+} // namespace
+
+void documentText(std::string_view utf8, std::string& out)
+{
+    out.clear();
+    out.reserve(utf8.size() * 3);
+    for (char c : utf8) {
+        if (c > ' ' && c < 0x7F)
+            appendUtf8(fullWidthAscii(c), out);
+        else if (c == '\r' || c == 0)
+            out += ' ';
+        else
+            out += c;
+    }
+}
+
+void characterStarts(std::string_view sjis, std::vector<int>& starts)
+{
+    starts.clear();
+    const int length = static_cast<int>(sjis.size());
+    for (int i = 0; i < length;) {
+        starts.push_back(i);
+        i += isLeadByte(static_cast<std::uint8_t>(sjis[static_cast<std::size_t>(i)])) && i + 1 < length ? 2 : 1;
+    }
+    starts.push_back(length);
+}
+
+int pieceEnd(std::string_view sjis, const std::vector<int>& starts, int start, int limit)
+{
+    const int count = static_cast<int>(starts.size()) - 1;
+    if (limit < 1)
+        limit = 1;
+    if (count - start <= limit)
+        return count;
+    const int hardEnd = start + limit;
+    const int near = limit / 4;
+    for (int end = hardEnd; end > start && end >= hardEnd - near; --end) {
+        const std::uint16_t last = codeAt(sjis, starts, end - 1);
+        if (isBlank(last) || last == kComma || last == kFullStop)
+            return end;
+    }
+    // No natural break: cut at the limit, keeping a character with the ones
+    // it is read with where a few steps back allow it.
+    for (int end = hardEnd; end > start + 1 && end >= hardEnd - 3; --end)
+        if (!belongsToPrevious(codeAt(sjis, starts, end)) && !belongsToNext(codeAt(sjis, starts, end - 1)))
+            return end;
+    return hardEnd;
+}
+
+void HeldMessages::show(const char* text, const char* caption)
+{
+    if (holding_)
+        held_.emplace_back(text, caption);
+    else
+        target_.show(text, caption);
+}
+
+void HeldMessages::release()
+{
+    holding_ = false;
+    for (const auto& [text, caption] : held_)
+        target_.show(text.c_str(), caption.c_str());
+    held_.clear();
+}
+
+DocumentConverter::DocumentConverter(Engine& engine, Codec& codec, HeldMessages* messages)
+    : engine_(engine), codec_(codec), messages_(messages)
+{
+}
+
+void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std::string& out)
+{
+    if (!firstLine_)
+        out += '\n';
+    firstLine_ = false;
+
+    documentText(utf8, wide_);
+    unconvertible_.clear();
+    codec_.toSjis(wide_, sjis_, &unconvertible_);
+    if (onUnconvertible)
+        for (char32_t c : unconvertible_)
+            onUnconvertible(lineNumber, c);
+
+    characterStarts(sjis_, starts_);
+    const int count = static_cast<int>(starts_.size()) - 1;
+    int start = 0;
+    while (start < count) {
+        int limit = kPieceChars;
+        int end = pieceEnd(sjis_, starts_, start, limit);
+        int textEnd = end;
+        // Blanks where a line is split are the break between two pieces.
+        if (end < count)
+            while (textEnd > start + 1 && isBlank(codeAt(sjis_, starts_, textEnd - 1)))
+                --textEnd;
+        while (!convertPiece(start, textEnd, out)) {
+            // Too many cells for one conversion: try a smaller piece.
+            limit = (textEnd - start) / 2;
+            end = pieceEnd(sjis_, starts_, start, limit);
+            textEnd = end;
+            while (textEnd > start + 1 && isBlank(codeAt(sjis_, starts_, textEnd - 1)))
+                --textEnd;
+        }
+        start = end;
+        if (start < count)
+            while (start < count && isBlank(codeAt(sjis_, starts_, start)))
+                ++start;
+    }
+}
+
+bool DocumentConverter::convertPiece(int start, int end, std::string& out)
+{
+    const int from = starts_[start];
+    const std::string_view piece(sjis_.data() + from, static_cast<std::size_t>(starts_[end] - from));
+    const EngineState before = engine_.state;
+    if (messages_)
+        messages_->hold();
+    engine_.setInput(piece.data(), static_cast<int>(piece.size()));
+    engine_.translate();
+    if (stoppedEarly(engine_.cells) && end - start > 1) {
+        engine_.state = before;
+        if (messages_)
+            messages_->discard();
+        return false;
+    }
+    if (messages_)
+        messages_->release();
+
+    CellStream translated;
+    if (onPiece)
+        translated = engine_.cells;
+    engine_.lines.current = 0;
+    breakIntoLines(engine_);
+    // A text that ends with a page end has no line-end cell; a document keeps
+    // its last line all the same.
+    if (!engine_.cells.empty() && !holdsLineEnd(engine_.cells) && engine_.lines.current < LineStore::kMaxLines) {
+        engine_.storeLine();
+        engine_.lines.stored = ++engine_.lines.current;
+    }
+    for (int line = 0; line < engine_.lines.stored; ++line)
+        appendUnicodeLine(engine_, line, out);
+    if (onPiece)
+        onPiece(PieceResult{piece, translated, engine_});
+    return true;
+}
+
+} // namespace sorelume
