@@ -199,6 +199,14 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
             return;
         }
         int numeral = kanjiNumeralTest(n);
+        // The marks below end a katakana passage like any other symbol: the
+        // passage is closed first, or the mode would leave it with no
+        // closing indicator.
+        const bool endsPassage = numeral >= 0 || kind == kModeNumeric || kind == kModeForeign;
+        if (endsPassage && state.mode == kModeKatakana) {
+            appendKatakanaClose();
+            state.mode = kModeKana;
+        }
         if (numeral >= 0) {
             char cls = kTiedNext;
             if (kanjiNumeralTest(nextButOne) >= 0) {

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"｀１", "｀/T/17 １/H/40"},
         CellCase{"｀ａ", "｀/T/03 ａ/H/40"},
         CellCase{"｀あ", "｀/N/04 あ/N/40"},
+        // After katakana the grave ends the passage before a numeral,
+        // a number or a Latin word.
+        CellCase{"カ｀二", "*k/T/30 カ/N/41 *k/H/30 ｀/T/83 二/H/68"},
+        CellCase{"カ｀１", "*k/T/30 カ/N/41 *k/H/30 ｀/T/17 １/H/40"},
+        CellCase{"カ｀ａ", "*k/T/30 カ/N/41 *k/H/30 ｀/T/03 ａ/H/40"},
+        CellCase{"カ｀あ", "*k/T/30 カ/N/41 ｀/N/04 *k/H/30 あ/N/40"},
         // Row 13 and the row 2 signs that share its words.
         CellCase{"①", "①/N/77"},
         CellCase{"∩", "∩/N/35"},
