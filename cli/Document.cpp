@@ -94,29 +94,45 @@ bool stoppedEarly(const CellStream& cells)
 
 } // namespace
 
-void documentText(std::string_view utf8, std::string& out)
+DocumentText::DocumentText(Codec& codec)
 {
-    out.clear();
-    out.reserve(utf8.size() * 3);
-    for (char c : utf8) {
-        if (c > ' ' && c < 0x7F)
-            appendUtf8(fullWidthAscii(c), out);
-        else if (c == '\r' || c == 0)
-            out += ' ';
-        else
-            out += c;
+    std::string utf8;
+    for (char c = 0x21; c < 0x7F; ++c) {
+        utf8.clear();
+        appendUtf8(fullWidthAscii(c), utf8);
+        const std::string sjis = codec.toSjis(utf8);
+        wide_[c - 0x21][0] = sjis.size() == 2 ? sjis[0] : kSubstituteSjis[0];
+        wide_[c - 0x21][1] = sjis.size() == 2 ? sjis[1] : kSubstituteSjis[1];
     }
 }
 
-void characterStarts(std::string_view sjis, std::vector<int>& starts)
+void DocumentText::prepare(std::string_view sjis, std::string& out, std::vector<int>& starts) const
 {
-    starts.clear();
-    const int length = static_cast<int>(sjis.size());
-    for (int i = 0; i < length;) {
-        starts.push_back(i);
-        i += isLeadByte(static_cast<std::uint8_t>(sjis[static_cast<std::size_t>(i)])) && i + 1 < length ? 2 : 1;
+    out.resize(2 * sjis.size());
+    starts.resize(sjis.size() + 1);
+    const std::size_t length = sjis.size();
+    std::size_t to = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length;) {
+        starts[count++] = static_cast<int>(to);
+        const char b = sjis[i];
+        if (isLeadByte(static_cast<std::uint8_t>(b)) && i + 1 < length) {
+            out[to++] = b;
+            out[to++] = sjis[i + 1];
+            i += 2;
+            continue;
+        }
+        if (b > ' ' && b < 0x7F) {
+            out[to++] = wide_[b - 0x21][0];
+            out[to++] = wide_[b - 0x21][1];
+        } else {
+            out[to++] = b == '\r' || b == 0 ? ' ' : b;
+        }
+        ++i;
     }
-    starts.push_back(length);
+    starts[count++] = static_cast<int>(to);
+    starts.resize(count);
+    out.resize(to);
 }
 
 int pieceEnd(std::string_view sjis, const std::vector<int>& starts, int start, int limit)
@@ -158,7 +174,7 @@ void HeldMessages::release()
 }
 
 DocumentConverter::DocumentConverter(Engine& engine, Codec& codec, HeldMessages* messages)
-    : engine_(engine), codec_(codec), messages_(messages)
+    : engine_(engine), codec_(codec), messages_(messages), text_(codec)
 {
 }
 
@@ -168,35 +184,33 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
         out += '\n';
     firstLine_ = false;
 
-    documentText(utf8, wide_);
     unconvertible_.clear();
-    codec_.toSjis(wide_, sjis_, &unconvertible_);
+    codec_.toSjis(utf8, sjis_, &unconvertible_);
     if (onUnconvertible)
         for (char32_t c : unconvertible_)
             onUnconvertible(lineNumber, c);
-
-    characterStarts(sjis_, starts_);
+    text_.prepare(sjis_, prepared_, starts_);
     const int count = static_cast<int>(starts_.size()) - 1;
     int start = 0;
     while (start < count) {
         int limit = kPieceChars;
-        int end = pieceEnd(sjis_, starts_, start, limit);
+        int end = pieceEnd(prepared_, starts_, start, limit);
         int textEnd = end;
         // Blanks where a line is split are the break between two pieces.
         if (end < count)
-            while (textEnd > start + 1 && isBlank(codeAt(sjis_, starts_, textEnd - 1)))
+            while (textEnd > start + 1 && isBlank(codeAt(prepared_, starts_, textEnd - 1)))
                 --textEnd;
         while (!convertPiece(start, textEnd, out)) {
             // Too many cells for one conversion: try a smaller piece.
             limit = (textEnd - start) / 2;
-            end = pieceEnd(sjis_, starts_, start, limit);
+            end = pieceEnd(prepared_, starts_, start, limit);
             textEnd = end;
-            while (textEnd > start + 1 && isBlank(codeAt(sjis_, starts_, textEnd - 1)))
+            while (textEnd > start + 1 && isBlank(codeAt(prepared_, starts_, textEnd - 1)))
                 --textEnd;
         }
         start = end;
         if (start < count)
-            while (start < count && isBlank(codeAt(sjis_, starts_, start)))
+            while (start < count && isBlank(codeAt(prepared_, starts_, start)))
                 ++start;
     }
 }
@@ -204,7 +218,7 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
 bool DocumentConverter::convertPiece(int start, int end, std::string& out)
 {
     const int from = starts_[start];
-    const std::string_view piece(sjis_.data() + from, static_cast<std::size_t>(starts_[end] - from));
+    const std::string_view piece(prepared_.data() + from, static_cast<std::size_t>(starts_[end] - from));
     const EngineState before = engine_.state;
     if (messages_)
         messages_->hold();

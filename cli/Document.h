@@ -15,20 +15,29 @@ class Codec;
 class Engine;
 struct CellStream;
 
-// A document is text, not keys typed into the input box: the printable
-// ASCII characters become their full-width forms (the pairing the engine
-// itself uses), so that digits and the letters A..F are not read as cells
-// typed in hexadecimal, and "@", "*B" and the backslash are not commands. A
-// carriage return or zero byte inside a line, which would end the input
-// box's text there, counts as a blank.
-void documentText(std::string_view utf8, std::string& out);
+// A document is text, not keys typed into the input box: its printable
+// ASCII characters are read in their full-width forms (the pairing the
+// engine itself uses), so that digits and the letters A..F are not taken
+// for cells typed in hexadecimal, and "@", "*B" and the backslash are not
+// commands. A carriage return or zero byte inside a line, which would end
+// the input box's text there, counts as a blank.
+class DocumentText {
+public:
+    // Takes the full-width forms from the codec, so they are exactly what
+    // a full-width character of the text gives.
+    explicit DocumentText(Codec& codec);
 
-// Byte offsets at which the characters of a Shift-JIS text start, and the
-// length of the text as a final entry.
-void characterStarts(std::string_view sjis, std::vector<int>& starts);
+    // The Shift-JIS text of a line in this reading (out), and the byte
+    // offsets at which its characters start, with its length as a final
+    // entry (starts).
+    void prepare(std::string_view sjis, std::string& out, std::vector<int>& starts) const;
 
-// Where the piece of a line that starts at character `start` ends (an index
-// into starts, exclusive), taking at most `limit` characters: the whole rest
+private:
+    char wide_[0x7F - 0x21][2];
+};
+
+// Where the piece of a prepared line that starts at character `start` ends
+// (an index into its starts, exclusive), taking at most `limit` characters: the whole rest
 // when it fits, else after the last blank, "、" or "。" near the limit, else
 // at the limit but not before a character that belongs to the one before it
 // (small kana, prolonged sound mark, voiced marks).
@@ -83,8 +92,9 @@ private:
     Codec& codec_;
     HeldMessages* messages_;
     bool firstLine_ = true;
-    std::string wide_;
+    DocumentText text_;
     std::string sjis_;
+    std::string prepared_;
     std::vector<char32_t> unconvertible_;
     std::vector<int> starts_;
 };
