@@ -1,0 +1,394 @@
+// The pin display protocol end to end: what each model receives on a real
+// pseudo-terminal for initialisation, lines, windows and the arrow commands.
+#include "app/Settings.h"
+#include "device/PinDisplay.h"
+#include "device/PosixSerialPort.h"
+#include "engine/Engine.h"
+#include "tests/device/PtyPeer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace sorelume {
+namespace {
+
+using testing::Bytes;
+using testing::HangGuard;
+using testing::concat;
+using testing::PtyPeer;
+using testing::RecordingMessageBox;
+using testing::WatchedPort;
+using testing::zeros;
+
+const Bytes kBrailleNoteStart = {0x1B, 0x1B, 0x64, 0x1B, 0x1B, 0x4B};
+const Bytes kBN40AHeader = {0x1B, 0x1B, 0x40};
+const Bytes kBN46CHeader = {0xFF, 0xFF, 0x00, 0x2E, 0x01};
+const Bytes kBM16Start = {0xFF, 0xFF, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00};
+const Bytes kBM16Header = {0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00};
+
+// Cells 1, 2, ... of a line whose dot bytes are 0x01, 0x02, ...
+Bytes numberedCells(int count)
+{
+    Bytes dots;
+    for (int i = 1; i <= count; ++i)
+        dots.push_back(static_cast<std::uint8_t>(i));
+    return dots;
+}
+
+// A pin display on a pseudo-terminal, with an engine whose line store the
+// test fills by hand.
+struct Rig {
+    PtyPeer peer;
+    RecordingMessageBox messages;
+    PosixSerialPort real{messages};
+    WatchedPort port{real};
+    PinDisplay display{port};
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(messages);
+    std::string portSetting = peer.path();
+
+    int init(int model)
+    {
+        Settings settings;
+        settings.port = portSetting;
+        settings.speed = "9600";
+        settings.model = model;
+        return display.initPinDisplay(settings);
+    }
+
+    // Stores a line of the given dot bytes; the line count covers it.
+    void storeLine(int index, const Bytes& dots)
+    {
+        StoredLine& line = engine->lines.lines[index];
+        const int count = static_cast<int>(dots.size());
+        for (int i = 0; i < count; ++i) {
+            line.codes[2 * i] = 'a';
+            line.codes[2 * i + 1] = 'b';
+            line.classes[i] = 'N';
+            line.dots[i] = dots[static_cast<std::size_t>(i)];
+        }
+        line.codes[2 * count] = 0;
+        line.classes[count] = 0;
+        line.count = count;
+        engine->lines.count = std::max(engine->lines.count, index + 1);
+    }
+};
+
+TEST(InitPinDisplay, SendsEachModelsCompleteStartStream)
+{
+    const struct {
+        int model;
+        Bytes stream;
+        int frameLength;
+    } cases[] = {
+        {1, concat({kBrailleNoteStart, kBN40AHeader, zeros(40)}), 40},
+        {2, concat({kBrailleNoteStart, kBN46CHeader, zeros(46)}), 46},
+        {3, concat({kBM16Start, kBM16Header, zeros(16)}), 16},
+    };
+    ASSERT_EQ(cases[0].stream.size(), 49u);
+    ASSERT_EQ(cases[1].stream.size(), 57u);
+    ASSERT_EQ(cases[2].stream.size(), 30u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Rig rig;
+        EXPECT_EQ(rig.init(c.model), 0);
+        EXPECT_EQ(rig.peer.readAll(), c.stream);
+        EXPECT_EQ(rig.display.frameLength(), c.frameLength);
+        EXPECT_TRUE(rig.messages.shown.empty());
+    }
+}
+
+TEST(SendCurrentLine, SendsEachModelsLineFrame)
+{
+    const Bytes line = numberedCells(20);
+    const struct {
+        int model;
+        Bytes frame;
+    } cases[] = {
+        {1, concat({kBN40AHeader, line, zeros(12)})},
+        {2, concat({kBN46CHeader, line, zeros(12)})},
+        {3, concat({kBM16Header, numberedCells(16)})},
+    };
+    ASSERT_EQ(cases[0].frame.size(), 35u);
+    ASSERT_EQ(cases[1].frame.size(), 37u);
+    ASSERT_EQ(cases[2].frame.size(), 22u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Rig rig;
+        rig.storeLine(0, numberedCells(5));
+        rig.storeLine(1, line);
+        rig.engine->lines.current = 1;
+        rig.init(c.model);
+        rig.peer.readAll();
+        rig.display.sendCurrentLine(c.model, *rig.engine);
+        EXPECT_EQ(rig.peer.readAll(), c.frame);
+        // The line went through the cell stream.
+        EXPECT_EQ(rig.engine->cells.count, 20);
+    }
+}
+
+// Control dot bytes go out blank; every other upper-row byte goes out as it
+// is, and so do bytes that a cooked line would rewrite.
+TEST(SendCurrentLine, BlanksOnlyTheControlDotBytes)
+{
+    const Bytes line = {0x88, 0x89, 0x8A, 0x8C, 0x98, 0xC8, 0x80, 0x08,
+                        0x8B, 0x99, 0xC9, 0xFF, 0x0A, 0x0D, 0x13, 0x7F};
+    const Bytes sent = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x08,
+                        0x8B, 0x99, 0xC9, 0xFF, 0x0A, 0x0D, 0x13, 0x7F};
+    const struct {
+        int model;
+        Bytes frame;
+    } cases[] = {
+        {1, concat({kBN40AHeader, sent, zeros(16)})},
+        {3, concat({kBM16Header, sent})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Rig rig;
+        rig.storeLine(0, line);
+        rig.init(c.model);
+        rig.peer.readAll();
+        rig.display.sendCurrentLine(c.model, *rig.engine);
+        EXPECT_EQ(rig.peer.readAll(), c.frame);
+    }
+}
+
+TEST(PinDisplay, ModelNoneOrUnknownOpensAndSendsNothing)
+{
+    for (int model : {0, 4, -1}) {
+        SCOPED_TRACE(model);
+        Rig rig;
+        rig.storeLine(0, numberedCells(20));
+        rig.storeLine(1, numberedCells(3));
+        EXPECT_EQ(rig.init(model), 0);
+        rig.display.sendCurrentLine(model, *rig.engine);
+        EXPECT_FALSE(rig.display.panLeft(model, *rig.engine));
+        EXPECT_FALSE(rig.display.panRight(model, *rig.engine));
+        // The line commands still move through the lines.
+        EXPECT_TRUE(rig.display.lineDown(model, *rig.engine));
+        EXPECT_EQ(rig.engine->lines.current, 1);
+        EXPECT_TRUE(rig.display.lineUp(model, *rig.engine));
+        EXPECT_EQ(rig.engine->lines.current, 0);
+
+        EXPECT_EQ(rig.port.opens, 0);
+        EXPECT_EQ(rig.port.writeCalls, 0);
+        EXPECT_FALSE(rig.display.linkOpened());
+        EXPECT_TRUE(rig.messages.shown.empty());
+        EXPECT_TRUE(rig.peer.silent());
+    }
+}
+
+// Switching models re-initialises over the link opened by the first
+// initialisation; a later port setting is not used in this run.
+TEST(InitPinDisplay, OpensTheLinkOnceAndSwitchesModelsOverIt)
+{
+    Rig rig;
+    rig.init(0);
+    EXPECT_EQ(rig.port.opens, 0);
+    rig.init(1);
+    rig.portSetting = "/nonexistent/ttyUSB9";
+    rig.init(3);
+    rig.init(0);
+    rig.init(2);
+    EXPECT_EQ(rig.port.opens, 1);
+    EXPECT_TRUE(rig.messages.shown.empty());
+    EXPECT_EQ(rig.peer.readAll(),
+              concat({kBrailleNoteStart, kBN40AHeader, zeros(40),  //
+                      kBM16Start, kBM16Header, zeros(16),          //
+                      kBrailleNoteStart, kBN46CHeader, zeros(46)}));
+}
+
+// A port that cannot be opened: one message for the whole run, nothing
+// written to what the setting names, and the line commands still work.
+TEST(PinDisplay, AnUnopenablePortIsReportedOnceAndNothingIsSent)
+{
+    char fileName[] = "/tmp/sorelume-not-a-port-XXXXXX";
+    const int file = ::mkstemp(fileName);
+    ASSERT_GE(file, 0);
+    ::close(file);
+
+    Rig rig;
+    rig.portSetting = fileName;
+    rig.storeLine(0, numberedCells(20));
+    rig.storeLine(1, numberedCells(4));
+    EXPECT_EQ(rig.init(1), EBADF);
+    EXPECT_EQ(rig.init(3), 0);
+    EXPECT_EQ(rig.init(2), EBADF);
+    rig.display.sendCurrentLine(3, *rig.engine);
+    EXPECT_TRUE(rig.display.panRight(3, *rig.engine));
+    EXPECT_TRUE(rig.display.lineDown(3, *rig.engine));
+    EXPECT_EQ(rig.engine->cells.count, 4);
+
+    EXPECT_EQ(rig.port.opens, 1);
+    EXPECT_EQ(rig.port.bytesWritten, 0);
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].first, text::kPortOpenFailed);
+    EXPECT_EQ(rig.messages.shown[0].second, text::kErrorCaption);
+    std::ifstream written(fileName, std::ios::binary);
+    EXPECT_EQ(std::distance(std::istreambuf_iterator<char>(written), {}), 0);
+    std::remove(fileName);
+}
+
+// The 16-cell model shows cells 1-16 or, panned right, cells 15-30 with
+// blanks past the end of the line.
+TEST(PinDisplay, PansTheSixteenCellWindow)
+{
+    const struct {
+        int lineCells;
+        bool pansRight;
+        Bytes panned;
+    } cases[] = {
+        {16, false, {}},
+        {17, true, concat({Bytes{15, 16, 17}, zeros(13)})},
+        {20, true, concat({Bytes{15, 16, 17, 18, 19, 20}, zeros(10)})},
+        {30, true, Bytes{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineCells);
+        Rig rig;
+        rig.storeLine(0, numberedCells(c.lineCells));
+        rig.init(3);
+        rig.peer.readAll();
+        rig.display.sendCurrentLine(3, *rig.engine);
+        EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
+
+        EXPECT_EQ(rig.display.panRight(3, *rig.engine), c.pansRight);
+        if (c.pansRight) {
+            EXPECT_EQ(rig.display.windowOffset(), 14);
+            EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, c.panned}));
+        } else {
+            EXPECT_EQ(rig.display.windowOffset(), 0);
+            EXPECT_TRUE(rig.peer.silent());
+        }
+
+        EXPECT_TRUE(rig.display.panLeft(3, *rig.engine));
+        EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
+    }
+}
+
+// The window stays at 14 across model switches and new lines until a line
+// is sent with a Braille Note selected.
+TEST(PinDisplay, KeepsThePannedWindowUntilABrailleNoteLineIsSent)
+{
+    Rig rig;
+    rig.storeLine(0, numberedCells(20));
+    rig.storeLine(1, numberedCells(18));
+    rig.init(3);
+    rig.display.sendCurrentLine(3, *rig.engine);
+    ASSERT_TRUE(rig.display.panRight(3, *rig.engine));
+    rig.init(1);
+    rig.init(3);
+    rig.peer.readAll();
+    EXPECT_TRUE(rig.display.lineDown(3, *rig.engine));
+    EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, Bytes{15, 16, 17, 18}, zeros(12)}));
+
+    rig.init(1);
+    rig.display.sendCurrentLine(1, *rig.engine);
+    EXPECT_EQ(rig.display.windowOffset(), 0);
+    rig.init(3);
+    rig.peer.readAll();
+    rig.display.sendCurrentLine(3, *rig.engine);
+    EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
+}
+
+TEST(PinDisplay, PanLeftBeforeAnyConversionSendsABlankLine)
+{
+    Rig rig;
+    rig.init(3);
+    rig.peer.readAll();
+    EXPECT_TRUE(rig.display.panLeft(3, *rig.engine));
+    EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, zeros(16)}));
+}
+
+// The arrow commands act, and send, only when their condition holds.
+TEST(PinDisplay, ArrowCommandsKeepToTheirConditions)
+{
+    using Command = bool (PinDisplay::*)(int, Engine&);
+    const struct {
+        const char* name;
+        Command command;
+        int model;
+        int current;
+        int lineCount;
+        bool acts;
+        int currentAfter;
+    } cases[] = {
+        {"up on line 0", &PinDisplay::lineUp, 1, 0, 2, false, 0},
+        {"up on line 1", &PinDisplay::lineUp, 1, 1, 2, true, 0},
+        {"down on the last line", &PinDisplay::lineDown, 2, 1, 2, false, 1},
+        {"down with no lines", &PinDisplay::lineDown, 3, 0, 0, false, 0},
+        {"down on line 0", &PinDisplay::lineDown, 3, 0, 2, true, 1},
+        {"left on BN40A", &PinDisplay::panLeft, 1, 0, 1, false, 0},
+        {"left on BN46C", &PinDisplay::panLeft, 2, 0, 1, false, 0},
+        {"right on BN40A", &PinDisplay::panRight, 1, 0, 1, false, 0},
+        {"right on BN46C", &PinDisplay::panRight, 2, 0, 1, false, 0},
+        {"right on BM16", &PinDisplay::panRight, 3, 0, 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.storeLine(0, numberedCells(20));
+        rig.storeLine(1, numberedCells(19));
+        rig.engine->lines.count = c.lineCount;
+        rig.init(c.model);
+        rig.display.sendCurrentLine(c.model, *rig.engine); // loads the line
+        rig.engine->lines.current = c.current;
+        rig.peer.readAll();
+
+        EXPECT_EQ((rig.display.*c.command)(c.model, *rig.engine), c.acts);
+        EXPECT_EQ(rig.engine->lines.current, c.currentAfter);
+        const std::size_t frame = c.model == 3 ? 22u : c.model == 2 ? 37u : 35u;
+        EXPECT_EQ(rig.peer.readAll().size(), c.acts ? frame : 0u);
+    }
+}
+
+// The device goes away in the middle of a frame: the rest of it is not
+// sent, nothing hangs, and the program goes on with the next line.
+TEST(PinDisplay, SurvivesTheDeviceGoingAwayMidFrame)
+{
+    Rig rig;
+    rig.storeLine(0, numberedCells(20));
+    rig.storeLine(1, numberedCells(7));
+    rig.init(1);
+    rig.peer.readAll();
+    const int before = rig.port.writeCalls;
+    rig.port.afterByte = [&](int written) {
+        if (written == 49 + 10) // header and 7 cells of the line frame
+            rig.peer.hangUp();
+    };
+    const HangGuard guard;
+    const auto start = std::chrono::steady_clock::now();
+    rig.display.sendCurrentLine(1, *rig.engine);
+    // 10 bytes passed, then one failed write; the other 24 cells untried.
+    EXPECT_EQ(rig.port.writeCalls - before, 11);
+
+    EXPECT_TRUE(rig.display.lineDown(1, *rig.engine));
+    EXPECT_EQ(rig.engine->cells.count, 7);
+    EXPECT_EQ(rig.init(2), EIO);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+// A device that stops reading costs one write time-out per byte sequence,
+// not one per byte.
+TEST(PinDisplay, ABlockedLineCostsOneTimeoutPerSequence)
+{
+    Rig rig;
+    rig.storeLine(0, numberedCells(20));
+    rig.init(3);
+    rig.peer.readAll();
+    rig.peer.stopReading();
+    const int before = rig.port.writeCalls;
+    const HangGuard guard;
+    const auto start = std::chrono::steady_clock::now();
+    rig.display.sendCurrentLine(3, *rig.engine);  // header, cells
+    EXPECT_EQ(rig.init(1), ETIMEDOUT);             // start sequence only
+    EXPECT_EQ(rig.port.writeCalls - before, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+} // namespace
+} // namespace sorelume
