@@ -54,21 +54,22 @@ std::uint16_t codeAt(std::string_view sjis, const std::vector<int>& starts, int 
 
 bool isBlank(std::uint16_t code) { return code == ' ' || code == '\t' || code == kIdeographicSpace; }
 
-// A character that is read together with the one before it: small kana,
+// A character that is read together with the one before it: small kana
+// (but the small tsu, which goes with the one after it),
 // the prolonged sound and iteration marks, voiced marks (also half-width).
 bool belongsToPrevious(std::uint16_t code)
 {
     switch (code) {
     case 0x82A0: case 0x82A2: case 0x82A4: case 0x82A6: case 0x82A8: // ぁぃぅぇぉ
-    case 0x82C1: case 0x82E1: case 0x82E3: case 0x82E5: case 0x82EC: // っゃゅょゎ
+    case 0x82E1: case 0x82E3: case 0x82E5: case 0x82EC:               // ゃゅょゎ
     case 0x8340: case 0x8342: case 0x8344: case 0x8346: case 0x8348: // ァィゥェォ
-    case 0x8362: case 0x8383: case 0x8385: case 0x8387: case 0x838E: // ッャュョヮ
+    case 0x8383: case 0x8385: case 0x8387: case 0x838E:               // ャュョヮ
     case 0x8395: case 0x8396:                                         // ヵヶ
     case 0x815B: case 0x814A: case 0x814B:                            // ー゛゜
     case 0x8152: case 0x8153: case 0x8154: case 0x8155: case 0x8158: // ヽヾゝゞ々
         return true;
     default:
-        return (code >= 0xA7 && code <= 0xB0) || code == 0xDE || code == 0xDF; // ｧ..ｰ ﾞ ﾟ
+        return (code >= 0xA7 && code <= 0xB0 && code != 0xAF) || code == 0xDE || code == 0xDF; // ｧ..ｮ ｰ ﾞ ﾟ
     }
 }
 
