@@ -1,0 +1,35 @@
+#include "app/Application.h"
+
+#include "app/PinLink.h"
+#include "app/SorelumeMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace sorelume {
+
+std::string executableFolder()
+{
+    // The link in bin/ resolves to the program's own folder, where its data
+    // and plug-in are.
+    return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
+int runApplication(Speech& speech, const std::string& executableFolder, const std::string& settingsFolder,
+                   std::unique_ptr<PinLink> pinLink)
+{
+    try {
+        TForm1 form(speech, std::move(pinLink), executableFolder, settingsFolder);
+        if (!form.FormCreate())
+            return 1;
+        form.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Sorelume"), QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+}
+
+} // namespace sorelume

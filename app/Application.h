@@ -1,0 +1,22 @@
+// The program entry's work, apart from main() so that tests can run it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace sorelume {
+
+class PinLink;
+class Speech;
+
+// The folder of the running executable, ending with '/'.
+std::string executableFolder();
+
+// Creates the window (running FormCreate), shows it and runs the event loop
+// until it is closed. Returns the exit status: 0, or 1 when start-up ended
+// the program (a missing dictionary file) or an error reached the entry.
+// A null pinLink gives the serial link.
+int runApplication(Speech& speech, const std::string& executableFolder, const std::string& settingsFolder,
+                   std::unique_ptr<PinLink> pinLink = nullptr);
+
+} // namespace sorelume

@@ -1,0 +1,30 @@
+// The pin display commands that the window runs, behind an interface so that
+// the order of the window's actions can be watched in tests.
+#pragma once
+
+#include <memory>
+
+namespace sorelume {
+
+class Engine;
+class MessageBox;
+struct Settings;
+
+class PinLink {
+public:
+    virtual ~PinLink() = default;
+    virtual void initPinDisplay(const Settings& settings) = 0;
+    virtual void sendCurrentLine(int model, Engine& engine) = 0;
+    // The Ctrl+Alt arrow commands; each sends the current line when its
+    // condition holds.
+    virtual void panLeft(int model, Engine& engine) = 0;
+    virtual void panRight(int model, Engine& engine) = 0;
+    virtual void lineUp(int model, Engine& engine) = 0;
+    virtual void lineDown(int model, Engine& engine) = 0;
+};
+
+// The real link: a serial port (set-up failures go to messages) and the
+// pin display protocol.
+std::unique_ptr<PinLink> makeSerialPinLink(MessageBox& messages);
+
+} // namespace sorelume
