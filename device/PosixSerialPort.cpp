@@ -123,18 +123,19 @@ SerialHandle PosixSerialPort::open(const char* port, const char* speed)
     opened_.push_back(fd);
 
     // Line settings: raw bytes both ways, 8 data bits, no parity, one stop
-    // bit, no flow control of either kind, modem status lines ignored.
+    // bit, no flow control of either kind, modem status lines ignored. The
+    // line is made raw even when the speed is unusable: the port stays in
+    // use, and a cooked line would rewrite bytes of every frame.
     const std::optional<speed_t> rate = serialLineSpeed(speed);
-    if (!rate) {
-        reportWithCode(text::kPortSettingFailed, EINVAL);
-        return fd;
-    }
     ::cfmakeraw(&line);
     line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     line.c_cflag &= ~static_cast<tcflag_t>(kFrameFlags | HUPCL);
     line.c_cflag |= CS8 | CLOCAL | CREAD;
-    if (::cfsetispeed(&line, *rate) != 0 || ::cfsetospeed(&line, *rate) != 0 ||
-        ::tcsetattr(fd, TCSANOW, &line) != 0) {
+    if (rate && (::cfsetispeed(&line, *rate) != 0 || ::cfsetospeed(&line, *rate) != 0)) {
+        reportWithCode(text::kPortSettingFailed, errno);
+        return fd;
+    }
+    if (::tcsetattr(fd, TCSANOW, &line) != 0) {
         reportWithCode(text::kPortSettingFailed, errno);
         return fd;
     }
@@ -143,6 +144,10 @@ SerialHandle PosixSerialPort::open(const char* port, const char* speed)
     const int modemLines = TIOCM_DTR | TIOCM_RTS;
     if (::ioctl(fd, TIOCMBIC, &modemLines) != 0 && errno != ENOTTY && errno != EINVAL) {
         reportWithCode(text::kPortSettingFailed, errno);
+        return fd;
+    }
+    if (!rate) {
+        reportWithCode(text::kPortSettingFailed, EINVAL);
         return fd;
     }
 

@@ -156,7 +156,7 @@ TEST(PosixSerialPort, RefusesWhatIsNoTerminal)
 
 // A speed the line cannot take is reported with the line-settings message
 // and the system's code for an invalid argument; the port stays open and
-// bytes still go out.
+// bytes still go out unchanged.
 TEST(PosixSerialPort, ReportsAnUnusableSpeedAndKeepsThePort)
 {
     const char* speeds[] = {"", "abc", "96OO", "9600\r", " 9600", "-9600", "12345", "0",
@@ -171,9 +171,9 @@ TEST(PosixSerialPort, ReportsAnUnusableSpeedAndKeepsThePort)
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].first, withCode(text::kPortSettingFailed, EINVAL));
         EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
-        const Bytes bytes = {0x41, 0x42};
+        const Bytes bytes = {0x41, 0x0A, 0x0D, 0x13};
         EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), 0);
-        EXPECT_EQ(peer.read(bytes.size()), bytes);
+        EXPECT_EQ(peer.readAll(), bytes);
     }
 }
 
