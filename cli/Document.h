@@ -4,6 +4,7 @@
 
 #include "engine/Messages.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,17 +24,24 @@ struct CellStream;
 // the input box's text there, counts as a blank.
 class DocumentText {
 public:
-    // Takes the full-width forms from the codec, so they are exactly what
-    // a full-width character of the text gives.
+    // Takes the full-width forms and the code page 932 form of every
+    // character from the codec, so the text is exactly what the codec gives.
     explicit DocumentText(Codec& codec);
 
     // The Shift-JIS text of a line in this reading (out), and the byte
     // offsets at which its characters start, with its length as a final
     // entry (starts).
     void prepare(std::string_view sjis, std::string& out, std::vector<int>& starts) const;
+    // The same straight from UTF-8, by table; false (and out unusable) when
+    // the line holds anything but characters of code page 932 in valid
+    // UTF-8, which the codec then converts and reports.
+    bool prepareUtf8(std::string_view utf8, std::string& out, std::vector<int>& starts) const;
 
 private:
+    void appendSingle(char b, std::string& out, std::size_t& to) const;
+
     char wide_[0x7F - 0x21][2];
+    std::vector<std::uint16_t> sjisOf_; // by code point below U+10000; 0: none
 };
 
 // Where the piece of a prepared line that starts at character `start` ends

@@ -305,6 +305,46 @@ TEST(DocumentText, AsciiBecomesTheFullWidthFormsOfTheEngine)
     EXPECT_EQ(starts, (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 13, 14}));
 }
 
+TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
+{
+    Codec codec;
+    DocumentText text(codec);
+    std::string fromTable;
+    std::string fromCodec;
+    std::vector<int> tableStarts;
+    std::vector<int> codecStarts;
+    std::vector<char32_t> unconvertible;
+    long byTable = 0;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        std::string utf8 = "\xE3\x81\x82"; // あ, then the character
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (!text.prepareUtf8(utf8, fromTable, tableStarts))
+            continue;
+        ++byTable;
+        unconvertible.clear();
+        text.prepare(codec.toSjis(utf8, &unconvertible), fromCodec, codecStarts);
+        ASSERT_TRUE(unconvertible.empty()) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(fromTable, fromCodec) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(tableStarts, codecStarts) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(byTable, 7000);
+    // Not code page 932, or not UTF-8: left to the codec.
+    EXPECT_FALSE(text.prepareUtf8("\xF0\x9F\x98\x80", fromTable, tableStarts)); // U+1F600
+    EXPECT_FALSE(text.prepareUtf8("\xE3\x81", fromTable, tableStarts));
+    EXPECT_FALSE(text.prepareUtf8("\xC0\xAF", fromTable, tableStarts));
+}
+
 TEST(PieceEnd, Cases)
 {
     Codec codec;
