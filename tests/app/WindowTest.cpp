@@ -1,0 +1,557 @@
+// The real window, offscreen: keys, focus, speech through the recording
+// libSoundp.so, the settings file and the pin display calls.
+
+#include "app/Application.h"
+#include "app/PinLink.h"
+#include "app/Settings.h"
+#include "app/SorelumeMain.h"
+#include "engine/Engine.h"
+#include "plugins/Recorder.h"
+#include "speech/Speech.h"
+#include "text/Codec.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace sorelume;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Spoken texts, written here in UTF-8 and compared in Shift-JIS.
+std::string sjis(const char* utf8)
+{
+    static Codec codec;
+    return codec.toSjis(utf8);
+}
+const std::string kInputPrompt = sjis("テキスト文字を入力してください");
+const std::string kModelPrompt = sjis("ピンディスの機種を選択してください");
+const std::string kSpeedPrompt = sjis("通信速度を選択してください");
+const std::string kClearButton = sjis("クリアボタン");
+const std::string kExitButton = sjis("終了ボタン");
+const std::string kKeyHelp = sjis(
+    "キーの説明。入力文字の再読み上げはコントロールK、ピンディスの機種設定はコントロールT、"
+    "入力文字のクリアはコントロールX、終了はコントロールQです。"
+    "テキストボックスに文字をいれて、エンターキーを押すと点字に変換されて、"
+    "点字部分が黒丸とハイフンで表した４行のテキスト文字になり、クリップボードに入ります。");
+
+// Records every pin display call with the number of texts spoken before it.
+class RecordingPinLink final : public PinLink {
+public:
+    RecordingPinLink(std::vector<std::string>& log, test::Recorder& recorder) : log_(log), recorder_(recorder) {}
+
+    void initPinDisplay(const Settings& s) override
+    {
+        note("init " + std::to_string(s.model) + " " + s.port + " " + s.speed);
+    }
+    void sendCurrentLine(int model, Engine&) override { note("send " + std::to_string(model)); }
+    void panLeft(int model, Engine&) override { note("panLeft " + std::to_string(model)); }
+    void panRight(int model, Engine&) override { note("panRight " + std::to_string(model)); }
+    void lineUp(int model, Engine&) override { note("lineUp " + std::to_string(model)); }
+    void lineDown(int model, Engine&) override { note("lineDown " + std::to_string(model)); }
+
+private:
+    void note(const std::string& call)
+    {
+        log_.push_back(call + " after " + std::to_string(recorder_.texts().size()) + " spoken");
+    }
+    std::vector<std::string>& log_;
+    test::Recorder& recorder_;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+QString repeated(const QString& s, int n) { return s.repeated(n); }
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SoundLibrary> speech_;
+    std::unique_ptr<test::Recorder> recorder_;
+    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::vector<std::string> pinLog_;
+    std::unique_ptr<TForm1> form_;
+
+    fs::path settingsFile() const { return fs::path(settingsDir_->path().toStdString()) / "Sorelume.ini"; }
+    std::string settingsFolder() const { return settingsDir_->path().toStdString() + "/"; }
+
+    // Creates the window as the program does; settings bytes, when given,
+    // are the settings file found at start.
+    void start(const std::string* settingsBytes = nullptr, const char* soundFolder = RECORDING_SOUNDP_DIR)
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        if (settingsBytes)
+            writeFile(settingsFile(), *settingsBytes);
+        speech_ = std::make_unique<SoundLibrary>(soundFolder);
+        pinLog_.clear();
+        form_ = std::make_unique<TForm1>(*speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
+                                         SORELUME_DATA_DIR, settingsFolder());
+        QVERIFY(form_->FormCreate());
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), form_->RichEdit1);
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, k, modifiers);
+    }
+
+    Texts spoken() { return recorder_->take(); }
+
+private slots:
+    void initTestCase()
+    {
+        // Loads the recording plug-in once, so that the recorder can bind to it.
+        SoundLibrary library(RECORDING_SOUNDP_DIR);
+        QVERIFY(library.available());
+        recorder_ = std::make_unique<test::Recorder>(RECORDING_SOUNDP_DIR);
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        recorder_->take();
+    }
+
+    void firstStartWritesTheDefaultsAndPromptsForText()
+    {
+        start();
+        QCOMPARE(readFile(settingsFile()), std::string("COM1\n9600\n0\n"));
+        QCOMPARE(form_->ComboBox1->currentText(), QStringLiteral("使用せず"));
+        QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("9600"));
+        QCOMPARE(form_->ComboBox3->currentText(), QStringLiteral("COM1"));
+        QVERIFY(pinLog_.empty());
+        QCOMPARE(spoken(), Texts{kInputPrompt});
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Sorelume"));
+        QCOMPARE(form_->size(), QSize(814, 552));
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    }
+
+    void settingsFileAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("speedIndex");
+        QTest::addColumn<int>("portIndex");
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<QString>("pinCalls");
+        QTest::newRow("crlf") << QByteArray("COM2\r\n19200\r\n0\r\n") << -1 << -1 << 0 << "";
+        QTest::newRow("19200") << QByteArray("COM3\n19200\n0\n") << 2 << 2 << 0 << "";
+        QTest::newRow("model digit then letters")
+            << QByteArray("COM1\n9600\n2abc\n") << 1 << 0 << 2 << "init 2 COM1 9600 after 0 spoken";
+        QTest::newRow("model not numeric") << QByteArray("COM1\n9600\nabc\n") << 1 << 0 << 0 << "";
+        QTest::newRow("model out of range") << QByteArray("COM1\n9600\n7\n") << 1 << 0 << -1
+                                            << "init 7 COM1 9600 after 0 spoken";
+    }
+
+    void settingsFileAtStart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, speedIndex);
+        QFETCH(int, portIndex);
+        QFETCH(int, modelIndex);
+        QFETCH(QString, pinCalls);
+        const std::string original = bytes.toStdString();
+        start(&original);
+        QCOMPARE(form_->ComboBox2->currentIndex(), speedIndex);
+        QCOMPARE(form_->ComboBox3->currentIndex(), portIndex);
+        QCOMPARE(form_->ComboBox1->currentIndex(), modelIndex);
+        QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), pinCalls);
+        QCOMPARE(readFile(settingsFile()), original);  // read, not rewritten
+    }
+
+    void typingAndEnterFillsBothViewsAndTheClipboard()
+    {
+        start();
+        spoken();
+        QTest::keyClicks(form_->RichEdit1, QStringLiteral("4117"));
+        key(Qt::Key_Return);
+
+        // The cells 0x41 and 0x17 typed in hexadecimal: rows of 61
+        // full-width characters, the recessed side mirrored.
+        const QString sp = QStringLiteral("　");
+        const QStringList rows = {QStringLiteral("　－－　－－　") + repeated(sp, 54),
+                                  QStringLiteral("　●－　－●　") + repeated(sp, 54),
+                                  QStringLiteral("　－－　－●　") + repeated(sp, 54),
+                                  QStringLiteral("　－●　●●　") + repeated(sp, 54)};
+        const QStringList mirrored = {repeated(sp, 55) + QStringLiteral("－－　－－　"),
+                                      repeated(sp, 55) + QStringLiteral("○－　－○　"),
+                                      repeated(sp, 55) + QStringLiteral("○－　－－　"),
+                                      repeated(sp, 55) + QStringLiteral("○○　○－　")};
+        QString clipboardFirst, clipboardSecond;
+        for (const QString& row : rows) {
+            clipboardFirst += row.left(39) + "\n";
+            clipboardSecond += row.mid(39) + "\n";
+        }
+        QCOMPARE(form_->RichEdit2->toPlainText(), rows.join("\n") + "\n\n");
+        QCOMPARE(form_->RichEdit3->toPlainText(), mirrored.join("\n") + "\n\n");
+        QCOMPARE(QApplication::clipboard()->text(), clipboardFirst + "\n" + clipboardSecond + "\n");
+        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("4117"));  // no line break
+        QCOMPARE(spoken(), Texts{"4117"});
+        QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
+        QCOMPARE(form_->engine().lines.count, 1);
+    }
+
+    void enterConvertsWhateverModifiersAreHeld_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("ctrl+alt+shift")
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QTest::newRow("keypad") << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+
+    void enterConvertsWhateverModifiersAreHeld()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        start();
+        spoken();
+        form_->RichEdit1->insertPlainText(QStringLiteral("カナ"));
+        key(modifiers.testFlag(Qt::KeypadModifier) ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+        QCOMPARE(spoken(), Texts{sjis("カナ")});
+        QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
+        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("カナ"));
+        QVERIFY(!form_->RichEdit2->toPlainText().isEmpty());
+    }
+
+    void enterWithAnEmptyBoxSpeaksNothingAndKeepsTheViews()
+    {
+        start();
+        QTest::keyClicks(form_->RichEdit1, QStringLiteral("4117"));
+        key(Qt::Key_Return);
+        const QString raised = form_->RichEdit2->toPlainText();
+        form_->RichEdit1->clear();
+        spoken();
+        key(Qt::Key_Return);
+        QCOMPARE(spoken(), Texts{""});
+        QCOMPARE(form_->RichEdit2->toPlainText(), raised);
+    }
+
+    void inputCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QStringList>("spokenUtf8");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("closed");
+        const Qt::KeyboardModifiers none, ctrl(Qt::ControlModifier), shift(Qt::ShiftModifier),
+            ctrlShift(Qt::ControlModifier | Qt::ShiftModifier), ctrlAlt(Qt::ControlModifier | Qt::AltModifier),
+            alt(Qt::AltModifier);
+        const QString text = QStringLiteral("かな");
+        QTest::newRow("Ctrl+K rereads") << int(Qt::Key_K) << ctrl << QStringList{text} << "RichEdit1" << false
+                                        << false;
+        QTest::newRow("Ctrl+Shift+K") << int(Qt::Key_K) << ctrlShift << QStringList{} << "RichEdit1" << false
+                                      << false;
+        QTest::newRow("Ctrl+Alt+K") << int(Qt::Key_K) << ctrlAlt << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("Ctrl+Q closes") << int(Qt::Key_Q) << ctrl << QStringList{"終了"} << "RichEdit1" << false
+                                       << true;
+        QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << ctrlShift << QStringList{} << "RichEdit1" << false
+                                      << false;
+        QTest::newRow("Ctrl+T to the model") << int(Qt::Key_T) << ctrl
+                                             << QStringList{"ピンディスの機種を選択してください"} << "ComboBox1"
+                                             << false << false;
+        QTest::newRow("Alt+T") << int(Qt::Key_T) << alt << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("Ctrl+X clears") << int(Qt::Key_X) << ctrl << QStringList{"クリア"} << "RichEdit1" << true
+                                       << false;
+        QTest::newRow("Ctrl+Alt+X") << int(Qt::Key_X) << ctrlAlt << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("F1 help") << int(Qt::Key_F1) << none << QStringList{QString::fromStdString("help")}
+                                 << "RichEdit1" << false << false;
+        QTest::newRow("Shift+F1") << int(Qt::Key_F1) << shift << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("Ctrl+F1") << int(Qt::Key_F1) << ctrl << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("plain K types") << int(Qt::Key_K) << none << QStringList{} << "RichEdit1" << false << false;
+    }
+
+    void inputCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QStringList, spokenUtf8);
+        QFETCH(QString, focus);
+        QFETCH(bool, cleared);
+        QFETCH(bool, closed);
+        start();
+        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClicks(form_->RichEdit2, QStringLiteral("x"));  // the views hold text too
+        form_->RichEdit1->setFocus();
+        spoken();
+        QTest::keyClick(form_->RichEdit1, static_cast<Qt::Key>(key), modifiers);
+
+        Texts expected;
+        for (const QString& text : spokenUtf8)
+            expected.push_back(text == "help" ? kKeyHelp : sjis(text.toUtf8().constData()));
+        QCOMPARE(spoken(), expected);
+        if (!closed)
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(form_->ActiveControl()->objectName(), focus);
+        QCOMPARE(form_->RichEdit1->toPlainText().startsWith(QStringLiteral("かな")), !cleared);
+        QCOMPARE(form_->RichEdit2->toPlainText().isEmpty(), cleared);
+        QCOMPARE(form_->isVisible(), !closed);
+        QVERIFY(pinLog_.empty());
+    }
+
+    void pinDisplayArrows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("call");
+        const Qt::KeyboardModifiers ctrlAlt(Qt::ControlModifier | Qt::AltModifier);
+        QTest::newRow("left") << int(Qt::Key_Left) << ctrlAlt << "panLeft 3 after 0 spoken";
+        QTest::newRow("right") << int(Qt::Key_Right) << ctrlAlt << "panRight 3 after 0 spoken";
+        QTest::newRow("up") << int(Qt::Key_Up) << ctrlAlt << "lineUp 3 after 0 spoken";
+        QTest::newRow("down") << int(Qt::Key_Down) << ctrlAlt << "lineDown 3 after 0 spoken";
+        QTest::newRow("plain down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << "";
+        QTest::newRow("ctrl down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+        QTest::newRow("ctrl+alt+shift down")
+            << int(Qt::Key_Down) << (ctrlAlt | Qt::ShiftModifier) << "";
+    }
+
+    void pinDisplayArrows()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, call);
+        const std::string bm16 = "COM1\n9600\n3\n";
+        start(&bm16);
+        pinLog_.clear();
+        spoken();
+        QTest::keyClick(form_->RichEdit1, static_cast<Qt::Key>(key), modifiers);
+        QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), call);
+        QVERIFY(pinLog_.size() <= 1);
+        QCOMPARE(spoken(), Texts{});
+    }
+
+    void tabOrderSkipsTheViewsAndAnnouncesEachControl()
+    {
+        start();
+        spoken();
+        QStringList order;
+        for (int i = 0; i < 6; ++i) {
+            key(Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{"Clear1", "Close1", "ComboBox1", "ComboBox2", "ComboBox3", "RichEdit1"}));
+        QCOMPARE(spoken(),
+                 (Texts{kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kSpeedPrompt, kInputPrompt}));
+        QVERIFY(pinLog_.empty());  // nothing changed, nothing committed
+    }
+
+    void clearButtonEmptiesTheBoxesAndReturnsToTheInput()
+    {
+        start();
+        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Tab);
+        spoken();
+        key(Qt::Key_Space);
+        QVERIFY(form_->RichEdit1->toPlainText().isEmpty());
+        QVERIFY(form_->RichEdit2->toPlainText().isEmpty());
+        QVERIFY(form_->RichEdit3->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), form_->RichEdit1);
+        QCOMPARE(spoken(), Texts{kInputPrompt});
+        QCOMPARE(form_->engine().lines.count, 1);  // the line store keeps its lines
+    }
+
+    void exitButtonClosesOnEnter()
+    {
+        start();
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->Close1);
+        key(Qt::Key_Return);
+        QVERIFY(!form_->isVisible());
+    }
+
+    void modelSelector_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("spokenUtf8");
+        QTest::addColumn<QByteArray>("file");  // empty: not written
+        QTest::addColumn<QStringList>("pinCalls");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("enter commits a change")
+            << QList<int>{Qt::Key_Down, Qt::Key_Return} << QStringList{"テキスト文字を入力してください"}
+            << QByteArray("COM1\n9600\n1\n") << QStringList{"init 1 COM1 9600 after 0 spoken"} << 1;
+        QTest::newRow("enter without change still initialises")
+            << QList<int>{Qt::Key_Return} << QStringList{"テキスト文字を入力してください"} << QByteArray()
+            << QStringList{"init 0 COM1 9600 after 0 spoken"} << 0;
+        QTest::newRow("escape puts the model back")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}
+            << QStringList{"ピンディス使用せず", "テキスト文字を入力してください"} << QByteArray() << QStringList{}
+            << 0;
+        QTest::newRow("leaving commits a change")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab} << QStringList{"通信速度を選択してください"}
+            << QByteArray("COM1\n9600\n2\n") << QStringList{"init 2 COM1 9600 after 0 spoken"} << 2;
+        QTest::newRow("leaving without change writes nothing")
+            << QList<int>{Qt::Key_Tab} << QStringList{"通信速度を選択してください"} << QByteArray() << QStringList{}
+            << 0;
+    }
+
+    void modelSelector()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, spokenUtf8);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, pinCalls);
+        QFETCH(int, selected);
+        start();
+        fs::remove(settingsFile());  // so that any write shows
+        QTest::keyClick(form_->RichEdit1, Qt::Key_T, Qt::ControlModifier);
+        spoken();
+        for (int k : keys)
+            key(static_cast<Qt::Key>(k));
+        Texts expected;
+        for (const QString& text : spokenUtf8)
+            expected.push_back(sjis(text.toUtf8().constData()));
+        QCOMPARE(spoken(), expected);
+        QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
+        QStringList calls;
+        for (const std::string& call : pinLog_)
+            calls << QString::fromStdString(call);
+        QCOMPARE(calls, pinCalls);
+        QCOMPARE(form_->ComboBox1->currentIndex(), selected);
+        QCOMPARE(form_->settings().model, selected);
+    }
+
+    void speedAndPortSelectors_data()
+    {
+        QTest::addColumn<int>("tabs");  // from the model selector: 1 speed, 2 port
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("spokenUtf8");
+        QTest::addColumn<QByteArray>("file");  // empty: not written
+        QTest::addColumn<int>("pinCalls");
+        QTest::addColumn<QString>("speedShown");
+        QTest::newRow("speed enter commits")
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << QStringList{"テキスト文字を入力してください"}
+            << QByteArray("COM1\n19200\n0\n") << 1 << "19200";
+        QTest::newRow("speed escape as first key")
+            << 1 << QList<int>{Qt::Key_Escape} << QStringList{"9600", "テキスト文字を入力してください"} << QByteArray()
+            << 0 << "9600";
+        // The copy that Escape puts back is the speed as the previous key
+        // left it: the item that the first arrow selected. Nothing is
+        // committed.
+        QTest::newRow("speed escape after two arrows")
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}
+            << QStringList{"19200", "テキスト文字を入力してください"} << QByteArray() << 0 << "19200";
+        QTest::newRow("speed leaving commits")
+            << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"通信速度を選択してください"}
+            << QByteArray("COM1\n4800\n0\n") << 1 << "4800";
+        QTest::newRow("port escape speaks the speed, leaving stores the port")
+            << 2 << QList<int>{Qt::Key_Down, Qt::Key_Escape} << QStringList{"9600", "テキスト文字を入力してください"}
+            << QByteArray("COM2\n9600\n0\n") << 1 << "9600";
+        QTest::newRow("port enter commits by leaving")
+            << 2 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
+            << QStringList{"テキスト文字を入力してください"} << QByteArray("COM3\n9600\n0\n") << 1 << "9600";
+    }
+
+    void speedAndPortSelectors()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, spokenUtf8);
+        QFETCH(QByteArray, file);
+        QFETCH(int, pinCalls);
+        QFETCH(QString, speedShown);
+        start();
+        QTest::keyClick(form_->RichEdit1, Qt::Key_T, Qt::ControlModifier);
+        for (int i = 0; i < tabs; ++i)
+            key(Qt::Key_Tab);
+        fs::remove(settingsFile());
+        spoken();
+        for (int k : keys)
+            key(static_cast<Qt::Key>(k));
+        Texts expected;
+        for (const QString& text : spokenUtf8)
+            expected.push_back(sjis(text.toUtf8().constData()));
+        QCOMPARE(spoken(), expected);
+        QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
+        QCOMPARE(static_cast<int>(pinLog_.size()), pinCalls);
+        QCOMPARE(form_->ComboBox2->currentText(), speedShown);
+        // Enter and Escape return to the input box; Tab goes on.
+        const bool returns = keys.back() == Qt::Key_Return || keys.back() == Qt::Key_Escape;
+        QCOMPARE(QApplication::focusWidget(), returns ? static_cast<QWidget*>(form_->RichEdit1) : form_->ComboBox3);
+    }
+
+    void inputBoxHoldsAtMost120Characters()
+    {
+        start();
+        form_->RichEdit1->insertPlainText(QStringLiteral("あ").repeated(118));
+        form_->RichEdit1->insertPlainText(QStringLiteral("いうえお"));
+        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
+        QTest::keyClicks(form_->RichEdit1, QStringLiteral("x"));
+        QCOMPARE(form_->RichEdit1->toPlainText().size(), 120);
+    }
+
+    void withoutSpeechEveryCommandStillWorks()
+    {
+        start(nullptr, NO_MESSAGE_SOUNDP_DIR);
+        QVERIFY(!form_->speechAvailable());
+        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClick(form_->RichEdit1, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(form_->RichEdit1->toPlainText().isEmpty());
+        QTest::keyClick(form_->RichEdit1, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(spoken(), Texts{});
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        start();
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form_->RichEdit1, form_->RichEdit2, form_->RichEdit3, form_->Clear1, form_->Close1,
+                 form_->ComboBox1, form_->ComboBox2, form_->ComboBox3}) {
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            QVERIFY2(!control->accessibleDescription().isEmpty(), qPrintable(control->objectName()));
+        }
+        QCOMPARE(form_->ComboBox1->accessibleName(), QStringLiteral("ピンディス機種"));
+    }
+
+    void missingDictionaryShowsTheMessageAndEnds()
+    {
+        QTemporaryDir emptyFolder;
+        QTemporaryDir settings;
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Silence silence;
+        const int status = runApplication(silence, emptyFolder.path().toStdString() + "/",
+                                          settings.path().toStdString() + "/", nullptr);
+        QCOMPARE(status, 1);
+        QCOMPARE(caption, QStringLiteral("エラー"));
+        QCOMPARE(text, QStringLiteral("辞書ファイルがありません"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
