@@ -18,4 +18,5 @@ echo "  $bin/sorelume-cli 'てんじ　１２３'"
 echo "  $bin/sorelume-cli --view unicode '点字の本を読む。'"
 "$bin/sorelume-cli" --view unicode '点字の本を読む。'
 echo
-echo "See '$bin/sorelume-cli --help' for the other views."
+echo "See '$bin/sorelume-cli --help' for the other views, or run the window"
+echo "on a virtual display: xvfb-run -a $bin/sorelume"
