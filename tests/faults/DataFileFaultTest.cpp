@@ -1,0 +1,179 @@
+// Damaged data files: each of the three empty, short, oversized or made of
+// random bytes. Loading reports nothing, no table is overrun, every
+// conversion still ends with its line end, and the characters whose tables
+// are intact keep exactly the cells they get from the real files.
+#include "tests/core/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace sorelume::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string randomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+enum class Damage { Empty, Short, Oversized, Random };
+
+const char* damageName(Damage d)
+{
+    switch (d) {
+    case Damage::Empty: return "empty";
+    case Damage::Short: return "short";
+    case Damage::Oversized: return "oversized";
+    case Damage::Random: return "random";
+    }
+    return "";
+}
+
+std::string damaged(const std::string& real, Damage damage, unsigned seed)
+{
+    switch (damage) {
+    case Damage::Empty: return "";
+    case Damage::Short: return real.substr(0, real.size() / 3 + 1); // cuts a record and a line
+    case Damage::Oversized: return real + randomBytes(70000, seed) + std::string(300, 'A');
+    case Damage::Random: return randomBytes(real.size(), seed);
+    }
+    return real;
+}
+
+// Texts whose characters take no entry of the named file; they must come
+// out exactly as with the real files.
+struct FileCase {
+    const char* name;
+    const char* untouched; // UTF-8
+};
+const FileCase kFiles[] = {
+    {"KIGOU1.DIC", "漢字、「」①。"},
+    {"KIGOU2.DIC", "かな漢字ＡＢ１２"},
+    {"kanjcodg.tbl", "かなＡＢ１２「あ」①"},
+};
+// Reaches all three tables, with more than one line.
+const char* const kEverything = "日本語の点字、「カナ」ＡＢｃ１２３①㍉αβ。かきくけこさしすせそたちつてとなにぬねの";
+
+class DataFileFault : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("sorelume-faults-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const FileCase& f : kFiles)
+            real[f.name] = readFile(fs::path(SORELUME_DATA_DIR) / f.name);
+        ASSERT_EQ(loadDictionaries(reference.engine->dictionary, SORELUME_DATA_DIR, reference.messages),
+                  LoadResult::Loaded);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // The real files, one of them replaced by bytes.
+    void writeFiles(const char* damagedName, const std::string& bytes)
+    {
+        for (const FileCase& f : kFiles)
+            std::ofstream(folder / f.name, std::ios::binary | std::ios::trunc)
+                << (std::string(f.name) == damagedName ? bytes : real[f.name]);
+    }
+
+    // Cells and lines of a conversion, with the checks that hold for any
+    // tables: the line end is kept and no line passes 34 cells.
+    static std::vector<Cell> convertChecked(EngineFixture& e, const std::string& utf8)
+    {
+        std::vector<Cell> cells;
+        const std::string text = sjis(utf8);
+        convert(*e.engine, text.data(), text.size(), *e.views,
+                [](const Engine& engine, void* out) { *static_cast<std::vector<Cell>*>(out) = cellsOf(engine.cells); },
+                &cells);
+        EXPECT_FALSE(cells.empty());
+        if (!cells.empty()) {
+            EXPECT_EQ(cells.back(), (Cell{0x98, 'N', kLineEnd})) << utf8;
+        }
+        const LineStore& lines = e.engine->lines;
+        EXPECT_GE(lines.stored, 1);
+        for (int i = 0; i < lines.stored; ++i)
+            EXPECT_LE(lines.lines[i].count, StoredLine::kMaxCells);
+        EXPECT_TRUE(e.views->drawn);
+        EXPECT_LT(e.views->raisedLength, Views::kCapacity);
+        return cells;
+    }
+
+    fs::path folder;
+    std::map<std::string, std::string> real;
+    EngineFixture reference;
+};
+
+TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
+{
+    unsigned seed = 1;
+    for (const FileCase& file : kFiles) {
+        for (Damage damage : {Damage::Empty, Damage::Short, Damage::Oversized, Damage::Random}) {
+            SCOPED_TRACE(std::string(file.name) + " " + damageName(damage));
+            writeFiles(file.name, damaged(real[file.name], damage, seed++));
+            EngineFixture e;
+            ASSERT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
+            EXPECT_TRUE(e.messages.shown.empty());
+
+            const Dictionary& d = e.engine->dictionary;
+            EXPECT_GE(d.kanjiRecordCount, 0);
+            EXPECT_LE(d.kanjiRecordCount, Dictionary::kKanjiRecords);
+            for (const auto& word : d.list1)
+                EXPECT_LE(std::strlen(word), static_cast<std::size_t>(Dictionary::kList1WordLength));
+            for (const auto& word : d.list2)
+                EXPECT_LE(std::strlen(word), static_cast<std::size_t>(Dictionary::kList2WordLength));
+
+            EXPECT_EQ(convertChecked(e, file.untouched), convertChecked(reference, file.untouched));
+            convertChecked(e, kEverything);
+            // The state carried over from the damaged conversion leaves the
+            // next one intact.
+            EXPECT_EQ(convertChecked(e, file.untouched), convertChecked(reference, file.untouched));
+        }
+    }
+}
+
+// What the characters of an emptied table become: a kana or digit without
+// its KIGOU1 entry gets the dot byte 0xFF, a kanji without its record no
+// dots at all; the text around them is kept.
+TEST_F(DataFileFault, EmptiedTablesGiveNoEntryCells)
+{
+    writeFiles("KIGOU1.DIC", "");
+    EngineFixture noKigou1;
+    ASSERT_EQ(loadDictionaries(noKigou1.engine->dictionary, folder.string() + "/", noKigou1.messages),
+              LoadResult::Loaded);
+    const std::vector<Cell> kana = convertChecked(noKigou1, "かな");
+    EXPECT_EQ(kana, (std::vector<Cell>{{0xFF, 'N', sjis("か")}, {0xFF, 'N', sjis("な")}, {0x98, 'N', kLineEnd}}));
+
+    writeFiles("kanjcodg.tbl", "");
+    EngineFixture noKanji;
+    ASSERT_EQ(loadDictionaries(noKanji.engine->dictionary, folder.string() + "/", noKanji.messages),
+              LoadResult::Loaded);
+    EXPECT_EQ(noKanji.engine->dictionary.kanjiRecordCount, 0);
+    const std::vector<Cell> withKanji = convertChecked(noKanji, "①漢①");
+    const std::vector<Cell> circled = convertChecked(reference, "①");
+    // ① cells, the kanji's cells without dots, ① cells again, the line end.
+    ASSERT_GE(withKanji.size(), 2 * (circled.size() - 1) + 1);
+    const std::vector<Cell> head(withKanji.begin(), withKanji.begin() + static_cast<long>(circled.size() - 1));
+    EXPECT_EQ(head, std::vector<Cell>(circled.begin(), circled.end() - 1));
+    for (std::size_t i = circled.size() - 1; i + circled.size() < withKanji.size(); ++i)
+        EXPECT_EQ(withKanji[i].dot, 0) << i;
+    EXPECT_TRUE(noKanji.messages.shown.empty());
+}
+
+} // namespace
+} // namespace sorelume::test
