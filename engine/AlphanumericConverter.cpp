@@ -55,6 +55,11 @@ int Engine::section1Value(std::uint16_t key) const
         return -1;
     }
     Section1Index& index = section1Index_;
+    if (index.translating && index.checked) {
+        const int record = index.firstRecord[key];
+        return record ? records[record].value : -1;
+    }
+    index.checked = index.translating;
     if (!index.built || std::memcmp(index.builtFrom, records, sizeof index.builtFrom) != 0) {
         std::memcpy(index.builtFrom, records, sizeof index.builtFrom);
         std::memset(index.firstRecord, 0, sizeof index.firstRecord);

@@ -147,6 +147,10 @@ private:
         Dictionary::DotRecord builtFrom[Dictionary::kSection1Records + 1];
         std::uint8_t firstRecord[kKeys]; // 0: no record has the key
         bool built = false;
+        // The tables do not change while a text is translated: then one
+        // check serves the whole text.
+        bool translating = false;
+        bool checked = false;
     };
     mutable Section1Index section1Index_;
 };
