@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -184,6 +185,14 @@ void TForm1::createControls()
     RichEdit3->setReadOnly(true);
     RichEdit3->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit3->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    // Labels size themselves to their text, so that a font wider than the
+    // designed one never clips a caption such as "Ctrl+X".
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QSize wanted = label->sizeHint();
+        if (wanted.width() > label->width() || wanted.height() > label->height())
+            label->resize(std::max(wanted.width(), label->width()), std::max(wanted.height(), label->height()));
+    }
 
     // Tab order: input box, clear, exit, model, speed, port; the views are
     // reached by the mouse only.
