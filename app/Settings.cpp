@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sorelume {
@@ -46,12 +47,24 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string settingsPath(const std::string& folder) { return folder + kSettingsFileName; }
 
+// Tries it rather than asking access(), which says yes to root even where
+// nothing can be created (a read-only mount, /sys, an immutable file).
 bool canWriteSettingsIn(const std::string& folder)
 {
     const std::string path = settingsPath(folder);
-    if (::access(path.c_str(), F_OK) == 0)
-        return ::access(path.c_str(), W_OK) == 0;
-    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return true;
 }
 
 bool makeFolder(const std::string& folder, mode_t mode)

@@ -124,5 +124,19 @@ TEST(SettingsFileFault, AFolderThatCannotBeWrittenGivesTheDefaults)
     EXPECT_EQ(next.model, 0);
 }
 
+// The same folder as the program's own: the settings move to the user's
+// configuration folder instead of being lost, also for root.
+TEST(SettingsFileFault, AnUnwritableProgramFolderFallsBackToTheConfigFolder)
+{
+    const fs::path config = fs::temp_directory_path() / "sorelume-config-fallback";
+    fs::remove_all(config);
+    const std::string folder = settingsFolder("/sys/", config.c_str(), "/nonexistent");
+    EXPECT_EQ(folder, config.string() + "/sorelume/");
+    EXPECT_FALSE(fs::exists("/sys/" + std::string(kSettingsFileName)));
+    Settings settings;
+    EXPECT_EQ(loadSettings(folder, settings), LoadOutcome::Created);
+    fs::remove_all(config);
+}
+
 } // namespace
 } // namespace sorelume
