@@ -147,33 +147,42 @@ void Engine::directCellEntry(char* current, char* next, char* nextButOne)
         return; // a lone hex digit makes no cell
     const int value = 16 * hexDigitValue(current[0]) + hexDigitValue(next[0]);
     const char code[2] = {current[0], next[0]};
-    if (isControlDotByte(value)) {
-        state.hexPairing = 0;
-        cells.append(code, kFree, 0);
-    } else {
-        const bool upperLeft = (value >> 4) >= 8;
-        const bool upperRight = (value & 0x0F) >= 8;
-        char cls;
-        if (upperLeft && !upperRight) {
-            cls = kTiedNext;
-            state.hexPairing = 1;
-        } else if (upperLeft) {
-            cls = kFree;
-            state.hexPairing = 0;
-        } else if (upperRight) {
-            cls = kTiedPrevious;
-            state.hexPairing = 0;
-        } else if (state.hexPairing == 1) {
-            cls = kTiedPrevious;
-            state.hexPairing = 2;
-        } else {
-            cls = kFree;
-            state.hexPairing = 0;
-        }
-        cells.append(code, cls, static_cast<std::uint8_t>(value));
-    }
+    char cls = kFree;
+    std::uint8_t dot = 0;
+    classifyTypedCell(value, cls, dot);
+    cells.append(code, cls, dot);
     state.lookahead = 1;
     copySlot(next, nextButOne);
+}
+
+void Engine::classifyTypedCell(int value, char& cls, std::uint8_t& dot)
+{
+    if (isControlDotByte(value)) {
+        // Never written as such: the line and page controls are the engine's.
+        state.hexPairing = 0;
+        cls = kFree;
+        dot = 0;
+        return;
+    }
+    dot = static_cast<std::uint8_t>(value);
+    const bool groupStart = (value & 0x80) != 0; // upper left: a group begins
+    const bool groupEnd = (value & 0x08) != 0;   // upper right: a group ends
+    if (groupStart && !groupEnd) {
+        cls = kTiedNext;
+        state.hexPairing = 1;
+    } else if (groupStart) {
+        cls = kFree;
+        state.hexPairing = 0;
+    } else if (groupEnd) {
+        cls = kTiedPrevious;
+        state.hexPairing = 0;
+    } else if (state.hexPairing == 1) {
+        cls = kTiedPrevious; // the plain cell that closes a pair
+        state.hexPairing = 2;
+    } else {
+        cls = kFree;
+        state.hexPairing = 0;
+    }
 }
 
 void Engine::atCommand(char* current, char* next, char* nextButOne)

@@ -99,6 +99,9 @@ public:
     void atCommand(char* current, char* next, char* nextButOne);
     void classify(char* current, char* next, char* nextButOne);
     void normaliseHalfWidth(char* current, char* next, char* nextButOne);
+    // Class letter and dot byte of a cell typed in hexadecimal or taken from
+    // a user-defined character, by its group marks and the pairing state.
+    void classifyTypedCell(int value, char& cls, std::uint8_t& dot);
 
     void convertKana(char* current, char* next, char* nextButOne);
     void convertAlphanumeric(const char* current, const char* next);

@@ -133,27 +133,7 @@ void Engine::convertUserDefined(const char* current)
     const int value = hexTextValue(entry, 2);
     char cls = kFree;
     std::uint8_t dot = 0;
-    if (isControlDotByte(value)) {
-        state.hexPairing = 0;
-    } else {
-        dot = static_cast<std::uint8_t>(value);
-        const bool groupStart = (value & 0x80) != 0;
-        const bool groupEnd = (value & 0x08) != 0;
-        if (groupStart && !groupEnd) {
-            cls = kTiedNext;
-            state.hexPairing = 1;
-        } else if (groupStart) {
-            state.hexPairing = 0;
-        } else if (groupEnd) {
-            cls = kTiedPrevious;
-            state.hexPairing = 0;
-        } else if (state.hexPairing == 1) {
-            cls = kTiedPrevious;
-            state.hexPairing = 2;
-        } else {
-            state.hexPairing = 0;
-        }
-    }
+    classifyTypedCell(value, cls, dot);
 
     // The code is the entry as the file spells it; a short entry is padded
     // with leading zeros so that the code keeps its two bytes.
