@@ -3,6 +3,7 @@
 // and the checks that hold after every conversion.
 #pragma once
 
+#include "FuzzCheck.h"
 #include "device/SerialPort.h"
 #include "engine/Engine.h"
 #include "engine/Messages.h"
@@ -14,19 +15,6 @@
 #include <string>
 
 namespace sorelume::fuzz {
-
-// Stops the run with a finding that libFuzzer records with its input.
-[[noreturn]] inline void fail(const char* what, long a = 0, long b = 0)
-{
-    std::fprintf(stderr, "INVARIANT BROKEN: %s (%ld, %ld)\n", what, a, b);
-    std::abort();
-}
-
-#define SORELUME_CHECK(cond, ...)                                                                  \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            ::sorelume::fuzz::fail(#cond __VA_OPT__(, ) __VA_ARGS__);                              \
-    } while (0)
 
 class CountingMessages final : public MessageBox {
 public:

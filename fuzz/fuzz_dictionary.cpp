@@ -19,22 +19,9 @@ using namespace sorelume::fuzz;
 
 namespace {
 
-std::string& folder()
-{
-    static std::string f;
-    return f;
-}
-
-void removeFolder()
-{
-    for (const char* name : {"KIGOU1.DIC", "KIGOU2.DIC", "kanjcodg.tbl"})
-        ::unlink((folder() + name).c_str());
-    ::rmdir(folder().c_str());
-}
-
 void writeFile(const char* name, const std::uint8_t* bytes, std::size_t length, bool present)
 {
-    const std::string path = folder() + name;
+    const std::string path = ScratchFolder::folder() + name;
     ::unlink(path.c_str());
     if (!present)
         return;
@@ -82,12 +69,7 @@ const char* const kTexts[] = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/sorelume-fuzz-dict-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        fail("mkdtemp");
-    folder() = pattern + "/";
-    std::atexit(removeFolder);
+    ScratchFolder::create("dict", {"KIGOU1.DIC", "KIGOU2.DIC", "kanjcodg.tbl"});
     return 0;
 }
 
@@ -112,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CountingMessages messages;
     auto engine = std::make_unique<Engine>(messages);
-    const LoadResult result = loadDictionaries(engine->dictionary, folder(), messages);
+    const LoadResult result = loadDictionaries(engine->dictionary, ScratchFolder::folder(), messages);
 
     // A missing file is reported once, in the fixed order, with its message.
     const LoadResult expected = (missing & 1)   ? LoadResult::Kigou1Missing

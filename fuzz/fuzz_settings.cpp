@@ -1,6 +1,7 @@
 // The settings file reader on arbitrary file contents: the values read from
 // the bytes and from the file agree, stay within their read limits, and a
 // file written from them reads back the same.
+#include "FuzzCheck.h"
 #include "app/Settings.h"
 
 #include <cstdio>
@@ -11,32 +12,9 @@
 #include <unistd.h>
 
 using namespace sorelume;
+using namespace sorelume::fuzz;
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "INVARIANT BROKEN: %s\n", what);
-    std::abort();
-}
-
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            fail(#cond);                                                                           \
-    } while (0)
-
-std::string& folder()
-{
-    static std::string f;
-    return f;
-}
-
-void removeFolder()
-{
-    ::unlink((folder() + kSettingsFileName).c_str());
-    ::rmdir(folder().c_str());
-}
 
 bool sameSettings(const Settings& a, const Settings& b)
 {
@@ -47,12 +25,7 @@ bool sameSettings(const Settings& a, const Settings& b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/sorelume-fuzz-settings-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        fail("mkdtemp");
-    folder() = pattern + "/";
-    std::atexit(removeFolder);
+    ScratchFolder::create("settings", {kSettingsFileName});
     return 0;
 }
 
@@ -63,32 +36,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each value is cut at its read limit, holds no line feed and no zero
     // byte (it is a zero-terminated text).
-    CHECK(parsed.port.size() <= kPortReadLimit);
-    CHECK(parsed.speed.size() <= kSpeedReadLimit);
-    CHECK(parsed.port.find('\n') == std::string::npos && parsed.speed.find('\n') == std::string::npos);
-    CHECK(parsed.port.find('\0') == std::string::npos && parsed.speed.find('\0') == std::string::npos);
+    SORELUME_CHECK(parsed.port.size() <= kPortReadLimit);
+    SORELUME_CHECK(parsed.speed.size() <= kSpeedReadLimit);
+    SORELUME_CHECK(parsed.port.find('\n') == std::string::npos && parsed.speed.find('\n') == std::string::npos);
+    SORELUME_CHECK(parsed.port.find('\0') == std::string::npos && parsed.speed.find('\0') == std::string::npos);
     // Only the bytes up to the three read limits matter.
     const std::size_t limit = kPortReadLimit + kSpeedReadLimit + kModelReadLimit;
     if (size > limit)
-        CHECK(sameSettings(parseSettings(bytes.substr(0, limit)), parsed));
+        SORELUME_CHECK(sameSettings(parseSettings(bytes.substr(0, limit)), parsed));
 
     // The same bytes as a file.
-    const std::string path = folder() + kSettingsFileName;
+    const std::string path = ScratchFolder::folder() + kSettingsFileName;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || (size > 0 && std::fwrite(data, 1, size, f) != size))
         fail("cannot write the scratch settings file");
     std::fclose(f);
     Settings loaded{"x", "y", 7};
-    CHECK(loadSettings(folder(), loaded) == LoadOutcome::Read);
-    CHECK(sameSettings(loaded, parsed));
+    SORELUME_CHECK(loadSettings(ScratchFolder::folder(), loaded) == LoadOutcome::Read);
+    SORELUME_CHECK(sameSettings(loaded, parsed));
 
     // Written back and read again: the same values, unless a value fills its
     // whole read limit (its line feed then starts the next value).
-    CHECK(saveSettings(folder(), parsed));
+    SORELUME_CHECK(saveSettings(ScratchFolder::folder(), parsed));
     Settings again;
-    CHECK(loadSettings(folder(), again) == LoadOutcome::Read);
+    SORELUME_CHECK(loadSettings(ScratchFolder::folder(), again) == LoadOutcome::Read);
     if (parsed.port.size() < kPortReadLimit && parsed.speed.size() < kSpeedReadLimit)
-        CHECK(sameSettings(again, parsed));
-    CHECK(formatSettings(parsed).size() <= limit + 12);
+        SORELUME_CHECK(sameSettings(again, parsed));
+    SORELUME_CHECK(formatSettings(parsed).size() <= limit + 12);
     return 0;
 }
