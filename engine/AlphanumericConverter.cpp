@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace sorelume {
 
@@ -32,7 +31,7 @@ int Engine::dotLookup(const char* character) const
         // the offsets differ by one across the gap after ９.
         const std::uint16_t key =
             static_cast<std::uint16_t>(k <= 0x825E ? k + 0x7F7C : k + 0x7F7B);
-        const int value = section1Value(key);
+        const int value = dictionary.section1Value(key);
         return value < 0 ? kNoEntry : value;
     }
     if (k <= 0x83DD) {
@@ -43,34 +42,6 @@ int Engine::dotLookup(const char* character) const
         return hexTextValue(dictionary.section2[record], 2);
     }
     return kNoEntry;
-}
-
-int Engine::section1Value(std::uint16_t key) const
-{
-    const Dictionary::DotRecord* records = dictionary.section1;
-    if (key >= Section1Index::kKeys) {
-        for (int i = 1; i <= Dictionary::kSection1Records; ++i)
-            if (records[i].key == key)
-                return records[i].value;
-        return -1;
-    }
-    Section1Index& index = section1Index_;
-    if (index.translating && index.checked) {
-        const int record = index.firstRecord[key];
-        return record ? records[record].value : -1;
-    }
-    index.checked = index.translating;
-    if (!index.built || std::memcmp(index.builtFrom, records, sizeof index.builtFrom) != 0) {
-        std::memcpy(index.builtFrom, records, sizeof index.builtFrom);
-        std::memset(index.firstRecord, 0, sizeof index.firstRecord);
-        // From the last record back, so the first record of a key wins.
-        for (int i = Dictionary::kSection1Records; i >= 1; --i)
-            if (records[i].key < Section1Index::kKeys)
-                index.firstRecord[records[i].key] = static_cast<std::uint8_t>(i);
-        index.built = true;
-    }
-    const int record = index.firstRecord[key];
-    return record ? records[record].value : -1;
 }
 
 void Engine::convertAlphanumeric(const char* current, const char* next)

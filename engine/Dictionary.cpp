@@ -94,7 +94,32 @@ void readKanjiTable(Dictionary& d, std::FILE* f)
 
 } // namespace
 
-void Dictionary::clear() { std::memset(this, 0, sizeof *this); }
+void Dictionary::clear()
+{
+    std::memset(this, 0, sizeof *this);
+    indexSection1();
+}
+
+void Dictionary::indexSection1()
+{
+    std::memset(section1First, 0, sizeof section1First);
+    // From the last record back, so that the first record of a key wins.
+    for (int i = kSection1Records; i >= 1; --i)
+        if (section1[i].key < kIndexedKeys)
+            section1First[section1[i].key] = static_cast<std::uint8_t>(i);
+}
+
+int Dictionary::section1Value(std::uint16_t key) const
+{
+    if (key < kIndexedKeys) {
+        const int record = section1First[key];
+        return record ? section1[record].value : -1;
+    }
+    for (int i = 1; i <= kSection1Records; ++i)
+        if (section1[i].key == key)
+            return section1[i].value;
+    return -1;
+}
 
 LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, MessageBox& messages)
 {
@@ -106,6 +131,7 @@ LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, M
     }
     readKigou1(dictionary, kigou1.get());
     kigou1.reset();
+    dictionary.indexSection1();
 
     File kigou2 = openFile(folder, "KIGOU2.DIC");
     if (!kigou2) {

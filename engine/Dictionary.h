@@ -40,7 +40,17 @@ struct Dictionary {
     std::uint8_t kanji[kKanjiRecords + 1][4];
     int kanjiRecordCount;
 
+    // The dot lookup's index of section 1: for each key below kIndexedKeys
+    // the number of the first record that holds it (0 for none). Digits,
+    // Latin letters and kana all have keys far below it.
+    static constexpr int kIndexedKeys = 1024;
+    std::uint8_t section1First[kIndexedKeys];
+
     void clear();
+    // Rebuilds the index after section 1 has changed (the loader does it).
+    void indexSection1();
+    // The value of the first section 1 record with this key, or -1.
+    int section1Value(std::uint16_t key) const;
 };
 
 enum class LoadResult { Loaded, Kigou1Missing, Kigou2Missing, KanjiTableMissing };

@@ -117,13 +117,6 @@ void Engine::translate()
     char next[3] = {1, 0, 0};
     char nextButOne[3] = {1, 0, 0};
 
-    // The dot lookup checks its index once for the whole text.
-    struct Translating {
-        Section1Index& index;
-        explicit Translating(Section1Index& i) : index(i) { index.translating = true; }
-        ~Translating() { index.translating = index.checked = false; }
-    } translating(section1Index_);
-
     // Step 1: a fresh stream; mode, slash and bracket start afresh, the rest
     // of the state carries over.
     state.slash = 0;

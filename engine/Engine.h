@@ -137,25 +137,8 @@ public:
     void loadLine();
 
 private:
-    // The value of the first KIGOU1 section 1 record with this key, or -1.
-    int section1Value(std::uint16_t key) const;
-
     MessageBox* messages_;
 
-    // An index of KIGOU1 section 1 for the dot lookup, kept with a copy of
-    // the records it was built from and rebuilt when they differ, so a table
-    // changed in place is always read as it now is.
-    struct Section1Index {
-        static constexpr int kKeys = 1024; // keys beyond are searched
-        Dictionary::DotRecord builtFrom[Dictionary::kSection1Records + 1];
-        std::uint8_t firstRecord[kKeys]; // 0: no record has the key
-        bool built = false;
-        // The tables do not change while a text is translated: then one
-        // check serves the whole text.
-        bool translating = false;
-        bool checked = false;
-    };
-    mutable Section1Index section1Index_;
 };
 
 } // namespace sorelume

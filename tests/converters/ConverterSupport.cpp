@@ -72,6 +72,7 @@ void fillKanaAndLetters(Dictionary& dictionary)
         dictionary.section1[record].value = dots(cell.dots);
         ++record;
     }
+    dictionary.indexSection1();
     // Greek α (Α), β (Β), γ (Γ): records 1..3.
     std::strcpy(dictionary.section2[1], "40");
     std::strcpy(dictionary.section2[2], "60");

@@ -80,6 +80,7 @@ struct EngineFixture {
         static constexpr std::uint8_t kDigits[10] = {0x26, 0x40, 0x60, 0x44, 0x46, 0x42, 0x64, 0x66, 0x62, 0x24};
         for (int d = 0; d < 10; ++d)
             engine->dictionary.section1[d + 1] = {static_cast<std::uint16_t>(459 + d), kDigits[d]};
+        engine->dictionary.indexSection1();
     }
 
     // Translates one UTF-8 text as the Convert command does, without breaking.
