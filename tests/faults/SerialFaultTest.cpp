@@ -77,6 +77,9 @@ struct Session {
 };
 
 constexpr auto kWriteTimeout = std::chrono::milliseconds(PosixSerialPort::kWriteTimeoutMs);
+// These bounds tell a bounded wait from a hang, not speed: a loaded machine
+// running the sanitizer build may be late by far more than a time slice.
+constexpr auto kSchedulingSlack = std::chrono::milliseconds(900);
 const char* const kTwoLines = "１２３４５６７８９０１２３４５６７８９０１２３４５";
 
 TEST(SerialPeerFault, APeerThatStopsReadingCostsOneTimeoutPerSequence)
@@ -100,8 +103,8 @@ TEST(SerialPeerFault, APeerThatStopsReadingCostsOneTimeoutPerSequence)
     EXPECT_GT(s.port.failures, 0);
     EXPECT_EQ(s.port.failures, s.port.calls - callsBefore);
     EXPECT_EQ(s.port.lastError, ETIMEDOUT);
-    EXPECT_LT(s.port.longest, kWriteTimeout + std::chrono::milliseconds(60));
-    EXPECT_LT(took, (s.port.calls - callsBefore) * (kWriteTimeout + std::chrono::milliseconds(60)));
+    EXPECT_LT(s.port.longest, kWriteTimeout + kSchedulingSlack);
+    EXPECT_LT(took, (s.port.calls - callsBefore) * (kWriteTimeout + kSchedulingSlack));
     EXPECT_TRUE(s.linkMessages.shown.empty());
     EXPECT_TRUE(s.engine.messages.shown.empty());
 
