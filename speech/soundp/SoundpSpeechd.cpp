@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +33,11 @@ using Clock = std::chrono::steady_clock;
 // Texts waiting beyond this many are stale: the oldest are dropped.
 constexpr std::size_t kQueueLimit = 32;
 // A failed connection is tried again no sooner than this.
-constexpr auto kRetryInterval = std::chrono::seconds(3);
+// Waits between attempts to reach the speech service: short at first, so
+// a service started a moment later is found soon, then longer (each failed
+// attempt costs a little memory inside libspeechd that it never frees).
+constexpr auto kFirstRetryInterval = std::chrono::seconds(3);
+constexpr auto kLongestRetryInterval = std::chrono::seconds(60);
 
 // Shift-JIS (code page 932) to UTF-8; bytes that are no character are left
 // out.
@@ -140,12 +145,15 @@ private:
         if (triedBefore_ && now < nextAttempt_)
             return false;
         triedBefore_ = true;
-        nextAttempt_ = now + kRetryInterval;
+        nextAttempt_ = now + retryInterval_;
+        retryInterval_ = std::min<Clock::duration>(2 * retryInterval_, kLongestRetryInterval);
         char* error = nullptr;
         connection_ = spd_open2("sorelume", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
         std::free(error);
-        if (connection_)
+        if (connection_) {
             spd_set_language(connection_, "ja");
+            retryInterval_ = kFirstRetryInterval;
+        }
         return connection_ != nullptr;
     }
 
@@ -167,6 +175,7 @@ private:
     SPDConnection* connection_ = nullptr;
     bool triedBefore_ = false;
     Clock::time_point nextAttempt_{};
+    Clock::duration retryInterval_ = kFirstRetryInterval;
 };
 
 } // namespace
