@@ -124,6 +124,14 @@ private:
 
     Texts spoken() { return recorder_->take(); }
 
+    static Texts inSjis(const QStringList& utf8)
+    {
+        Texts texts;
+        for (const QString& text : utf8)
+            texts.push_back(sjis(text.toUtf8().constData()));
+        return texts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -426,10 +434,7 @@ private slots:
         spoken();
         for (int k : keys)
             key(static_cast<Qt::Key>(k));
-        Texts expected;
-        for (const QString& text : spokenUtf8)
-            expected.push_back(sjis(text.toUtf8().constData()));
-        QCOMPARE(spoken(), expected);
+        QCOMPARE(spoken(), inSjis(spokenUtf8));
         QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
         QStringList calls;
         for (const std::string& call : pinLog_)
@@ -486,10 +491,7 @@ private slots:
         spoken();
         for (int k : keys)
             key(static_cast<Qt::Key>(k));
-        Texts expected;
-        for (const QString& text : spokenUtf8)
-            expected.push_back(sjis(text.toUtf8().constData()));
-        QCOMPARE(spoken(), expected);
+        QCOMPARE(spoken(), inSjis(spokenUtf8));
         QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
         QCOMPARE(static_cast<int>(pinLog_.size()), pinCalls);
         QCOMPARE(form_->ComboBox2->currentText(), speedShown);
