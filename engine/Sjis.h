@@ -39,12 +39,42 @@ inline void copySlot(char* to, const char* from)
 
 // The JIS X 0208 code (row + 0x20, column + 0x20) of a two-byte Shift-JIS
 // character, or 0 when the bytes are no valid pair or the lead byte is 0xF0
-// or above.
-std::uint16_t jisCode(const char* s);
+// or above. Inline: every character of a text is classified by it.
+inline std::uint16_t jisCode(const char* s)
+{
+    const unsigned b0 = byteAt(s, 0);
+    const unsigned b1 = b0 ? byteAt(s, 1) : 0;
+    if (!isLeadByte(static_cast<std::uint8_t>(b0)) || b0 >= 0xF0)
+        return 0;
+    if (b1 < 0x40 || b1 == 0x7F || b1 > 0xFC)
+        return 0;
+    const unsigned rowPair = (b0 <= 0x9F ? b0 - 0x81 : b0 - 0xC1) * 2; // rows before the pair
+    unsigned row;
+    unsigned column;
+    if (b1 >= 0x9F) {
+        row = rowPair + 2;
+        column = b1 - 0x9F + 1;
+    } else {
+        row = rowPair + 1;
+        column = (b1 >= 0x80 ? b1 - 1 : b1) - 0x40 + 1;
+    }
+    return static_cast<std::uint16_t>(((row + 0x20) << 8) | (column + 0x20));
+}
 
 // The linear JIS index: single bytes keep their value, two-byte characters
 // number (row - 1) x 94 + (column - 1) + 256; invalid ones give 0.
-unsigned jisIndex(const char* s);
+inline unsigned jisIndex(const char* s)
+{
+    const unsigned b0 = byteAt(s, 0);
+    if (b0 < 0x80 || (b0 >= 0xA1 && b0 <= 0xDF))
+        return b0;
+    const std::uint16_t jis = jisCode(s);
+    if (jis < 0x2121)
+        return 0;
+    const unsigned row = (jis >> 8) - 0x20;
+    const unsigned column = (jis & 0xFF) - 0x20;
+    return (row - 1) * 94 + (column - 1) + 256;
+}
 
 // Hexadecimal helpers for the dictionary entries and direct cell entry: a
 // character that is no hex digit counts 0.
