@@ -101,21 +101,11 @@ bool belongsToPrevious(std::uint16_t code)
 // A small tsu is read with the character after it.
 bool belongsToNext(std::uint16_t code) { return code == 0x82C1 || code == 0x8362 || code == 0xAF; }
 
-bool lineEndCell(const CellStream& cells, int i) { return cells.code0(i) == 0x98 && cells.code1(i) == 0x9E; }
-
-bool holdsLineEnd(const CellStream& cells)
-{
-    for (int i = 0; i < cells.count; ++i)
-        if (lineEndCell(cells, i))
-            return true;
-    return false;
-}
-
 // The translation stopped at the cell limit before the end of its text: it
 // passed the limit and its last cell is not the line end of the text.
 bool stoppedEarly(const CellStream& cells)
 {
-    return cells.count > CellStream::kStopAfter && !lineEndCell(cells, cells.count - 1);
+    return cells.count > CellStream::kStopAfter && !cells.isLineEnd(cells.count - 1);
 }
 
 } // namespace
@@ -332,7 +322,7 @@ bool DocumentConverter::convertPiece(int start, int end, std::string& out)
     breakIntoLines(engine_);
     // A text that ends with a page end has no line-end cell; a document keeps
     // its last line all the same.
-    if (!engine_.cells.empty() && !holdsLineEnd(engine_.cells) && engine_.lines.current < LineStore::kMaxLines) {
+    if (!engine_.cells.empty() && !engine_.cells.holdsLineEnd() && engine_.lines.current < LineStore::kMaxLines) {
         engine_.storeLine();
         engine_.lines.stored = ++engine_.lines.current;
     }

@@ -104,6 +104,15 @@ struct CellStream {
     std::uint8_t code0(int i) const { return static_cast<std::uint8_t>(codes[2 * i]); }
     std::uint8_t code1(int i) const { return static_cast<std::uint8_t>(codes[2 * i + 1]); }
     bool codeIs(int i, char a, char b) const { return codes[2 * i] == a && codes[2 * i + 1] == b; }
+    // The line-end cell ends a text that was translated to its end.
+    bool isLineEnd(int i) const { return code0(i) == 0x98 && code1(i) == 0x9E; }
+    bool holdsLineEnd() const
+    {
+        for (int i = 0; i < count; ++i)
+            if (isLineEnd(i))
+                return true;
+        return false;
+    }
     char lastClass() const { return count ? classes[count - 1] : 0; }
     std::uint8_t lastDot() const { return count ? dots[count - 1] : 0; }
 };

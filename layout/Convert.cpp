@@ -11,14 +11,6 @@ namespace {
 constexpr std::uint8_t kPageEndDot = 0x8C;
 constexpr int kLowerBound = 6;
 
-bool hasLineEndCode(const CellStream& cells)
-{
-    for (int i = 0; i < cells.count; ++i)
-        if (cells.code0(i) == 0x98 && cells.code1(i) == 0x9E)
-            return true;
-    return false;
-}
-
 bool isBlankAtBreak(const CellStream& cells, int i) { return cells.dots[i] == 0 && cells.code1(i) != 'B'; }
 
 // Phase 1: a group of cells marked in the upper row that starts the line
@@ -62,7 +54,7 @@ int breakPoint(const CellStream& cells, int width)
     const int o = width;
     if (isBlankAtBreak(cells, o))
         return width + 1;
-    if ((cells.code0(o) == 0x98 && cells.code1(o) == 0x9E) || (cells.code0(o) == 0x87 && cells.code1(o) == 0x6E))
+    if (cells.isLineEnd(o) || (cells.code0(o) == 0x87 && cells.code1(o) == 0x6E))
         return width + 1;
     int k = width;
     if (cells.classes[o] == kTiedPrevious) {
@@ -114,7 +106,7 @@ void Engine::breakLine()
     markLineStart(cells);
     const int width = cellsPerLine;
     if (cells.count <= width) {
-        if (hasLineEndCode(cells)) {
+        if (cells.holdsLineEnd()) {
             storeLine();
             ++lines.current;
         }
