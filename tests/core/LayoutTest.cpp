@@ -177,7 +177,6 @@ TEST(Render, WorkedExample4117)
 {
     EngineFixture f;
     f.convertText("4117");
-    const Codec codec;
     EXPECT_EQ(f.engine->lines.count, 1);
     const std::string space = "\u3000";
     const std::string rows[4] = {"\u3000－－\u3000－－\u3000", "\u3000●－\u3000－●\u3000", "\u3000－－\u3000－●\u3000",
@@ -198,9 +197,6 @@ TEST(Render, WorkedExample4117)
 
     // The clipboard: 39 characters of each row, then the other 22.
     ASSERT_EQ(f.views->clipboardLength, 508);
-    std::string clipboard;
-    for (int r = 0; r < 4; ++r)
-        clipboard += (rows[r] + repeatText(space, 54)).substr(0, 0) ;
     const std::string sjisRaised(f.views->raised, static_cast<std::size_t>(f.views->raisedLength));
     std::string expected;
     std::string second;
