@@ -114,21 +114,14 @@ void Engine::breakLine()
     }
     const int k = breakPoint(cells, width);
 
-    // Store the line, keep the rest.
-    const int rest = cells.count - k;
-    const int savedCount = cells.count;
+    // Store the first k cells as the line (storeLine copies count cells and
+    // ends the line itself), then keep the rest.
+    const int all = cells.count;
     cells.count = k;
-    const char savedCode0 = cells.codes[2 * k];
-    const char savedClass = cells.classes[k];
-    cells.codes[2 * k] = 0;
-    cells.classes[k] = 0;
     storeLine();
-    cells.codes[2 * k] = savedCode0;
-    cells.classes[k] = savedClass;
-    cells.count = savedCount;
+    cells.count = all;
     ++lines.current;
     cells.dropLeading(k);
-    (void)rest;
 
     int blanks = 0;
     while (blanks < cells.count && isBlankAtBreak(cells, blanks))
