@@ -27,14 +27,7 @@ std::vector<std::vector<Cell>> breakAll(EngineFixture& f, const std::vector<Cell
     f.setStream(stream);
     Engine& e = *f.engine;
     e.lines.current = 0;
-    while (e.cells.count > e.cellsPerLine) {
-        const int before = e.lines.current;
-        e.breakLine();
-        if (e.lines.current == before)
-            break;
-    }
-    if (!e.cells.empty())
-        e.breakLine();
+    breakIntoLines(e);
     std::vector<std::vector<Cell>> lines;
     for (int i = 0; i < e.lines.current; ++i)
         lines.push_back(cellsOf(e.lines.lines[i]));
