@@ -110,4 +110,8 @@ foreach(target IN LISTS all_targets)
   endif()
 endforeach()
 
+# `make package_source`: the sources without build folders or git metadata.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/")
+
 include(CPack)
