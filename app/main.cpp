@@ -4,13 +4,20 @@
 #include "app/PinLink.h"
 #include "app/Settings.h"
 #include "speech/Speech.h"
+#include "SorelumeVersion.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[])
 {
+    // Answered before Qt starts, so that it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("sorelume %s\n", SORELUME_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorelume"));
     QApplication::setDesktopFileName(QStringLiteral("sorelume"));

@@ -7,6 +7,7 @@
 #include "engine/Messages.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
+#include "SorelumeVersion.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,7 @@ constexpr const char* kHelp =
     "                  long lines are split into conversions of at most 120\n"
     "                  characters; ASCII is read as text (full width)\n"
     "  --help          this text\n"
+    "  --version       the version of Sorelume\n"
     "\n"
     "Messages go to standard error as 'CAPTION: TEXT'. A character that code page\n"
     "932 cannot hold is reported by its code point and converted as \"\xE3\x80\x93\".\n"
@@ -255,6 +257,9 @@ int main(int argc, char** argv)
         } else if (!optionsDone && arg == "--help") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            return 0;
+        } else if (!optionsDone && arg == "--version") {
+            std::printf("sorelume-cli %s\n", SORELUME_VERSION);
             return 0;
         } else if (!optionsDone && arg == "--document") {
             document = true;
