@@ -1,6 +1,6 @@
 // Settings files that are odd or cannot be written: what is read, what is
 // kept on disk, and that nothing is lost or overrun.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

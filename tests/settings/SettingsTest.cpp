@@ -1,13 +1,18 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace sorelume;
@@ -150,4 +155,91 @@ TEST(SettingsFolder, FallsBackToTheUserConfigFolder)
     const std::string homePath = home.folder().substr(0, home.folder().size() - 1);
     EXPECT_EQ(settingsFolder("/nonexistent-sorelume-folder/", "relative", homePath.c_str()),
               homePath + "/.config/sorelume/");
+}
+
+// A symbolic link or a hard link named Sorelume.ini: saving replaces the
+// name with a file of its own and leaves what the link pointed at as it was.
+TEST(SettingsSave, ReplacesALinkInsteadOfWritingThroughIt)
+{
+    TempFolder temp;
+    const fs::path other = fs::path(temp.folder()) / "someone-elses-data";
+    const std::string data(97, 'd');
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        std::ofstream(other, std::ios::binary) << data;
+        fs::remove(temp.file());
+        if (symbolic)
+            fs::create_symlink(other, temp.file());
+        else
+            fs::create_hard_link(other, temp.file());
+        ASSERT_TRUE(saveSettings(temp.folder(), Settings{"COM2", "4800", 1}));
+        EXPECT_FALSE(fs::is_symlink(temp.file()));
+        EXPECT_EQ(temp.read(), "COM2\n4800\n1\n");
+        std::ifstream in(other, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+        fs::remove(other);
+    }
+}
+
+// Saving leaves nothing behind but the settings file, and a save that cannot
+// be done leaves the old file whole.
+TEST(SettingsSave, LeavesOnlyTheFileOrTheOldOne)
+{
+    TempFolder temp;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(saveSettings(temp.folder(), Settings{"COM" + std::to_string(i + 1), "9600", i % 4}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Sorelume.ini"});
+    EXPECT_EQ(temp.read(), "COM5\n9600\n0\n");
+    EXPECT_EQ(fs::status(temp.file()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    // The folder is replaced by a file of the same name: no temporary file
+    // can be made there, and the save says so.
+    EXPECT_FALSE(saveSettings(temp.folder() + "Sorelume.ini/", Settings{}));
+    EXPECT_EQ(temp.read(), "COM5\n9600\n0\n");
+}
+
+// A Sorelume.ini that is no regular file gives the defaults at once and is
+// left as it is: a pipe would otherwise hold the start for ever.
+TEST(SettingsLoad, WhatIsNoRegularFileGivesTheDefaults)
+{
+    enum class Kind { Folder, Fifo, DevZero, DevNull };
+    ::alarm(20); // a hang fails the test program instead of stalling it
+    for (Kind kind : {Kind::Folder, Kind::Fifo, Kind::DevZero, Kind::DevNull}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempFolder temp;
+        switch (kind) {
+        case Kind::Folder: fs::create_directory(temp.file()); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(temp.file().c_str(), 0600), 0); break;
+        case Kind::DevZero: fs::create_symlink("/dev/zero", temp.file()); break;
+        case Kind::DevNull: fs::create_symlink("/dev/null", temp.file()); break;
+        }
+        const auto type = fs::symlink_status(temp.file()).type();
+        Settings settings{"X", "Y", 3};
+        EXPECT_EQ(loadSettings(temp.folder(), settings), LoadOutcome::Unreadable);
+        EXPECT_EQ(settings.port, "COM1");
+        EXPECT_EQ(settings.speed, "9600");
+        EXPECT_EQ(settings.model, 0);
+        EXPECT_EQ(fs::symlink_status(temp.file()).type(), type);
+    }
+    ::alarm(0);
+}
+
+// Deciding where the settings go creates nothing in the program's folder:
+// the folder itself is not even modified.
+TEST(SettingsFolder, DecidesWithoutTouchingTheProgramFolder)
+{
+    TempFolder exe;
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(exe.folder(), past);
+    EXPECT_EQ(settingsFolder(exe.folder(), "/elsewhere", "/home/nobody"), exe.folder());
+    EXPECT_EQ(fs::last_write_time(exe.folder()), past);
+    EXPECT_TRUE(fs::is_empty(exe.folder()));
+
+    // An existing settings file keeps the settings in its folder.
+    exe.write("COM3\n9600\n1\n");
+    EXPECT_EQ(settingsFolder(exe.folder(), "/elsewhere", "/home/nobody"), exe.folder());
 }
