@@ -26,6 +26,39 @@ using testing::WatchedPort;
 
 std::string withCode(const char* text, int code) { return text + std::to_string(code); }
 
+// Runs check in a child process, as an ordinary user when asUser, and
+// returns its exit status.
+int inChild(const std::function<int()>& check, bool asUser)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another program, as an ordinary user, opens the port: 0 or its errno.
+int otherProgramOpenError(const std::string& path)
+{
+    return inChild(
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            return fd >= 0 ? 0 : errno;
+        },
+        true);
+}
+
+bool hasDetail(const RecordingMessageBox& messages, const char* detail)
+{
+    return messages.shown.size() == 1 &&
+           messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n" + text::kPortWord, 0) == 0 &&
+           messages.shown[0].first.find(detail) != std::string::npos;
+}
+
 TEST(SerialDevicePath, MapsComNamesAndTakesPathsAsTheyAre)
 {
     const struct {
@@ -112,24 +145,12 @@ TEST(PosixSerialPort, HoldsThePortExclusively)
     PtyPeer peer;
     // Root may open an exclusive terminal anyway; probe as an ordinary user.
     ASSERT_EQ(::chmod(peer.path().c_str(), 0666), 0);
-    auto otherProgramOpenError = [&]() -> int {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(100);
-            const int fd = ::open(peer.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            ::_exit(fd >= 0 ? 0 : errno);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    ASSERT_EQ(otherProgramOpenError(), 0) << "the probe itself cannot open the port";
+    ASSERT_EQ(otherProgramOpenError(peer.path()), 0) << "the probe itself cannot open the port";
 
     RecordingMessageBox messages;
     PosixSerialPort port(messages);
     ASSERT_GE(port.open(peer.path().c_str(), "9600"), 0);
-    EXPECT_EQ(otherProgramOpenError(), EBUSY);
+    EXPECT_EQ(otherProgramOpenError(peer.path()), EBUSY);
 }
 
 // Names that give no terminal are reported once as unopenable, and nothing
@@ -156,8 +177,7 @@ TEST(PosixSerialPort, RefusesWhatIsNoTerminal)
         const SerialHandle handle = port.open(name, "9600");
         EXPECT_EQ(handle, kNoSerialHandle);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n" + text::kPortWord, 0), 0u);
-        EXPECT_NE(messages.shown[0].first.find(detail), std::string::npos);
+        EXPECT_TRUE(hasDetail(messages, detail)) << messages.shown[0].first;
         EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
         const std::uint8_t byte = 0x41;
         EXPECT_EQ(writeSerialBytes(port, handle, &byte, 1), EBADF);
@@ -242,50 +262,6 @@ TEST(WriteSerialBytes, GivesUpOnAStuckLineAfterTheTimeout)
     EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), ETIMEDOUT);
     EXPECT_EQ(port.writeCalls, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-}
-
-} // namespace
-} // namespace sorelume
-
-namespace sorelume {
-namespace {
-
-using testing::Bytes;
-using testing::HangGuard;
-using testing::PtyPeer;
-using testing::RecordingMessageBox;
-
-// Runs check in a child process as an ordinary user (or as is, when asRoot)
-// and returns its exit status.
-int inChild(const std::function<int()>& check, bool asUser)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (asUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
-        ::_exit(check());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Another program, as an ordinary user, opens the port: 0 or its errno.
-int otherProgramOpenError(const std::string& path)
-{
-    return inChild(
-        [&] {
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            return fd >= 0 ? 0 : errno;
-        },
-        true);
-}
-
-bool hasDetail(const RecordingMessageBox& messages, const char* detail)
-{
-    return messages.shown.size() == 1 &&
-           messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n" + text::kPortWord, 0) == 0 &&
-           messages.shown[0].first.find(detail) != std::string::npos;
 }
 
 // Closing gives the line back as it was found: its settings (echo, line
