@@ -11,13 +11,14 @@ namespace sorelume {
 
 namespace {
 
-// Regular files, pipes and terminals give text; a character device such as
-// /dev/null is taken as the user meant it.
-int unusableType(mode_t mode)
+// A named FILE is a regular file or a pipe (such as a shell's process
+// substitution); a device there (/dev/zero never ends) is refused.
+// Standard input is taken as the user gave it, unless it is a folder.
+int unusableType(mode_t mode, bool named)
 {
     if (S_ISDIR(mode))
         return EISDIR;
-    if (S_ISBLK(mode) || S_ISSOCK(mode))
+    if (named && !S_ISREG(mode) && !S_ISFIFO(mode))
         return EINVAL;
     return 0;
 }
@@ -49,7 +50,7 @@ InputFile::InputFile(const std::string& path) : name_(path.empty() || path == "-
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         refuse(errno);
-    else if (const int error = unusableType(info.st_mode))
+    else if (const int error = unusableType(info.st_mode, owned_))
         refuse(error);
 }
 
@@ -66,7 +67,7 @@ void InputFile::refuse(int error)
     file_ = nullptr;
     owned_ = false;
     problem_ = "cannot read " + name_ + ": " +
-               (error == EINVAL ? std::string("not a file of text") : std::strerror(error));
+               (error == EINVAL ? std::string("not a regular file or a pipe") : std::strerror(error));
 }
 
 bool InputFile::readToTheEnd()

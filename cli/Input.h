@@ -1,6 +1,6 @@
-// The input of sorelume-cli: a FILE or standard input, refused up front
-// when it can give no text (a directory, a block device, a socket) and
-// checked for read errors afterwards.
+// The input of sorelume-cli: a FILE (a regular file or a pipe) or standard
+// input (anything but a folder), refused up front otherwise and checked for
+// read errors afterwards.
 #pragma once
 
 #include <cstdio>

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,25 @@ TEST_F(Cli, AFolderIsNoInput)
         EXPECT_EQ(r.status, 1) << command[0];
         EXPECT_EQ(r.err, "sorelume-cli: cannot read standard input: Is a directory\n");
     }
+
+    // A device never ends (or is no text); a pipe is fine.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        r = run({"--document", device});
+        EXPECT_EQ(r.status, 1) << device;
+        EXPECT_EQ(r.err, std::string("sorelume-cli: cannot read ") + device + ": not a regular file or a pipe\n");
+    }
+    const fs::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        std::ofstream(fifo) << "\xE3\x81\x82\n"; // "あ"
+        ::_exit(0);
+    }
+    r = run({"--document", fifo.string()});
+    ::kill(writer, SIGKILL); // still waiting only when the pipe was refused
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, run({"--document", file("a.txt", "\xE3\x81\x82\n").string()}).out);
 
     r = run({"--document", (folder_ / "missing.txt").string()});
     EXPECT_EQ(r.status, 1);
