@@ -41,18 +41,18 @@ std::string_view takeLine(std::string_view& bytes, std::size_t limit, bool& reac
 std::string settingsPath(const std::string& folder) { return folder + kSettingsFileName; }
 
 // Whether the settings can be kept in folder, decided without leaving
-// anything there: an existing settings file that may be replaced, or else a
-// nameless temporary file (O_TMPFILE) that the folder accepts and that
-// vanishes on close. A file system that cannot make one (a network or FAT
-// mount, /sys) counts as not writable, so that the settings go where they
-// can be saved; access() alone would say yes to root even where nothing can
-// be created.
+// anything there: a settings file (or a link in its place) that a save may
+// replace, which takes a folder that can be written; or else a nameless
+// temporary file (O_TMPFILE) that the folder accepts and that vanishes on
+// close. A file system that cannot make one (a network or FAT mount, /sys)
+// counts as not writable, so that the settings go where they can be saved;
+// access() alone would say yes to root even where nothing can be created.
 bool canWriteSettingsIn(const std::string& folder)
 {
     const std::string path = settingsPath(folder);
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0)
-        return S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+        return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::access(folder.c_str(), W_OK | X_OK) == 0;
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;

@@ -239,7 +239,17 @@ TEST(SettingsFolder, DecidesWithoutTouchingTheProgramFolder)
     EXPECT_EQ(fs::last_write_time(exe.folder()), past);
     EXPECT_TRUE(fs::is_empty(exe.folder()));
 
-    // An existing settings file keeps the settings in its folder.
+    // An existing settings file, or a link in its place, keeps the settings
+    // in its folder; a folder of that name, which no save could replace,
+    // sends them to the configuration folder.
     exe.write("COM3\n9600\n1\n");
     EXPECT_EQ(settingsFolder(exe.folder(), "/elsewhere", "/home/nobody"), exe.folder());
+    fs::remove(exe.file());
+    fs::create_symlink("/nonexistent-sorelume-target", exe.file());
+    EXPECT_EQ(settingsFolder(exe.folder(), "/elsewhere", "/home/nobody"), exe.folder());
+    fs::remove(exe.file());
+    fs::create_directory(exe.file());
+    TempFolder config;
+    EXPECT_EQ(settingsFolder(exe.folder(), (config.folder() + "xdg").c_str(), "/unused"),
+              config.folder() + "xdg/sorelume/");
 }
