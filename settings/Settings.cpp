@@ -204,7 +204,12 @@ bool saveSettings(const std::string& folder, const Settings& settings)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, formatSettings(settings)) && ::fsync(fd) == 0;
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    const mode_t mode = ::lstat(settingsPath(folder).c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? old.st_mode & 07777
+                            : 0644;
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, formatSettings(settings)) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), settingsPath(folder).c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -195,6 +195,10 @@ TEST(SettingsSave, LeavesOnlyTheFileOrTheOldOne)
     EXPECT_EQ(temp.read(), "COM5\n9600\n0\n");
     EXPECT_EQ(fs::status(temp.file()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    // A file the user made private stays private.
+    fs::permissions(temp.file(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(saveSettings(temp.folder(), Settings{"COM5", "9600", 0}));
+    EXPECT_EQ(fs::status(temp.file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     // The folder is replaced by a file of the same name: no temporary file
     // can be made there, and the save says so.
