@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "tests/settings/TempSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +18,7 @@
 namespace fs = std::filesystem;
 using namespace sorelume;
 
-namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorelume-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    // The folder with its trailing separator, as the program passes it.
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path file() const { return path_ / "Sorelume.ini"; }
-
-    void write(const std::string& bytes) const
-    {
-        std::ofstream(file(), std::ios::binary) << bytes;
-    }
-    std::string read() const
-    {
-        std::ifstream in(file(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    fs::path path_;
-};
-
-} // namespace
+using TempFolder = sorelume::test::TempSettingsFolder;
 
 TEST(SettingsFile, FirstStartWritesTheTwelveDefaultBytes)
 {
