@@ -1,16 +1,52 @@
 #include "app/PinLink.h"
 
-#include "app/Settings.h"
 #include "device/PinDisplay.h"
+#include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
+#include "engine/Messages.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <string>
 
 namespace sorelume {
 
 namespace {
 
+// The serial port reports from the writer thread; the message box belongs
+// to the window's thread, so each message is handed over to it.
+class WindowThreadMessages final : public MessageBox {
+public:
+    explicit WindowThreadMessages(MessageBox& target) : target_(target), window_(dynamic_cast<QObject*>(&target)) {}
+
+    void show(const char* text, const char* caption) override
+    {
+        QObject* context = window_ ? window_.data() : QCoreApplication::instance();
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(
+            context, [target = &target_, text = std::string(text), caption = std::string(caption)] {
+                target->show(text.c_str(), caption.c_str());
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MessageBox& target_;
+    QPointer<QObject> window_; // the call is dropped once the window is gone
+};
+
+// The window's link: the protocol runs on the window's thread (it reads and
+// steps the engine's lines), the port on a writer thread behind a queue.
 class SerialPinLink final : public PinLink {
 public:
-    explicit SerialPinLink(MessageBox& messages) : port_(messages), display_(port_) {}
+    explicit SerialPinLink(MessageBox& messages)
+        : messages_(messages), port_(messages_), queue_(port_), display_(queue_)
+    {
+    }
 
     void initPinDisplay(const Settings& settings) override { display_.initPinDisplay(settings); }
     void sendCurrentLine(int model, Engine& engine) override { display_.sendCurrentLine(model, engine); }
@@ -20,7 +56,9 @@ public:
     void lineDown(int model, Engine& engine) override { display_.lineDown(model, engine); }
 
 private:
+    WindowThreadMessages messages_;
     PosixSerialPort port_;
+    PinDisplayQueue queue_;
     PinDisplay display_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/PinLink.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "speech/Speech.h"
 #include "SorelumeVersion.h"
 

@@ -3,9 +3,30 @@
 #include "engine/Engine.h"
 #include "layout/Layout.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace sorelume {
+
+bool CheckedOutput::write(std::string_view bytes)
+{
+    if (error_ != 0)
+        return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::ferror(file_))
+        error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
+
+bool CheckedOutput::finish()
+{
+    if (error_ != 0)
+        return false;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_))
+        error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
 
 void appendCells(const char* codes, const char* classes, const unsigned char* dots, int count, std::string& out)
 {

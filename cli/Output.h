@@ -1,9 +1,32 @@
 // The text formats of sorelume-cli.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace sorelume {
+
+// A stream that keeps its first failure (a full disk, an I/O error, a
+// closed descriptor, a reader gone away while SIGPIPE is ignored): nothing
+// written after it is tried, and finish() says whether everything arrived.
+class CheckedOutput {
+public:
+    explicit CheckedOutput(std::FILE* file) : file_(file) {}
+
+    // False once any write has failed.
+    bool write(std::string_view bytes);
+    // Flushes what stdio still holds; false when this or any earlier write
+    // failed.
+    bool finish();
+    bool failed() const { return error_ != 0; }
+    // The system's error code of the first failure.
+    int error() const { return error_; }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+};
 
 class Engine;
 struct CellStream;

@@ -1,6 +1,7 @@
 // sorelume-cli: converts Japanese text to Braille on the command line, one
 // conversion per argument or per input line, exactly as the window does.
 #include "cli/Document.h"
+#include "cli/Input.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
 #include "engine/Engine.h"
@@ -58,10 +59,28 @@ constexpr const char* kHelp =
     "  --version       the version of Sorelume\n"
     "\n"
     "Messages go to standard error as 'CAPTION: TEXT'. A character that code page\n"
-    "932 cannot hold is reported by its code point and converted as \"\xE3\x80\x93\".\n"
-    "Exit status: 0 done, 1 a data file is missing, 2 wrong command line.\n";
+    "932 cannot hold is reported by its code point, bytes that are not UTF-8 by\n"
+    "their values; either is converted as \"\xE3\x80\x93\".\n"
+    "Exit status: 0 done, 1 a data file is missing or the input cannot be read,\n"
+    "2 wrong command line, 3 the output cannot be written.\n";
 
 enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode };
+
+constexpr int kInputFailed = 1;
+constexpr int kOutputFailed = 3;
+
+int outputFailed(int error)
+{
+    std::fprintf(stderr, "sorelume-cli: cannot write the output: %s\n",
+                 error == EBADF ? "standard output is closed" : std::strerror(error));
+    return kOutputFailed;
+}
+
+int inputFailed(const std::string& problem)
+{
+    std::fprintf(stderr, "sorelume-cli: %s\n", problem.c_str());
+    return kInputFailed;
+}
 
 // Messages of the engine, as "CAPTION: TEXT" lines on standard error.
 class StderrMessages final : public MessageBox {
@@ -113,15 +132,18 @@ void captureCells(const Engine& engine, void* context)
 
 class Converter {
 public:
-    Converter(Engine& engine, Codec& codec, View view) : engine_(engine), codec_(codec), view_(view) {}
+    Converter(Engine& engine, Codec& codec, View view, CheckedOutput& output)
+        : engine_(engine), codec_(codec), view_(view), output_(output)
+    {
+    }
 
     void convertLine(std::string_view utf8)
     {
         std::vector<char32_t> unconvertible;
         codec_.toSjis(firstCharacters(utf8, InputBuffer::kMaxChars), sjis_, &unconvertible);
         for (char32_t c : unconvertible)
-            std::fprintf(stderr, "sorelume-cli: %s has no code page 932 form; \xE3\x80\x93 stands in its place\n",
-                         codePointName(c).c_str());
+            std::fprintf(stderr, "sorelume-cli: %s; \xE3\x80\x93 stands in its place\n",
+                         describeUnconvertible(c).c_str());
         out_.clear();
         CellsCapture capture{&out_};
         convert(engine_, sjis_.data(), sjis_.size(), *views_, view_ == View::Cells ? captureCells : nullptr,
@@ -130,6 +152,12 @@ public:
             raised_ = toLf(codec_.toUtf8(std::string_view(views_->raised, static_cast<std::size_t>(views_->raisedLength))));
             recessed_ = toLf(codec_.toUtf8(std::string_view(views_->recessed, static_cast<std::size_t>(views_->recessedLength))));
             clipboard_ = toLf(codec_.toUtf8(std::string_view(views_->clipboard, static_cast<std::size_t>(views_->clipboardLength))));
+        } else {
+            // Nothing was converted (an empty text): nothing to show, not
+            // the views of the conversion before.
+            raised_.clear();
+            recessed_.clear();
+            clipboard_.clear();
         }
         switch (view_) {
         case View::Raised: out_ = raised_; break;
@@ -147,13 +175,14 @@ public:
                     appendUnicodeLine(engine_, line, out_);
             break;
         }
-        std::fwrite(out_.data(), 1, out_.size(), stdout);
+        output_.write(out_);
     }
 
 private:
     Engine& engine_;
     Codec& codec_;
     View view_;
+    CheckedOutput& output_;
     std::unique_ptr<Views> views_ = std::make_unique<Views>();
     std::string sjis_;
     std::string out_;
@@ -165,14 +194,15 @@ private:
 // The document mode: reads the whole text line by line (LF or CR LF).
 class DocumentRun {
 public:
-    DocumentRun(Engine& engine, Codec& codec, HeldMessages& messages, std::FILE* in, long long size)
-        : in_(in), progress_(stderr, size), converter_(engine, codec, &messages)
+    DocumentRun(Engine& engine, Codec& codec, HeldMessages& messages, std::FILE* in, long long size,
+                CheckedOutput& output)
+        : in_(in), output_(output), progress_(stderr, size), converter_(engine, codec, &messages)
     {
         converter_.onUnconvertible = [this](long line, char32_t c) {
             progress_.clear();
             std::fprintf(stderr,
-                         "sorelume-cli: line %ld: %s has no code page 932 form; \xE3\x80\x93 stands in its place\n",
-                         line, codePointName(c).c_str());
+                         "sorelume-cli: line %ld: %s; \xE3\x80\x93 stands in its place\n", line,
+                         describeUnconvertible(c).c_str());
         };
     }
 
@@ -182,7 +212,7 @@ public:
         std::vector<char> block(1 << 16);
         long long bytesDone = 0;
         std::size_t got;
-        while ((got = std::fread(block.data(), 1, block.size(), in_)) > 0) {
+        while (!output_.failed() && (got = std::fread(block.data(), 1, block.size(), in_)) > 0) {
             pending.append(block.data(), got);
             std::size_t from = 0;
             for (std::size_t lf; (lf = pending.find('\n', from)) != std::string::npos; from = lf + 1)
@@ -192,7 +222,7 @@ public:
             progress_.update(bytesDone, lines_);
             flush(false);
         }
-        if (!pending.empty())
+        if (!pending.empty() && !output_.failed())
             convertLine(pending);
         flush(true);
         progress_.clear();
@@ -203,6 +233,8 @@ private:
     {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (lines_ == 0)
+            line = withoutByteOrderMark(line);
         converter_.convertLine(line, ++lines_, out_);
         if (out_.size() >= kFlushAt)
             flush(false);
@@ -212,12 +244,13 @@ private:
     {
         if (out_.empty() || (!last && out_.size() < kFlushAt))
             return;
-        std::fwrite(out_.data(), 1, out_.size(), stdout);
+        output_.write(out_);
         out_.clear();
     }
 
     static constexpr std::size_t kFlushAt = 1 << 16;
     std::FILE* in_;
+    CheckedOutput& output_;
     Progress progress_;
     DocumentConverter converter_;
     std::string out_;
@@ -243,6 +276,8 @@ int usageError(const char* why)
 
 int main(int argc, char** argv)
 {
+    if (!standardOutputOpen())
+        return outputFailed(EBADF);
     std::string dictDir;
     bool haveDictDir = false;
     View view = View::Raised;
@@ -255,12 +290,14 @@ int main(int argc, char** argv)
         if (!optionsDone && arg == "--") {
             optionsDone = true;
         } else if (!optionsDone && arg == "--help") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
+            CheckedOutput help(stdout);
+            help.write(kUsage);
+            help.write(kHelp);
+            return help.finish() ? 0 : outputFailed(help.error());
         } else if (!optionsDone && arg == "--version") {
-            std::printf("sorelume-cli %s\n", SORELUME_VERSION);
-            return 0;
+            CheckedOutput version(stdout);
+            version.write("sorelume-cli " SORELUME_VERSION "\n");
+            return version.finish() ? 0 : outputFailed(version.error());
         } else if (!optionsDone && arg == "--document") {
             document = true;
         } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view")) {
@@ -296,30 +333,35 @@ int main(int argc, char** argv)
         LoadResult::Loaded)
         return 1;
 
+    CheckedOutput output(stdout);
     if (document) {
-        std::FILE* in = stdin;
-        if (!texts.empty() && texts[0] != "-") {
-            in = std::fopen(texts[0].c_str(), "rb");
-            if (!in) {
-                std::fprintf(stderr, "sorelume-cli: cannot read %s: %s\n", texts[0].c_str(), std::strerror(errno));
-                return 1;
-            }
-        }
-        DocumentRun run(*engine, codec, messages, in, fileSize(in));
+        InputFile input(texts.empty() ? "" : texts[0]);
+        if (!input.file())
+            return inputFailed(input.problem());
+        DocumentRun run(*engine, codec, messages, input.file(), fileSize(input.file()), output);
         run.run();
-        if (in != stdin)
-            std::fclose(in);
-        return 0;
+        if (!output.finish())
+            return outputFailed(output.error());
+        return input.readToTheEnd() ? 0 : inputFailed(input.problem());
     }
 
-    Converter converter(*engine, codec, view);
+    Converter converter(*engine, codec, view, output);
     if (!texts.empty()) {
         for (const std::string& text : texts)
-            converter.convertLine(text);
-    } else {
-        std::string line;
-        while (std::getline(std::cin, line))
-            converter.convertLine(line);
+            if (!output.failed())
+                converter.convertLine(text);
+        return output.finish() ? 0 : outputFailed(output.error());
     }
-    return 0;
+    InputFile input("");
+    if (!input.file())
+        return inputFailed(input.problem());
+    // Only output writes to standard output, so that its errors are seen
+    // where they happen (std::cin would flush it before each line).
+    std::cin.tie(nullptr);
+    std::string line;
+    for (bool first = true; !output.failed() && std::getline(std::cin, line); first = false)
+        converter.convertLine(first ? withoutByteOrderMark(line) : line);
+    if (!output.finish())
+        return outputFailed(output.error());
+    return input.readToTheEnd() ? 0 : inputFailed(input.problem());
 }

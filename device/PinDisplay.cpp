@@ -1,6 +1,6 @@
 #include "device/PinDisplay.h"
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "engine/Engine.h"
 
 #include <array>
@@ -40,12 +40,12 @@ std::uint8_t pinByte(std::uint8_t dots)
 
 } // namespace
 
-int PinDisplay::send(const std::uint8_t* bytes, std::size_t count)
+int SerialPinOutput::send(const std::uint8_t* bytes, std::size_t count)
 {
     return writeSerialBytes(*port_, *link_, bytes, count);
 }
 
-int PinDisplay::initPinDisplay(const Settings& settings)
+int SerialPinOutput::initialise(const Settings& settings)
 {
     const int model = settings.model;
     if (!isKnownModel(model))
@@ -74,6 +74,30 @@ int PinDisplay::initPinDisplay(const Settings& settings)
     return 0;
 }
 
+void SerialPinOutput::sendLine(const LineFrame& frame)
+{
+    // No initialisation has opened a link yet: there is nothing to write to.
+    if (!link_)
+        return;
+    if (frame.model == kBrailleMemoBM16)
+        send(kBM16Header, sizeof kBM16Header);
+    else if (frame.model == kBrailleNoteBN40A)
+        send(kBN40AHeader, sizeof kBN40AHeader);
+    else
+        send(kBN46CHeader, sizeof kBN46CHeader);
+    send(frame.cells.data(), static_cast<std::size_t>(frame.count));
+}
+
+PinDisplay::PinDisplay(SerialPort& port)
+    : ownOutput_(std::make_unique<SerialPinOutput>(port)), output_(ownOutput_.get())
+{
+}
+
+int PinDisplay::initPinDisplay(const Settings& settings)
+{
+    return output_->initialise(settings);
+}
+
 void PinDisplay::sendCurrentLine(int model, Engine& engine)
 {
     if (!isKnownModel(model))
@@ -82,31 +106,18 @@ void PinDisplay::sendCurrentLine(int model, Engine& engine)
     if (model != kBrailleMemoBM16)
         windowOffset_ = 0;
 
-    // No initialisation has opened a link yet: there is nothing to write to.
-    if (!link_)
-        return;
-
-    int cellCount;
-    if (model == kBrailleMemoBM16) {
-        send(kBM16Header, sizeof kBM16Header);
-        cellCount = kBrailleMemoCells;
-    } else {
-        if (model == kBrailleNoteBN40A)
-            send(kBN40AHeader, sizeof kBN40AHeader);
-        else
-            send(kBN46CHeader, sizeof kBN46CHeader);
-        cellCount = kBrailleNoteLineCells;
-    }
-
+    LineFrame frame;
+    frame.model = model;
+    frame.count = model == kBrailleMemoBM16 ? kBrailleMemoCells : kBrailleNoteLineCells;
     // The line's length is that of its code sequence, two bytes a cell.
     const CellStream& cells = engine.cells;
     const int lineCells = static_cast<int>(strnlen(cells.codes, sizeof cells.codes) / 2);
-    std::array<std::uint8_t, kBrailleNoteLineCells> frame{};
-    for (int k = 0; k < cellCount; ++k) {
+    for (int k = 0; k < frame.count; ++k) {
         const int i = windowOffset_ + k;
-        frame[k] = i < lineCells && i < CellStream::kCapacity ? pinByte(cells.dots[i]) : 0x00;
+        frame.cells[static_cast<std::size_t>(k)] =
+            i < lineCells && i < CellStream::kCapacity ? pinByte(cells.dots[i]) : 0x00;
     }
-    send(frame.data(), static_cast<std::size_t>(cellCount));
+    output_->sendLine(frame);
 }
 
 bool PinDisplay::panLeft(int model, Engine& engine)

@@ -5,6 +5,9 @@
 
 #include "device/SerialPort.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace sorelume {
@@ -18,12 +21,58 @@ inline constexpr int kBrailleNoteBN40A = 1;
 inline constexpr int kBrailleNoteBN46C = 2;
 inline constexpr int kBrailleMemoBM16 = 3;
 
+// One line for a pin display, taken from the engine: the model it is for
+// and the cell bytes of the frame (control dot bytes already blanked).
+struct LineFrame {
+    static constexpr int kMaxCells = 32;
+    int model = 0;
+    int count = 0;
+    std::array<std::uint8_t, kMaxCells> cells{};
+};
+
+// The wire side of a pin display: opening the link and writing the start
+// bytes and line frames. It touches no engine, so it can run on a thread
+// of its own.
+class PinDisplayOutput {
+public:
+    virtual ~PinDisplayOutput() = default;
+    // Opens the link on first use with a model selected (with the port and
+    // speed of settings), then sends that model's start bytes and a blank
+    // frame. Returns 0, or the error code of a failed Braille Note start
+    // sequence, after which nothing more is sent (a queued output returns 0).
+    virtual int initialise(const Settings& settings) = 0;
+    // Sends the model's line header, then the frame's cells; nothing while
+    // no initialisation has opened a link. Write failures are ignored.
+    virtual void sendLine(const LineFrame& frame) = 0;
+};
+
+// Writes straight to a serial port, on the calling thread.
+class SerialPinOutput final : public PinDisplayOutput {
+public:
+    explicit SerialPinOutput(SerialPort& port) : port_(&port) {}
+    int initialise(const Settings& settings) override;
+    void sendLine(const LineFrame& frame) override;
+
+    bool linkOpened() const { return link_.has_value(); }
+    int frameLength() const { return frameLength_; }
+
+private:
+    int send(const std::uint8_t* bytes, std::size_t count);
+
+    SerialPort* port_;
+    std::optional<SerialHandle> link_; // set once, kept even when unusable
+    int frameLength_ = 0;              // blank cells of the last initialisation
+};
+
 class PinDisplay {
 public:
     // First cell shown by the 16-cell model once panned right.
     static constexpr int kPannedWindow = 14;
 
-    explicit PinDisplay(SerialPort& port) : port_(&port) {}
+    // Writes to port on the calling thread.
+    explicit PinDisplay(SerialPort& port);
+    // Hands everything it sends to output (a queue, for instance).
+    explicit PinDisplay(PinDisplayOutput& output) : output_(&output) {}
 
     // Opens the link on first use with a model selected (with the port and
     // speed of settings), then sends that model's start bytes and a blank
@@ -45,17 +94,15 @@ public:
     bool lineUp(int model, Engine& engine);    // to the previous stored line
     bool lineDown(int model, Engine& engine);  // to the next line shown
 
-    bool linkOpened() const { return link_.has_value(); }
-    int frameLength() const { return frameLength_; }
+    // Of the serial output that the port constructor makes.
+    bool linkOpened() const { return ownOutput_ && ownOutput_->linkOpened(); }
+    int frameLength() const { return ownOutput_ ? ownOutput_->frameLength() : 0; }
     int windowOffset() const { return windowOffset_; }
 
 private:
-    int send(const std::uint8_t* bytes, std::size_t count);
-
-    SerialPort* port_;
-    std::optional<SerialHandle> link_; // set once, kept even when unusable
-    int frameLength_ = 0;              // blank cells of the last initialisation
-    int windowOffset_ = 0;             // first cell of the line on the 16-cell model
+    std::unique_ptr<SerialPinOutput> ownOutput_;
+    PinDisplayOutput* output_;
+    int windowOffset_ = 0; // first cell of the line on the 16-cell model
 };
 
 } // namespace sorelume

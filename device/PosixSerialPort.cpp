@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorelume {
@@ -79,10 +81,60 @@ std::optional<speed_t> serialLineSpeed(const char* speed)
     return std::nullopt;
 }
 
+namespace {
+
+// The terminals this program must never take as its port: the one /dev/tty
+// stands for, the controlling terminal of its session, and whatever its
+// standard input, output and error are (a user's terminal, even when the
+// program was started without one of its own).
+bool isOwnTerminal(int fd, const struct stat& device)
+{
+    struct stat tty {};
+    if (::stat("/dev/tty", &tty) == 0 && S_ISCHR(tty.st_mode) && device.st_rdev == tty.st_rdev)
+        return true;
+    pid_t session = 0;
+    if (::ioctl(fd, TIOCGSID, &session) == 0 && session == ::getsid(0))
+        return true;
+    for (int standard = 0; standard <= 2; ++standard) {
+        struct stat used {};
+        if (::isatty(standard) && ::fstat(standard, &used) == 0 && S_ISCHR(used.st_mode) &&
+            used.st_rdev == device.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+// Waits a moment for queued output to leave, then discards the rest, so
+// that closing a port whose device stopped reading cannot hang.
+void letOutputDrain(int fd)
+{
+    for (int round = 0; round < 20; ++round) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            break;
+        ::usleep(10000);
+    }
+    ::tcflush(fd, TCIOFLUSH);
+}
+
+// Errors after which the device is gone until it is opened again.
+bool isLostDevice(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+} // namespace
+
 PosixSerialPort::~PosixSerialPort()
 {
-    for (int fd : opened_)
-        ::close(fd);
+    for (const OpenPort& port : opened_)
+        release(port);
+}
+
+void PosixSerialPort::release(const OpenPort& port)
+{
+    // Back to how the line was found: its settings, shared access.
+    letOutputDrain(port.fd);
+    ::tcsetattr(port.fd, TCSANOW, &port.saved);
+    ::ioctl(port.fd, TIOCNXCL);
+    ::close(port.fd);
 }
 
 void PosixSerialPort::report(const char* text)
@@ -97,98 +149,191 @@ void PosixSerialPort::reportWithCode(const char* text, int code)
     messages_->show(message, text::kErrorCaption);
 }
 
-SerialHandle PosixSerialPort::open(const char* port, const char* speed)
+void PosixSerialPort::reportOpenFailed(const char* port, const std::string& path, OpenFailure failure, int error)
 {
-    // Opening: exclusive, never our controlling terminal, and non-blocking so
-    // that a missing carrier cannot hold the open (the descriptor stays
-    // non-blocking; writes wait with their own time-out). The name comes
-    // from a hand-editable file, so anything that is not a terminal is
-    // closed again unused.
-    const std::optional<std::string> path = serialDevicePath(port);
-    if (!path) {
-        report(text::kPortOpenFailed);
-        return kNoSerialHandle;
+    std::string name = port;
+    if (!path.empty() && path != name)
+        name += " (" + path + ")";
+    std::string message = std::string(text::kPortOpenFailed) + "\n" + text::kPortWord + name + " ";
+    const char* reason = "";
+    switch (failure) {
+    case OpenFailure::Missing: message += text::kPortMissing; reason = "no such device"; break;
+    case OpenFailure::NoPermission: message += text::kPortNoPermission; reason = "permission denied"; break;
+    case OpenFailure::Busy: message += text::kPortBusy; reason = "in use by another program"; break;
+    case OpenFailure::NotATerminal: message += text::kPortNotATerminal; reason = "not a serial port"; break;
+    case OpenFailure::OwnTerminal: message += text::kPortOwnTerminal; reason = "this program's own terminal"; break;
+    case OpenFailure::Other:
+        message += text::kPortOtherError + std::to_string(error);
+        reason = std::strerror(error);
+        break;
     }
-    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        report(text::kPortOpenFailed);
-        return kNoSerialHandle;
-    }
-    termios line{};
-    if (::tcgetattr(fd, &line) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        report(text::kPortOpenFailed);
-        return kNoSerialHandle;
-    }
-    opened_.push_back(fd);
+    std::fprintf(stderr, "sorelume: cannot open the serial port %s: %s\n", name.c_str(), reason);
+    messages_->show(message.c_str(), text::kErrorCaption);
+}
 
+int PosixSerialPort::openDevice(const std::string& path, termios& saved, OpenFailure& failure, int& error)
+{
+    // Non-blocking, so that a missing carrier cannot hold the open (the
+    // descriptor stays non-blocking; writes wait with their own time-out),
+    // and never as the controlling terminal. The name comes from a
+    // hand-editable file, so anything that is not a terminal is closed
+    // again unused, and so is the user's own terminal.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        failure = error == ENOENT || error == ENODEV || error == ENXIO || error == ENOTDIR ? OpenFailure::Missing
+                  : error == EACCES || error == EPERM || error == EROFS                  ? OpenFailure::NoPermission
+                  : error == EBUSY                                                       ? OpenFailure::Busy
+                  : error == EISDIR                                                      ? OpenFailure::NotATerminal
+                                                                                         : OpenFailure::Other;
+        return -1;
+    }
+    struct stat device {};
+    if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode) || ::tcgetattr(fd, &saved) != 0) {
+        failure = OpenFailure::NotATerminal;
+    } else if (isOwnTerminal(fd, device)) {
+        failure = OpenFailure::OwnTerminal;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Another Sorelume holds it; the lock binds root as well, which the
+        // terminal's exclusive mode does not.
+        failure = errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other;
+        error = errno;
+    } else if (::ioctl(fd, TIOCEXCL) != 0) {
+        failure = OpenFailure::Other;
+        error = errno;
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+PosixSerialPort::SetupFailure PosixSerialPort::setUpLine(int fd, const char* speed)
+{
     // Line settings: raw bytes both ways, 8 data bits, no parity, one stop
     // bit, no flow control of either kind, modem status lines ignored. The
     // line is made raw even when the speed is unusable: the port stays in
     // use, and a cooked line would rewrite bytes of every frame.
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0)
+        return {text::kPortSettingFailed, errno};
     const std::optional<speed_t> rate = serialLineSpeed(speed);
     ::cfmakeraw(&line);
     line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     line.c_cflag &= ~static_cast<tcflag_t>(kFrameFlags | HUPCL);
     line.c_cflag |= CS8 | CLOCAL | CREAD;
-    if (rate && (::cfsetispeed(&line, *rate) != 0 || ::cfsetospeed(&line, *rate) != 0)) {
-        reportWithCode(text::kPortSettingFailed, errno);
-        return fd;
-    }
-    if (::tcsetattr(fd, TCSANOW, &line) != 0) {
-        reportWithCode(text::kPortSettingFailed, errno);
-        return fd;
-    }
+    if (rate && (::cfsetispeed(&line, *rate) != 0 || ::cfsetospeed(&line, *rate) != 0))
+        return {text::kPortSettingFailed, errno};
+    if (::tcsetattr(fd, TCSANOW, &line) != 0)
+        return {text::kPortSettingFailed, errno};
     // Opening a serial device raises DTR and RTS; the display wants both off.
     // A device without modem lines (a pseudo-terminal) has nothing to lower.
     const int modemLines = TIOCM_DTR | TIOCM_RTS;
-    if (::ioctl(fd, TIOCMBIC, &modemLines) != 0 && errno != ENOTTY && errno != EINVAL) {
-        reportWithCode(text::kPortSettingFailed, errno);
-        return fd;
-    }
-    if (!rate) {
-        reportWithCode(text::kPortSettingFailed, EINVAL);
-        return fd;
-    }
+    if (::ioctl(fd, TIOCMBIC, &modemLines) != 0 && errno != ENOTTY && errno != EINVAL)
+        return {text::kPortSettingFailed, errno};
+    if (!rate)
+        return {text::kPortSettingFailed, EINVAL};
 
     // Reading back: tcsetattr succeeds when any part of the request took, so
     // the frame and the rate are checked here.
     termios applied{};
-    if (::tcgetattr(fd, &applied) != 0) {
-        reportWithCode(text::kPortReadBackFailed, errno);
-        return fd;
-    }
-    if ((applied.c_cflag & kFrameFlags) != CS8 || ::cfgetospeed(&applied) != *rate) {
-        reportWithCode(text::kPortSettingFailed, EINVAL);
-        return fd;
-    }
+    if (::tcgetattr(fd, &applied) != 0)
+        return {text::kPortReadBackFailed, errno};
+    if ((applied.c_cflag & kFrameFlags) != CS8 || ::cfgetospeed(&applied) != *rate)
+        return {text::kPortSettingFailed, EINVAL};
 
     // Time-outs: a read returns after at most one second. Writes are timed
     // by writeByte.
     applied.c_cc[VMIN] = 0;
     applied.c_cc[VTIME] = 10;
-    if (::tcsetattr(fd, TCSANOW, &applied) != 0) {
-        report(text::kTimeoutSettingFailed);
-        return fd;
-    }
+    if (::tcsetattr(fd, TCSANOW, &applied) != 0)
+        return {text::kTimeoutSettingFailed, -1};
 
     if (::tcflush(fd, TCIOFLUSH) != 0)
-        report(text::kPortPurgeFailed);
-    return fd;
+        return {text::kPortPurgeFailed, -1};
+    return {};
+}
+
+SerialHandle PosixSerialPort::open(const char* port, const char* speed)
+{
+    const std::optional<std::string> path = serialDevicePath(port);
+    if (!path) {
+        reportOpenFailed(port ? port : "", "", OpenFailure::Missing, ENOENT);
+        return kNoSerialHandle;
+    }
+    OpenPort opened{-1, *path, speed ? speed : "", {}, 0};
+    OpenFailure failure = OpenFailure::Other;
+    int error = 0;
+    opened.fd = openDevice(*path, opened.saved, failure, error);
+    if (opened.fd < 0) {
+        reportOpenFailed(port, *path, failure, error);
+        return kNoSerialHandle;
+    }
+    opened_.push_back(opened);
+    const SetupFailure setup = setUpLine(opened.fd, speed);
+    if (setup.text != nullptr) {
+        if (setup.code >= 0)
+            reportWithCode(setup.text, setup.code);
+        else
+            report(setup.text);
+    }
+    return opened.fd;
+}
+
+PosixSerialPort::OpenPort* PosixSerialPort::find(SerialHandle handle)
+{
+    for (OpenPort& port : opened_)
+        if (port.fd == handle)
+            return &port;
+    return nullptr;
+}
+
+bool PosixSerialPort::reopen(OpenPort& port)
+{
+    // Silently: the user heard about the port when it was first opened. The
+    // new descriptor takes the old one's number, so the handle stays valid.
+    termios saved{};
+    OpenFailure failure = OpenFailure::Other;
+    int error = 0;
+    const int fd = openDevice(port.path, saved, failure, error);
+    if (fd < 0)
+        return false;
+    setUpLine(fd, port.speed.c_str());
+    if (::dup2(fd, port.fd) < 0) {
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    port.saved = saved;
+    port.lostError = 0;
+    return true;
 }
 
 int PosixSerialPort::writeByte(SerialHandle handle, std::uint8_t byte)
 {
     if (handle < 0)
         return EBADF;
+    OpenPort* port = find(handle);
+    // A device that was unplugged may be back: one new attempt per write
+    // after the loss, so that a replugged adapter works again.
+    if (port && port->lostError != 0 && !reopen(*port))
+        return port->lostError;
+    // What the display sent (acknowledgements, key presses) is not used;
+    // discarding it keeps the input queue from filling up.
+    ::tcflush(handle, TCIFLUSH);
+
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
     for (;;) {
         const ssize_t written = ::write(handle, &byte, 1);
         if (written == 1)
             return 0;
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return errno;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            const int error = errno;
+            if (port && isLostDevice(error))
+                port->lostError = error;
+            return error;
+        }
         // The output queue is full: wait for room until the deadline.
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace sorelume {
@@ -15,10 +16,20 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Only a regular file is opened: a folder reads as nothing, and a pipe or a
+// device (a FIFO, /dev/zero) could hold the start-up forever.
 File openFile(const std::string& folder, const char* name)
 {
-    return File(std::fopen((folder + name).c_str(), "rb"));
+    std::error_code error;
+    const std::string path = folder + name;
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;
+    return File(std::fopen(path.c_str(), "rb"));
 }
+
+// KIGOU2.DIC holds 201 lines of at most 76 characters; a file many times
+// that size is not read further.
+constexpr long kKigou2ReadLimit = 1L << 20;
 
 // Reads up to two bytes of a hex entry; what the file does not fill stays 0.
 void readHexEntries(std::FILE* f, char (*entries)[3], int count)
@@ -30,7 +41,8 @@ void readHexEntries(std::FILE* f, char (*entries)[3], int count)
     }
 }
 
-void readKigou1(Dictionary& d, std::FILE* f)
+// Reads the six sections; false when the file ends before their last byte.
+bool readKigou1(Dictionary& d, std::FILE* f)
 {
     for (int k = 1; k <= Dictionary::kSection1Records; ++k) {
         unsigned char record[4] = {0, 0, 0, 0};
@@ -44,20 +56,21 @@ void readKigou1(Dictionary& d, std::FILE* f)
     readHexEntries(f, d.section4, Dictionary::kUserDefinedEntries);
     readHexEntries(f, d.section5, Dictionary::kUserDefinedEntries);
     readHexEntries(f, d.section6, Dictionary::kUserDefinedEntries);
+    return std::ftell(f) == Dictionary::kKigou1Size;
 }
 
 // Reads one text line (LF or CR LF) and keeps its symbol word: the bytes
 // before the first space, cut at the word limit. The rest of a line longer
 // than the format allows is skipped, so one long line never spills into the
 // next word. Returns false at the end of the file.
-bool readWordLine(std::FILE* f, char* word, int wordLimit)
+bool readWordLine(std::FILE* f, char* word, int wordLimit, long& budget)
 {
     int length = 0;
     bool inWord = true;
     int c = std::fgetc(f);
-    if (c == EOF)
+    if (c == EOF || budget <= 0)
         return false;
-    while (c != EOF && c != '\n') {
+    while (c != EOF && c != '\n' && --budget > 0) {
         if (c == ' ' || c == '\r')
             inWord = false;
         else if (inWord && length < wordLimit)
@@ -71,10 +84,11 @@ bool readWordLine(std::FILE* f, char* word, int wordLimit)
 void readKigou2(Dictionary& d, std::FILE* f)
 {
     bool more = true;
+    long budget = kKigou2ReadLimit;
     for (int k = 1; k <= Dictionary::kList1Words && more; ++k)
-        more = readWordLine(f, d.list1[k], Dictionary::kList1WordLength);
+        more = readWordLine(f, d.list1[k], Dictionary::kList1WordLength, budget);
     for (int k = 1; k <= Dictionary::kList2Words && more; ++k)
-        more = readWordLine(f, d.list2[k], Dictionary::kList2WordLength);
+        more = readWordLine(f, d.list2[k], Dictionary::kList2WordLength, budget);
 }
 
 void readKanjiTable(Dictionary& d, std::FILE* f)
@@ -129,8 +143,13 @@ LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, M
         messages.show(text::kKigou1Missing, text::kErrorCaption);
         return LoadResult::Kigou1Missing;
     }
-    readKigou1(dictionary, kigou1.get());
+    const bool whole = readKigou1(dictionary, kigou1.get());
     kigou1.reset();
+    if (!whole) {
+        dictionary.clear();
+        messages.show(text::kKigou1Damaged, text::kErrorCaption);
+        return LoadResult::Kigou1Damaged;
+    }
     dictionary.indexSection1();
 
     File kigou2 = openFile(folder, "KIGOU2.DIC");

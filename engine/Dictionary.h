@@ -53,13 +53,17 @@ struct Dictionary {
     int section1Value(std::uint16_t key) const;
 };
 
-enum class LoadResult { Loaded, Kigou1Missing, Kigou2Missing, KanjiTableMissing };
+enum class LoadResult { Loaded, Kigou1Missing, Kigou1Damaged, Kigou2Missing, KanjiTableMissing };
 
 // Reads the three files from folder (which ends with a path separator, or is
 // empty for the working folder) in the fixed order. On a missing file the
-// message of that file goes to messages and loading stops there. Short
-// files leave the rest of a table zero; long lines, long words and surplus
-// records are cut so that no table is overrun.
+// message of that file goes to messages and loading stops there; a name
+// that is no regular file (a folder, a pipe, a device) counts as missing. A
+// KIGOU1.DIC shorter than its 2170 bytes would leave the kana and digits
+// without cells, so it is reported and stops loading too. Other short files
+// leave the rest of a table zero; long lines, long words and surplus records
+// are cut so that no table is overrun, and no file is read past a bound
+// well above its format's size.
 LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, MessageBox& messages);
 
 } // namespace sorelume

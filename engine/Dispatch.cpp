@@ -73,23 +73,49 @@ void widen(char* slot)
         setCode(slot, code);
 }
 
-// Raises a character's code by step: the voiced (+1) and semi-voiced (+2)
-// forms, taken without checking that the kana can carry the mark.
-void raiseCode(char* slot, int step)
+// The kana (and kana iteration marks) that take a voiced mark; the voiced
+// form's code is one higher, and for ウ it is ヴ.
+constexpr std::uint16_t kVoiceable[] = {
+    0x82A9, 0x82AB, 0x82AD, 0x82AF, 0x82B1, 0x82B3, 0x82B5, 0x82B7, 0x82B9, 0x82BB, // かきくけこさしすせそ
+    0x82BD, 0x82BF, 0x82C2, 0x82C4, 0x82C6, 0x82CD, 0x82D0, 0x82D3, 0x82D6, 0x82D9, // たちつてとはひふへほ
+    0x834A, 0x834C, 0x834E, 0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, // カキクケコサシスセソ
+    0x835E, 0x8360, 0x8363, 0x8365, 0x8367, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, // タチツテトハヒフヘホ
+    kKatakanaU, 0x8152, 0x8154,                                                     // ウ ヽ ゝ
+};
+// The kana that take a semi-voiced mark; its code is two higher.
+constexpr std::uint16_t kSemiVoiceable[] = {
+    0x82CD, 0x82D0, 0x82D3, 0x82D6, 0x82D9, // はひふへほ
+    0x836E, 0x8371, 0x8374, 0x8377, 0x837A, // ハヒフヘホ
+};
+
+template <std::size_t N>
+bool isOneOf(const char* slot, const std::uint16_t (&codes)[N])
 {
-    if (isSingleByte(slot)) {
-        slot[0] = static_cast<char>(byteAt(slot, 0) + step);
-        return;
-    }
-    setCode(slot, static_cast<std::uint16_t>(charCode(slot) + step));
+    for (std::uint16_t code : codes)
+        if (isChar(slot, code))
+            return true;
+    return false;
 }
 
-void makeVoiced(char* slot)
+bool isHalfWidthMark(const char* slot, std::uint8_t mark) { return byteAt(slot, 0) == mark && slot[1] == 0; }
+
+// Joins a half-width voiced mark to the kana in slot; false (slot kept)
+// when the character cannot take it, so that the mark stays a character
+// of its own rather than turning, say, a form feed into a carriage return.
+bool joinVoicedMark(char* slot)
 {
-    if (isChar(slot, kKatakanaU))
-        setCode(slot, kKatakanaVu);
-    else
-        raiseCode(slot, 1);
+    if (!isOneOf(slot, kVoiceable))
+        return false;
+    setCode(slot, isChar(slot, kKatakanaU) ? kKatakanaVu : static_cast<std::uint16_t>(charCode(slot) + 1));
+    return true;
+}
+
+bool joinSemiVoicedMark(char* slot)
+{
+    if (!isOneOf(slot, kSemiVoiceable))
+        return false;
+    setCode(slot, static_cast<std::uint16_t>(charCode(slot) + 2));
+    return true;
 }
 
 struct AtCommand {
@@ -242,14 +268,12 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
         return;
     if (isSingleByte(current) && current[0] != ' ')
         widen(current); // "`" becomes "｀" through the table
-    if (byteAt(next, 0) == kHalfWidthVoicedMark && next[1] == 0) {
+    if (isHalfWidthMark(next, kHalfWidthVoicedMark) && joinVoicedMark(current)) {
         ++state.lookahead;
-        makeVoiced(current);
         copySlot(next, nextButOne);
     }
-    if (byteAt(next, 0) == kHalfWidthSemiVoicedMark && next[1] == 0) {
+    if (isHalfWidthMark(next, kHalfWidthSemiVoicedMark) && joinSemiVoicedMark(current)) {
         ++state.lookahead;
-        raiseCode(current, 2);
         copySlot(next, nextButOne);
     }
     if (isSingleByte(next) && next[0] != ' ' && next[0] != '\r' && next[0] != '\f') {
@@ -257,14 +281,10 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
             return; // left half-width for direct cell entry
         widen(next);
     }
-    if (byteAt(nextButOne, 0) == kHalfWidthVoicedMark && nextButOne[1] == 0) {
+    if (isHalfWidthMark(nextButOne, kHalfWidthVoicedMark) && joinVoicedMark(next))
         ++state.lookahead;
-        makeVoiced(next);
-    }
-    if (byteAt(nextButOne, 0) == kHalfWidthSemiVoicedMark && nextButOne[1] == 0) {
+    else if (isHalfWidthMark(nextButOne, kHalfWidthSemiVoicedMark) && joinSemiVoicedMark(next))
         ++state.lookahead;
-        raiseCode(next, 2);
-    }
 }
 
 void Engine::classify(char* current, char* next, char* nextButOne)

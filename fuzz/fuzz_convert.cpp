@@ -7,7 +7,7 @@
 // the rest is split at zero bytes into the texts of successive conversions.
 #include "FuzzSupport.h"
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "device/PinDisplay.h"
 
 #include <memory>

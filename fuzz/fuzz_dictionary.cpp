@@ -96,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto engine = std::make_unique<Engine>(messages);
     const LoadResult result = loadDictionaries(engine->dictionary, ScratchFolder::folder(), messages);
 
-    // A missing file is reported once, in the fixed order, with its message.
+    // A missing file, or a KIGOU1.DIC short of its six sections, is
+    // reported once, in the fixed order, with its message.
     const LoadResult expected = (missing & 1)   ? LoadResult::Kigou1Missing
+                                : length1 < static_cast<std::size_t>(Dictionary::kKigou1Size)
+                                                ? LoadResult::Kigou1Damaged
                                 : (missing & 2) ? LoadResult::Kigou2Missing
                                 : (missing & 4) ? LoadResult::KanjiTableMissing
                                                 : LoadResult::Loaded;

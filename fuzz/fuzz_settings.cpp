@@ -2,7 +2,7 @@
 // the bytes and from the file agree, stay within their read limits, and a
 // file written from them reads back the same.
 #include "FuzzCheck.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <cstdio>
 #include <cstdlib>

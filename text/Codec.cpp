@@ -11,27 +11,56 @@ namespace {
 
 iconv_t handle(void* h) { return static_cast<iconv_t>(h); }
 
-// Length of the UTF-8 sequence that starts with b, and its code point;
-// 1 and U+FFFD for a byte that starts none.
+// Decodes the UTF-8 character at `at`. Returns its length and sets its code
+// point; or, for bytes that are not UTF-8 (overlong forms, surrogates,
+// values past U+10FFFF, stray or missing continuation bytes), returns minus
+// the length of the maximal invalid sequence there (1 to 3 bytes), which is
+// reported and replaced as one unit.
 int decodeUtf8(std::string_view s, std::size_t at, char32_t& codePoint)
 {
-    const auto b = static_cast<unsigned char>(s[at]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + static_cast<std::size_t>(length) > s.size()) {
-        codePoint = 0xFFFD;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80) {
+        codePoint = b0;
         return 1;
     }
-    char32_t value = length == 1 ? b : b & (0x7F >> length);
+    int length = 0;
+    unsigned char low = 0x80;  // range of the second byte
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return -1;
+    }
+    char32_t value = b0 & (0x7F >> (length));
     for (int i = 1; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-        if ((c >> 6) != 0x2) {
-            codePoint = 0xFFFD;
-            return 1;
-        }
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (at + k >= s.size())
+            return -i;
+        const unsigned char c = byte(k);
+        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+            return -i;
         value = (value << 6) | (c & 0x3F);
     }
     codePoint = value;
     return length;
+}
+
+// The unconvertible entry of the invalid bytes at `at`.
+char32_t invalidBytesEntry(std::string_view s, std::size_t at, int length)
+{
+    char32_t bytes = 0;
+    for (int i = 0; i < length; ++i)
+        bytes = (bytes << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return kInvalidUtf8Flag | static_cast<char32_t>(length) << 24 | bytes;
 }
 
 // Runs iconv over the whole input; on a sequence it cannot convert, calls
@@ -81,8 +110,8 @@ void Codec::toSjis(std::string_view utf8, std::string& out, std::vector<char32_t
         const int length = decodeUtf8(utf8, at, codePoint);
         out.append(kSubstituteSjis);
         if (unconvertible)
-            unconvertible->push_back(codePoint);
-        return static_cast<std::size_t>(length);
+            unconvertible->push_back(length > 0 ? codePoint : invalidBytesEntry(utf8, at, -length));
+        return static_cast<std::size_t>(length > 0 ? length : -length);
     });
 }
 
@@ -115,9 +144,18 @@ std::string_view firstCharacters(std::string_view utf8, int n)
     std::size_t at = 0;
     for (int i = 0; i < n && at < utf8.size(); ++i) {
         char32_t ignored = 0;
-        at += static_cast<std::size_t>(decodeUtf8(utf8, at, ignored));
+        const int length = decodeUtf8(utf8, at, ignored);
+        at += static_cast<std::size_t>(length > 0 ? length : -length);
     }
     return utf8.substr(0, at);
+}
+
+std::string_view withoutByteOrderMark(std::string_view utf8)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        utf8.remove_prefix(kByteOrderMark.size());
+    return utf8;
 }
 
 std::string codePointName(char32_t codePoint)
@@ -125,6 +163,22 @@ std::string codePointName(char32_t codePoint)
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
     return name;
+}
+
+bool isInvalidUtf8(char32_t entry) { return (entry & kInvalidUtf8Flag) != 0; }
+
+std::string describeUnconvertible(char32_t entry)
+{
+    if (!isInvalidUtf8(entry))
+        return codePointName(entry) + " has no code page 932 form";
+    const int length = static_cast<int>((entry >> 24) & 0x3);
+    std::string text = length == 1 ? "the byte" : "the bytes";
+    for (int i = length - 1; i >= 0; --i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned>((entry >> (8 * i)) & 0xFF));
+        text += hex;
+    }
+    return text + (length == 1 ? " is not valid UTF-8" : " are not valid UTF-8");
 }
 
 } // namespace sorelume

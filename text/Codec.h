@@ -20,9 +20,11 @@ public:
     Codec& operator=(const Codec&) = delete;
 
     // Converts UTF-8 to Shift-JIS. Each character that code page 932 cannot
-    // hold (and each byte that is not UTF-8) becomes "〓"; its code point
-    // (U+FFFD for a bad byte) is added to unconvertible when given. The
-    // rest of the text converts.
+    // hold becomes "〓" and its code point is added to unconvertible when
+    // given; so does each maximal sequence of bytes that is not UTF-8 (a
+    // stray byte, an overlong form, a surrogate, a value past U+10FFFF, a
+    // cut character), added as an entry that isInvalidUtf8 tells apart.
+    // The rest of the text converts.
     void toSjis(std::string_view utf8, std::string& out, std::vector<char32_t>* unconvertible = nullptr);
     std::string toSjis(std::string_view utf8, std::vector<char32_t>* unconvertible = nullptr);
 
@@ -41,5 +43,18 @@ std::string_view firstCharacters(std::string_view utf8, int n);
 
 // "U+30FB" style name of a code point, for messages.
 std::string codePointName(char32_t codePoint);
+
+// Entries of unconvertible that stand for bytes which are not UTF-8 carry
+// this bit, which no code point has, with the count of bytes (1 to 3) and
+// the bytes themselves below it.
+inline constexpr char32_t kInvalidUtf8Flag = 0x80000000;
+bool isInvalidUtf8(char32_t entry);
+
+// What is wrong with an entry of unconvertible, for messages:
+// "U+1F600 has no code page 932 form", "the bytes ED A0 are not valid UTF-8".
+std::string describeUnconvertible(char32_t entry);
+
+// The text without a UTF-8 byte order mark at its start.
+std::string_view withoutByteOrderMark(std::string_view utf8);
 
 } // namespace sorelume

@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/PinLink.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "app/SorelumeMain.h"
 #include "engine/Engine.h"
 #include "plugins/Recorder.h"

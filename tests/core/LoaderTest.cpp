@@ -87,15 +87,23 @@ TEST_F(LoaderTest, ReadsTheSectionsAtTheirOffsets)
     EXPECT_STREQ(dictionary.section4[255], "C1");
 }
 
+// Without all of KIGOU1.DIC the kana and digits would have no cells: a
+// short file is reported and loading stops, as for a missing one.
+TEST_F(LoaderTest, AShortKigou1IsReported)
+{
+    for (std::size_t length : {std::size_t{0}, std::size_t{361}, std::size_t{2169}}) {
+        write("KIGOU1.DIC", std::string(length, '1'));
+        messages.shown.clear();
+        EXPECT_EQ(load(), LoadResult::Kigou1Damaged) << length;
+        EXPECT_EQ(messages.shown, (std::vector<Message>{{"辞書ファイルが壊れています", "エラー"}})) << length;
+    }
+}
+
 TEST_F(LoaderTest, ShortFilesLeaveTheRestEmpty)
 {
-    write("KIGOU1.DIC", std::string(361, '1'));
     write("KIGOU2.DIC", "2336 comment\r\n ignored\n");
     write("kanjcodg.tbl", std::string("\x40\x00\x00\x44\x12\x00\x01\x02\x03", 9));
     ASSERT_EQ(load(), LoadResult::Loaded);
-    EXPECT_STREQ(dictionary.section2[1], "1") << "one byte of the entry was there";
-    EXPECT_STREQ(dictionary.section2[2], "");
-    EXPECT_STREQ(dictionary.section4[0], "");
     EXPECT_STREQ(dictionary.list1[1], "2336");
     EXPECT_STREQ(dictionary.list1[2], "") << "a line that begins with a space";
     EXPECT_STREQ(dictionary.list1[3], "");

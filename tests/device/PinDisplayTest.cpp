@@ -1,12 +1,15 @@
 // The pin display protocol end to end: what each model receives on a real
 // pseudo-terminal for initialisation, lines, windows and the arrow commands.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "device/PinDisplay.h"
+#include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
 #include "engine/Engine.h"
 #include "tests/device/PtyPeer.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -225,7 +228,8 @@ TEST(PinDisplay, AnUnopenablePortIsReportedOnceAndNothingIsSent)
     EXPECT_EQ(rig.port.opens, 1);
     EXPECT_EQ(rig.port.bytesWritten, 0);
     ASSERT_EQ(rig.messages.shown.size(), 1u);
-    EXPECT_EQ(rig.messages.shown[0].first, text::kPortOpenFailed);
+    EXPECT_EQ(rig.messages.shown[0].first,
+              std::string(text::kPortOpenFailed) + "\n" + text::kPortWord + fileName + " " + text::kPortNotATerminal);
     EXPECT_EQ(rig.messages.shown[0].second, text::kErrorCaption);
     std::ifstream written(fileName, std::ios::binary);
     EXPECT_EQ(std::distance(std::istreambuf_iterator<char>(written), {}), 0);
@@ -388,6 +392,110 @@ TEST(PinDisplay, ABlockedLineCostsOneTimeoutPerSequence)
     EXPECT_EQ(rig.init(1), ETIMEDOUT);             // start sequence only
     EXPECT_EQ(rig.port.writeCalls - before, 3);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Holds every write until the test lets it go: a display that takes
+// nothing for as long as the test likes.
+class GatedPort final : public SerialPort {
+public:
+    explicit GatedPort(SerialPort& real) : real_(&real) {}
+    SerialHandle open(const char* port, const char* speed) override { return real_->open(port, speed); }
+    int writeByte(SerialHandle handle, std::uint8_t byte) override
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return real_->writeByte(handle, byte);
+    }
+    void letGo()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    SerialPort* real_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// Through the queue, the caller never waits for the display: twenty lines
+// are handed over while the display takes nothing at all, and once it reads
+// again it gets the start stream and every frame, in order.
+TEST(PinDisplayQueue, TheCallerNeverWaitsAndEveryFrameArrivesInOrder)
+{
+    Rig rig;
+    rig.storeLine(0, numberedCells(20));
+    rig.storeLine(1, numberedCells(5));
+    GatedPort gate(rig.real);
+    PinDisplayQueue queue(gate);
+    PinDisplay display(queue);
+    Settings settings;
+    settings.port = rig.peer.path();
+    settings.speed = "9600";
+    settings.model = 1;
+
+    {
+        const HangGuard guard; // a synchronous link would wait here for ever
+        EXPECT_EQ(display.initPinDisplay(settings), 0);
+        for (int i = 0; i < 10; ++i) {
+            display.sendCurrentLine(1, *rig.engine);
+            EXPECT_TRUE(display.lineDown(1, *rig.engine));
+            EXPECT_TRUE(display.lineUp(1, *rig.engine));
+        }
+    }
+    EXPECT_TRUE(rig.peer.silent());
+    gate.letGo();
+    queue.waitUntilSent();
+
+    Bytes line0 = kBN40AHeader;
+    for (int i = 1; i <= 32; ++i)
+        line0.push_back(static_cast<std::uint8_t>(i <= 20 ? i : 0));
+    Bytes line1 = kBN40AHeader;
+    for (int i = 1; i <= 32; ++i)
+        line1.push_back(static_cast<std::uint8_t>(i <= 5 ? i : 0));
+    Bytes expected = concat({kBrailleNoteStart, kBN40AHeader, zeros(40)});
+    for (int i = 0; i < 10; ++i)
+        expected = concat({expected, line0, line1, line0});
+    Bytes received;
+    while (received.size() < expected.size()) {
+        const Bytes more = rig.peer.read(expected.size() - received.size());
+        if (more.empty())
+            break;
+        received.insert(received.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+// A display that has stopped reading: closing the queue does not wait for
+// the frames still queued, each of which would cost a write time-out.
+TEST(PinDisplayQueue, EndsWithoutWaitingForAStuckDisplay)
+{
+    Rig rig;
+    rig.storeLine(0, numberedCells(20));
+    const HangGuard guard;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PinDisplayQueue queue(rig.real);
+        PinDisplay display(queue);
+        Settings settings;
+        settings.port = rig.peer.path();
+        settings.speed = "9600";
+        settings.model = 3;
+        display.initPinDisplay(settings);
+        queue.waitUntilSent();
+        rig.peer.readAll();
+        rig.peer.stopReading();
+        for (int i = 0; i < 200; ++i)
+            display.sendCurrentLine(3, *rig.engine);
+    }
+    // 400 byte sequences would take 40 s; the queue is dropped instead.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 } // namespace

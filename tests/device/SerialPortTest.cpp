@@ -5,9 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,6 +25,39 @@ using testing::RecordingMessageBox;
 using testing::WatchedPort;
 
 std::string withCode(const char* text, int code) { return text + std::to_string(code); }
+
+// Runs check in a child process, as an ordinary user when asUser, and
+// returns its exit status.
+int inChild(const std::function<int()>& check, bool asUser)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another program, as an ordinary user, opens the port: 0 or its errno.
+int otherProgramOpenError(const std::string& path)
+{
+    return inChild(
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            return fd >= 0 ? 0 : errno;
+        },
+        true);
+}
+
+bool hasDetail(const RecordingMessageBox& messages, const char* detail)
+{
+    return messages.shown.size() == 1 &&
+           messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n" + text::kPortWord, 0) == 0 &&
+           messages.shown[0].first.find(detail) != std::string::npos;
+}
 
 TEST(SerialDevicePath, MapsComNamesAndTakesPathsAsTheyAre)
 {
@@ -108,24 +145,12 @@ TEST(PosixSerialPort, HoldsThePortExclusively)
     PtyPeer peer;
     // Root may open an exclusive terminal anyway; probe as an ordinary user.
     ASSERT_EQ(::chmod(peer.path().c_str(), 0666), 0);
-    auto otherProgramOpenError = [&]() -> int {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(100);
-            const int fd = ::open(peer.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            ::_exit(fd >= 0 ? 0 : errno);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    ASSERT_EQ(otherProgramOpenError(), 0) << "the probe itself cannot open the port";
+    ASSERT_EQ(otherProgramOpenError(peer.path()), 0) << "the probe itself cannot open the port";
 
     RecordingMessageBox messages;
     PosixSerialPort port(messages);
     ASSERT_GE(port.open(peer.path().c_str(), "9600"), 0);
-    EXPECT_EQ(otherProgramOpenError(), EBUSY);
+    EXPECT_EQ(otherProgramOpenError(peer.path()), EBUSY);
 }
 
 // Names that give no terminal are reported once as unopenable, and nothing
@@ -136,15 +161,23 @@ TEST(PosixSerialPort, RefusesWhatIsNoTerminal)
     const int file = ::mkstemp(fileName);
     ASSERT_GE(file, 0);
     ::close(file);
-    const char* names[] = {fileName, "/dev/null", "/tmp", "/nonexistent/ttyS0", "COM1\r", "", "ttyS0"};
-    for (const char* name : names) {
+    const struct {
+        const char* name;
+        const char* detail;
+    } names[] = {
+        {fileName, text::kPortNotATerminal},   {"/dev/null", text::kPortNotATerminal},
+        {"/tmp", text::kPortNotATerminal},     {"/nonexistent/ttyS0", text::kPortMissing},
+        {"COM1\r", text::kPortMissing},        {"", text::kPortMissing},
+        {"ttyS0", text::kPortMissing},
+    };
+    for (const auto& [name, detail] : names) {
         SCOPED_TRACE(name);
         RecordingMessageBox messages;
         PosixSerialPort port(messages);
         const SerialHandle handle = port.open(name, "9600");
         EXPECT_EQ(handle, kNoSerialHandle);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].first, text::kPortOpenFailed);
+        EXPECT_TRUE(hasDetail(messages, detail)) << messages.shown[0].first;
         EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
         const std::uint8_t byte = 0x41;
         EXPECT_EQ(writeSerialBytes(port, handle, &byte, 1), EBADF);
@@ -229,6 +262,174 @@ TEST(WriteSerialBytes, GivesUpOnAStuckLineAfterTheTimeout)
     EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), ETIMEDOUT);
     EXPECT_EQ(port.writeCalls, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Closing gives the line back as it was found: its settings (echo, line
+// editing, output processing, speed) and shared access.
+TEST(PosixSerialPortClose, RestoresTheLineAndReleasesIt)
+{
+    PtyPeer peer;
+    ASSERT_EQ(::chmod(peer.path().c_str(), 0666), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(peer.slave(), &before), 0);
+    {
+        RecordingMessageBox messages;
+        PosixSerialPort port(messages);
+        ASSERT_GE(port.open(peer.path().c_str(), "19200"), 0);
+        termios during{};
+        ASSERT_EQ(::tcgetattr(peer.slave(), &during), 0);
+        ASSERT_EQ(during.c_lflag & ECHO, 0u);
+        ASSERT_EQ(otherProgramOpenError(peer.path()), EBUSY);
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(peer.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+    EXPECT_EQ(otherProgramOpenError(peer.path()), 0);
+}
+
+// A second Sorelume cannot share the port, even run by root (which the
+// terminal's exclusive mode lets through); it is told the port is in use.
+TEST(PosixSerialPortOpen, ASecondProgramIsToldThePortIsInUse)
+{
+    PtyPeer peer;
+    RecordingMessageBox firstMessages;
+    auto first = std::make_unique<PosixSerialPort>(firstMessages);
+    const SerialHandle handle = first->open(peer.path().c_str(), "9600");
+    ASSERT_GE(handle, 0);
+
+    RecordingMessageBox secondMessages;
+    PosixSerialPort second(secondMessages);
+    EXPECT_EQ(second.open(peer.path().c_str(), "9600"), kNoSerialHandle);
+    EXPECT_TRUE(hasDetail(secondMessages, text::kPortBusy));
+
+    const Bytes bytes = {0x41, 0x42};
+    EXPECT_EQ(writeSerialBytes(*first, handle, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(peer.read(2), bytes);
+    first.reset();
+    RecordingMessageBox thirdMessages;
+    PosixSerialPort third(thirdMessages);
+    EXPECT_GE(third.open(peer.path().c_str(), "9600"), 0);
+    EXPECT_TRUE(thirdMessages.shown.empty());
+}
+
+// Without the right to use the device the message says so, and how to get
+// it; a missing device is told apart.
+TEST(PosixSerialPortOpen, TellsNoPermissionFromMissing)
+{
+    PtyPeer peer;
+    ASSERT_EQ(::chmod(peer.path().c_str(), 0600), 0);
+    const std::string path = peer.path();
+    EXPECT_EQ(inChild(
+                  [&] {
+                      RecordingMessageBox messages;
+                      PosixSerialPort port(messages);
+                      return port.open(path.c_str(), "9600") == kNoSerialHandle &&
+                                     hasDetail(messages, text::kPortNoPermission) &&
+                                     messages.shown[0].first.find("dialout") != std::string::npos
+                                 ? 0
+                                 : 1;
+                  },
+                  true),
+              0);
+    RecordingMessageBox messages;
+    PosixSerialPort port(messages);
+    EXPECT_EQ(port.open("/dev/ttyUSB-sorelume-missing", "9600"), kNoSerialHandle);
+    EXPECT_TRUE(hasDetail(messages, text::kPortMissing));
+}
+
+// The program's own terminal is never taken as the port: not as its
+// controlling terminal, not as /dev/tty, not as the terminal of its standard
+// descriptors. Nothing is written to it and its settings stay as they were.
+TEST(PosixSerialPortOpen, NeverTakesTheProgramsOwnTerminal)
+{
+    for (const char* how : {"controlling terminal", "/dev/tty", "standard input"}) {
+        SCOPED_TRACE(how);
+        PtyPeer peer;
+        const std::string path = peer.path();
+        const std::string way = how;
+        const int status = inChild(
+            [&] {
+                ::setsid();
+                const int fd = ::open(path.c_str(), O_RDWR | (way == "standard input" ? O_NOCTTY : 0));
+                if (fd < 0)
+                    return 2;
+                if (way == "standard input")
+                    ::dup2(fd, 0);
+                RecordingMessageBox messages;
+                PosixSerialPort port(messages);
+                const char* name = way == "/dev/tty" ? "/dev/tty" : path.c_str();
+                return port.open(name, "9600") == kNoSerialHandle && hasDetail(messages, text::kPortOwnTerminal)
+                           ? 0
+                           : 1;
+            },
+            false);
+        EXPECT_EQ(status, 0);
+        termios line{};
+        ASSERT_EQ(::tcgetattr(peer.slave(), &line), 0);
+        EXPECT_NE(line.c_lflag & ECHO, 0u);
+        EXPECT_TRUE(peer.silent());
+    }
+}
+
+// An adapter unplugged and plugged back (its name now leads to a new
+// device): the next write opens the port again, and the line works.
+TEST(PosixSerialPortWrite, OpensAReplugedDeviceAgain)
+{
+    const std::string link = (std::filesystem::temp_directory_path() /
+                              ("sorelume-replug-" + std::to_string(::getpid())))
+                                 .string();
+    auto first = std::make_unique<PtyPeer>();
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(first->path(), link);
+    RecordingMessageBox messages;
+    PosixSerialPort port(messages);
+    const SerialHandle handle = port.open(link.c_str(), "9600");
+    ASSERT_GE(handle, 0);
+    const Bytes bytes = {0x41, 0x42, 0x43};
+    EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(first->read(3), bytes);
+
+    const HangGuard guard;
+    first->hangUp();
+    EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), EIO);
+    EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), EIO) << "still unplugged";
+
+    PtyPeer second;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(second.path(), link);
+    EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(second.read(3), bytes);
+    termios line{};
+    ASSERT_EQ(::tcgetattr(second.slave(), &line), 0);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_TRUE(messages.shown.empty());
+    std::filesystem::remove(link);
+}
+
+// What the display sends back is discarded as the program writes, so its
+// input queue never fills (a full queue would block the display's writes).
+TEST(PosixSerialPortWrite, DiscardsWhatTheDeviceSends)
+{
+    PtyPeer peer;
+    RecordingMessageBox messages;
+    PosixSerialPort port(messages);
+    const SerialHandle handle = port.open(peer.path().c_str(), "9600");
+    ASSERT_GE(handle, 0);
+    const HangGuard guard;
+    for (int round = 0; round < 64; ++round) {
+        peer.send(Bytes(1024, 0x01)); // acknowledgements: 64 KB in all
+        ::usleep(2000);
+        const std::uint8_t byte = 0x41;
+        ASSERT_EQ(writeSerialBytes(port, handle, &byte, 1), 0);
+        int waiting = -1;
+        ASSERT_EQ(::ioctl(handle, FIONREAD, &waiting), 0);
+        EXPECT_EQ(waiting, 0);
+    }
+    EXPECT_EQ(peer.read(64), Bytes(64, 0x41));
 }
 
 } // namespace

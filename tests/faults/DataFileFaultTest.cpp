@@ -11,6 +11,9 @@
 #include <iterator>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sorelume::test {
 namespace {
 
@@ -127,6 +130,14 @@ TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
             SCOPED_TRACE(std::string(file.name) + " " + damageName(damage));
             writeFiles(file.name, damaged(real[file.name], damage, seed++));
             EngineFixture e;
+            if (file.name == std::string("KIGOU1.DIC") && (damage == Damage::Empty || damage == Damage::Short)) {
+                // Without its whole KIGOU1.DIC every kana would come out wrong.
+                EXPECT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages),
+                          LoadResult::Kigou1Damaged);
+                ASSERT_EQ(e.messages.shown.size(), 1u);
+                EXPECT_EQ(e.messages.shown[0], (Message{"辞書ファイルが壊れています", "エラー"}));
+                continue;
+            }
             ASSERT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
             EXPECT_TRUE(e.messages.shown.empty());
 
@@ -152,7 +163,7 @@ TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
 // dots at all; the text around them is kept.
 TEST_F(DataFileFault, EmptiedTablesGiveNoEntryCells)
 {
-    writeFiles("KIGOU1.DIC", "");
+    writeFiles("KIGOU1.DIC", std::string(Dictionary::kKigou1Size, '\0'));
     EngineFixture noKigou1;
     ASSERT_EQ(loadDictionaries(noKigou1.engine->dictionary, folder.string() + "/", noKigou1.messages),
               LoadResult::Loaded);
@@ -173,6 +184,44 @@ TEST_F(DataFileFault, EmptiedTablesGiveNoEntryCells)
     for (std::size_t i = circled.size() - 1; i + circled.size() < withKanji.size(); ++i)
         EXPECT_EQ(withKanji[i].dot, 0) << i;
     EXPECT_TRUE(noKanji.messages.shown.empty());
+}
+
+// A data file name that is no regular file gets the missing-file message
+// and stops loading there; a pipe or an endless device never holds the
+// start-up.
+TEST_F(DataFileFault, WhatIsNoRegularFileCountsAsMissing)
+{
+    const struct {
+        const char* name;
+        LoadResult result;
+        const char* message;
+    } files[] = {
+        {"KIGOU1.DIC", LoadResult::Kigou1Missing, "辞書ファイルがありません"},
+        {"KIGOU2.DIC", LoadResult::Kigou2Missing, "KIGOU2.DIC open error "},
+        {"kanjcodg.tbl", LoadResult::KanjiTableMissing, "kanjcodg.tbl open error "},
+    };
+    enum class Kind { Folder, Fifo, DevNull, DevZero };
+    ::alarm(20); // a hang fails the test program instead of stalling it
+    for (const auto& file : files) {
+        for (Kind kind : {Kind::Folder, Kind::Fifo, Kind::DevNull, Kind::DevZero}) {
+            SCOPED_TRACE(std::string(file.name) + " kind " + std::to_string(static_cast<int>(kind)));
+            writeFiles("", "");
+            const fs::path path = folder / file.name;
+            fs::remove(path);
+            switch (kind) {
+            case Kind::Folder: fs::create_directory(path); break;
+            case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+            case Kind::DevNull: fs::create_symlink("/dev/null", path); break;
+            case Kind::DevZero: fs::create_symlink("/dev/zero", path); break;
+            }
+            EngineFixture e;
+            EXPECT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages), file.result);
+            ASSERT_EQ(e.messages.shown.size(), 1u);
+            EXPECT_EQ(e.messages.shown[0], (Message{file.message, "エラー"}));
+            fs::remove_all(path);
+        }
+    }
+    ::alarm(0);
 }
 
 } // namespace

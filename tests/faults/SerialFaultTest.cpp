@@ -2,7 +2,7 @@
 // of conversions, line steps and pans: every write call gives up within the
 // 100 ms time-out, no message appears, and once the peer reads again the
 // next frame arrives whole.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "device/PinDisplay.h"
 #include "device/PosixSerialPort.h"
 #include "tests/core/Support.h"

@@ -1,6 +1,7 @@
 // Settings files that are odd or cannot be written: what is read, what is
 // kept on disk, and that nothing is lost or overrun.
-#include "app/Settings.h"
+#include "settings/Settings.h"
+#include "tests/settings/TempSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorelume-faults-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~SettingsFolder() { fs::remove_all(path_); }
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path file() const { return path_ / kSettingsFileName; }
-    void write(const std::string& bytes) const { std::ofstream(file(), std::ios::binary) << bytes; }
-    std::string read() const
-    {
-        std::ifstream in(file(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    fs::path path_;
-};
+using SettingsFolder = test::TempSettingsFolder;
 
 std::string allBytes()
 {

@@ -18,6 +18,7 @@ import argparse
 import os
 import subprocess
 import sys
+import unicodedata
 
 # ---------------------------------------------------------------------------
 # Characters (code page 932 byte strings)
@@ -51,6 +52,17 @@ def code16(ch):
     b0 = ch[0] if len(ch) > 0 else 0
     b1 = ch[1] if len(ch) > 1 else 0
     return (b0 << 8) | b1
+
+
+def with_mark(ch, mark):
+    """The kana ch (Shift-JIS) joined with a combining voiced or semi-voiced
+    mark, by Unicode composition; None when no single character of code
+    page 932 results."""
+    try:
+        joined = unicodedata.normalize('NFC', ch.decode('cp932') + mark)
+        return sj(joined) if len(joined) == 1 else None
+    except UnicodeError:
+        return None
 
 
 def from16(v):
@@ -664,15 +676,14 @@ class Engine:
             f = full_width(w[0])
             if f is not None:  # a control character or DEL keeps its slot
                 w[0] = f
-        # 4
-        if w[1] == b'\xde':
+        # 4, 5: a mark joins only a kana that has a marked form
+        if w[1] == b'\xde' and with_mark(w[0], '\u3099'):
             self.la += 1
-            w[0] = C['ヴ'] if w[0] == C['ウ'] else from16(code16(w[0]) + 1) if len(w[0]) == 2 else bytes([(w[0][0] + 1) & 0xFF])
+            w[0] = with_mark(w[0], '\u3099')
             w[1] = w[2]
-        # 5
-        if w[1] == b'\xdf':
+        if w[1] == b'\xdf' and with_mark(w[0], '\u309a'):
             self.la += 1
-            w[0] = from16(code16(w[0]) + 2) if len(w[0]) == 2 else bytes([(w[0][0] + 2) & 0xFF])
+            w[0] = with_mark(w[0], '\u309a')
             w[1] = w[2]
         # 6
         if is_single(w[1]) and w[1] not in (b' ', CR, FF):
@@ -682,22 +693,12 @@ class Engine:
             if f is not None:
                 w[1] = f
         # 7, 8
-        if w[2] == b'\xde':
+        if w[2] == b'\xde' and with_mark(w[1], '\u3099'):
             self.la += 1
-            w[1] = self.voiced(w[1])
-        elif w[2] == b'\xdf':
+            w[1] = with_mark(w[1], '\u3099')
+        elif w[2] == b'\xdf' and with_mark(w[1], '\u309a'):
             self.la += 1
-            w[1] = from16(code16(w[1]) + 2) if len(w[1]) == 2 else bytes([(w[1][0] + 2) & 0xFF]) if w[1] else w[1]
-
-    @staticmethod
-    def voiced(ch):
-        if ch == C['ウ']:
-            return C['ヴ']
-        if len(ch) == 2:
-            return from16(code16(ch) + 1)
-        if len(ch) == 1:
-            return bytes([(ch[0] + 1) & 0xFF])
-        return ch
+            w[1] = with_mark(w[1], '\u309a')
 
     # -- kana ---------------------------------------------------------------
     def kana(self):

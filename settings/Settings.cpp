@@ -1,10 +1,8 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -40,31 +38,51 @@ std::string_view takeLine(std::string_view& bytes, std::size_t limit, bool& reac
     return line;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string settingsPath(const std::string& folder) { return folder + kSettingsFileName; }
 
-// Tries it rather than asking access(), which says yes to root even where
-// nothing can be created (a read-only mount, /sys, an immutable file).
+// Whether the settings can be kept in folder, decided without leaving
+// anything there: a settings file (or a link in its place) that a save may
+// replace, which takes a folder that can be written; or else a nameless
+// temporary file (O_TMPFILE) that the folder accepts and that vanishes on
+// close. A file system that cannot make one (a network or FAT mount, /sys)
+// counts as not writable, so that the settings go where they can be saved;
+// access() alone would say yes to root even where nothing can be created.
 bool canWriteSettingsIn(const std::string& folder)
 {
     const std::string path = settingsPath(folder);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    if (errno != ENOENT)
-        return false;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0)
+        return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     ::close(fd);
-    ::unlink(path.c_str());
     return true;
+}
+
+// Writes all of bytes; false on any failure.
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes a finished rename durable; a folder that cannot be synced (some
+// file systems refuse) does not undo the save.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 bool makeFolder(const std::string& folder, mode_t mode)
@@ -144,30 +162,60 @@ std::string settingsFolder(const std::string& executableFolder)
 
 LoadOutcome loadSettings(const std::string& folder, Settings& settings)
 {
-    const std::string path = settingsPath(folder);
-    if (File file{std::fopen(path.c_str(), "rb")}) {
-        // Only the first bytes up to the three read limits can matter.
-        char bytes[kBytesRead];
-        const std::size_t length = std::fread(bytes, 1, sizeof bytes, file.get());
-        settings = parseSettings(std::string_view(bytes, length));
-        return LoadOutcome::Read;
-    }
     settings = Settings{};
-    // A file that is there but cannot be read is left alone.
-    if (errno != ENOENT)
+    const std::string path = settingsPath(folder);
+    // Non-blocking, so that a pipe put in the file's place cannot hold the
+    // start; only a regular file is read, and only its first bytes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A file that is there but cannot be read is left alone.
+        if (errno != ENOENT)
+            return LoadOutcome::Unreadable;
+        return saveSettings(folder, settings) ? LoadOutcome::Created : LoadOutcome::CreateFailed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return LoadOutcome::Unreadable;
-    return saveSettings(folder, settings) ? LoadOutcome::Created : LoadOutcome::CreateFailed;
+    }
+    // Only the bytes up to the three read limits can matter.
+    char bytes[kBytesRead];
+    std::size_t length = 0;
+    while (length < sizeof bytes) {
+        const ssize_t got = ::read(fd, bytes + length, sizeof bytes - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    settings = parseSettings(std::string_view(bytes, length));
+    return LoadOutcome::Read;
 }
 
 bool saveSettings(const std::string& folder, const Settings& settings)
 {
-    const std::string path = settingsPath(folder);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    // A new file beside the old one, complete and on disk before it takes
+    // the old one's name: a crash or a full disk leaves the old settings
+    // whole, and a symbolic link in the file's place is replaced, never
+    // written through.
+    std::string temporary = folder + "." + kSettingsFileName + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const std::string bytes = formatSettings(settings);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    const mode_t mode = ::lstat(settingsPath(folder).c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? old.st_mode & 07777
+                            : 0644;
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, formatSettings(settings)) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), settingsPath(folder).c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
 }
 
 } // namespace sorelume
