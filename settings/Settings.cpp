@@ -53,6 +53,11 @@ bool canWriteSettingsIn(const std::string& folder)
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0)
         return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    // Below /usr the files belong to the package manager (or to the
+    // administrator's installs): a program started there, even by root,
+    // keeps its settings with the user instead of adding a file to them.
+    if (folder.rfind("/usr/", 0) == 0)
+        return false;
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;

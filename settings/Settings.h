@@ -38,7 +38,8 @@ std::string formatSettings(const Settings& settings);
 
 // The folder that holds the settings file, ending with '/': the executable's
 // folder (which ends with '/') when the file there can be replaced or
-// created (decided without creating anything there), otherwise $XDG_CONFIG_HOME/sorelume/ (default ~/.config/sorelume/),
+// created (decided without creating anything there; never created below
+// /usr), otherwise $XDG_CONFIG_HOME/sorelume/ (default ~/.config/sorelume/),
 // which is created when missing. configHome and home stand for the two
 // environment variables (nullptr when unset).
 std::string settingsFolder(const std::string& executableFolder, const char* configHome,

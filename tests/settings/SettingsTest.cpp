@@ -130,6 +130,16 @@ TEST(SettingsFolder, FallsBackToTheUserConfigFolder)
               homePath + "/.config/sorelume/");
 }
 
+// An installed program (under /usr) never adds a settings file beside
+// itself, even when root could: that folder belongs to the package manager.
+TEST(SettingsFolder, AnInstalledProgramKeepsItsSettingsWithTheUser)
+{
+    TempFolder config;
+    const std::string configHome = config.folder() + "xdg";
+    EXPECT_EQ(settingsFolder("/usr/", configHome.c_str(), "/unused"), configHome + "/sorelume/");
+    EXPECT_FALSE(fs::exists("/usr/Sorelume.ini"));
+}
+
 // A symbolic link or a hard link named Sorelume.ini: saving replaces the
 // name with a file of its own and leaves what the link pointed at as it was.
 TEST(SettingsSave, ReplacesALinkInsteadOfWritingThroughIt)
