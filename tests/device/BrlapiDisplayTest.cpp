@@ -43,33 +43,6 @@ DisplayCommand awaitCommand(BrlapiDisplay& display)
     return DisplayCommand::None;
 }
 
-// Counts the client's calls on the way to the real library.
-class WatchedClient final : public BrlapiClient {
-public:
-    WatchedClient() : real_(makeBrlapiClient()) {}
-    int open() override { ++opens; return real_->open(); }
-    void close() override { real_->close(); }
-    bool displaySize(unsigned& c, unsigned& r) override { return real_->displaySize(c, r); }
-    bool enterTtyMode(const std::vector<int>& path) override
-    {
-        paths.push_back(path);
-        return real_->enterTtyMode(path);
-    }
-    bool leaveTtyMode() override { ++leaves; return real_->leaveTtyMode(); }
-    bool writeDots(const std::vector<std::uint8_t>& p) override { ++writes; return real_->writeDots(p); }
-    int readKey(std::uint64_t& code) override { return real_->readKey(code); }
-    Error error() const override { return real_->error(); }
-    std::string errorText() const override { return real_->errorText(); }
-
-    int opens = 0;
-    int leaves = 0;
-    int writes = 0;
-    std::vector<std::vector<int>> paths;
-
-private:
-    std::unique_ptr<BrlapiClient> real_;
-};
-
 // Line one: a Kantenji cell with both upper dots, every Braille dot, a
 // line end; line two: twenty cells, longer than the display.
 const BrlapiDisplay::Line kFirst = {0x88, 0x40, 0x20, 0x10, 0x04, 0x02, 0x01, 0x80, 0x08, 0xFF, 0x98};

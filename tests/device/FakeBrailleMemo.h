@@ -4,6 +4,8 @@
 // port of its own and nothing else (no screen, no speech, no config file).
 #pragma once
 
+#include "device/BrlapiDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -327,6 +330,33 @@ private:
     std::string host_;
     int port_ = 0;
     pid_t pid_ = -1;
+};
+
+// Counts the client's calls on the way to the real library.
+class WatchedClient final : public BrlapiClient {
+public:
+    WatchedClient() : real_(makeBrlapiClient()) {}
+    int open() override { ++opens; return real_->open(); }
+    void close() override { real_->close(); }
+    bool displaySize(unsigned& c, unsigned& r) override { return real_->displaySize(c, r); }
+    bool enterTtyMode(const std::vector<int>& path) override
+    {
+        paths.push_back(path);
+        return real_->enterTtyMode(path);
+    }
+    bool leaveTtyMode() override { ++leaves; return real_->leaveTtyMode(); }
+    bool writeDots(const std::vector<std::uint8_t>& p) override { ++writes; return real_->writeDots(p); }
+    int readKey(std::uint64_t& code) override { return real_->readKey(code); }
+    Error error() const override { return real_->error(); }
+    std::string errorText() const override { return real_->errorText(); }
+
+    int opens = 0;
+    int leaves = 0;
+    int writes = 0;
+    std::vector<std::vector<int>> paths;
+
+private:
+    std::unique_ptr<BrlapiClient> real_;
 };
 
 } // namespace sorelume::testing
