@@ -12,6 +12,7 @@
 #include "text/Codec.h"
 
 #include "FakeBrailleMemo.h"
+#include "LinkTesting.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -29,33 +30,6 @@ namespace sorelume::testing {
 namespace {
 
 using Lines = std::vector<BrlapiDisplay::Line>;
-
-// Runs the event loop until done() holds or the time is up.
-bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-Frame frameOf(const BrlapiDisplay::Line& line, std::size_t first = 0)
-{
-    Frame frame(FakeBrailleMemo::kCells, 0);
-    for (std::size_t k = 0; k < frame.size() && first + k < line.size(); ++k)
-        frame[k] = FakeBrailleMemo::deviceByte(displayPattern(line[first + k]));
-    return frame;
-}
-
-class RecordingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char* caption) override { shown.emplace_back(text, caption); }
-    std::vector<std::pair<std::string, std::string>> shown;
-};
 
 // The serial models' link, recording what reaches it.
 class RecordingSerialLink final : public PinLink {

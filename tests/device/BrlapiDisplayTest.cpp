@@ -15,15 +15,6 @@ namespace {
 
 constexpr unsigned long kWindowId = 0x2400007;
 
-// What the fake device must receive for a line shown from cell first on.
-Frame expectedFrame(const BrlapiDisplay::Line& line, std::size_t first = 0)
-{
-    Frame frame(FakeBrailleMemo::kCells, 0);
-    for (std::size_t k = 0; k < frame.size() && first + k < line.size(); ++k)
-        frame[k] = FakeBrailleMemo::deviceByte(displayPattern(line[first + k]));
-    return frame;
-}
-
 // Waits for the display's connection to have something to read.
 bool awaitReadable(int fd, int milliseconds = 8000)
 {
@@ -112,7 +103,7 @@ TEST_F(BrlapiDisplayTest, ReportsTheDisplaySizeAndShowsALineAsKantenjiCells)
     // 0x40 (dot 1) is BrlAPI dot 2, 0x80 and 0x08 the upper row.
     const Frame want = {0x00, 0x40, 0x20, 0x10, 0x04, 0x02, 0x01, 0x80, 0x08, 0xFF, 0x00,
                         0x00, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(expectedFrame(kFirst), want);
+    EXPECT_EQ(frameOf(kFirst), want);
     EXPECT_TRUE(device.awaitFrame(want)) << brltty.readLog();
     ASSERT_EQ(client.paths.size(), 1u);
     EXPECT_EQ(client.paths[0], std::vector<int>{static_cast<int>(kWindowId)});
@@ -139,7 +130,7 @@ TEST_P(DisplayKeys, StepAndPanTheLines)
     ASSERT_TRUE(display.take(kWindowId));
     // Start on the second line, so that every key has somewhere to go.
     ASSERT_TRUE(display.lineDown());
-    ASSERT_TRUE(device.awaitFrame(expectedFrame(second)));
+    ASSERT_TRUE(device.awaitFrame(frameOf(second)));
 
     device.press(key.group, key.value, key.shift);
     const DisplayCommand command = awaitCommand(display);
@@ -148,7 +139,7 @@ TEST_P(DisplayKeys, StepAndPanTheLines)
     EXPECT_EQ(display.currentLine(), key.line);
     EXPECT_EQ(display.windowStart(), key.window);
     const BrlapiDisplay::Line& shown = key.line == 1 ? second : kFirst;
-    EXPECT_TRUE(device.awaitFrame(expectedFrame(shown, static_cast<std::size_t>(key.window)))) << key.name;
+    EXPECT_TRUE(device.awaitFrame(frameOf(shown, static_cast<std::size_t>(key.window)))) << key.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,13 +159,13 @@ TEST_F(BrlapiDisplayTest, PanningANarrowDisplayLosesNoCell)
     const BrlapiDisplay::Line line = twentyCells();
     display.setLines({line, kFirst});
     ASSERT_TRUE(display.take(kWindowId));
-    ASSERT_TRUE(device.awaitFrame(expectedFrame(line)));
+    ASSERT_TRUE(device.awaitFrame(frameOf(line)));
     // Cells 17 to 20, then blanks; one more pan goes on to the next line.
     ASSERT_TRUE(display.panRight());
-    EXPECT_TRUE(device.awaitFrame(expectedFrame(line, 16)));
+    EXPECT_TRUE(device.awaitFrame(frameOf(line, 16)));
     ASSERT_TRUE(display.panRight());
     EXPECT_EQ(display.currentLine(), 1);
-    EXPECT_TRUE(device.awaitFrame(expectedFrame(kFirst)));
+    EXPECT_TRUE(device.awaitFrame(frameOf(kFirst)));
     // The first line's line end is blank: no pan to a window of it alone.
     EXPECT_FALSE(display.panRight());
     // Back: the last window of the previous line.
@@ -197,7 +188,7 @@ TEST_F(BrlapiDisplayTest, GivesTheDisplayBackToTheScreenReader)
     const BrlapiDisplay::Line line = twentyCells();
     display.setLines({line});
     ASSERT_TRUE(display.take(kWindowId));
-    ASSERT_TRUE(device.awaitFrame(expectedFrame(line)));
+    ASSERT_TRUE(device.awaitFrame(frameOf(line)));
     // While the window holds the display, the reader's output stays below.
     const std::vector<std::uint8_t> readerText(FakeBrailleMemo::kCells, BRLAPI_DOT1);
     const Frame readerTextFrame(FakeBrailleMemo::kCells, 0x80);
@@ -221,7 +212,7 @@ TEST_F(BrlapiDisplayTest, GivesTheDisplayBackToTheScreenReader)
     // Taking it again shows where the reader left off.
     device.clear();
     ASSERT_TRUE(display.take(kWindowId));
-    EXPECT_TRUE(device.awaitFrame(expectedFrame(kFirst)));
+    EXPECT_TRUE(device.awaitFrame(frameOf(kFirst)));
     reader->close();
 }
 
@@ -230,7 +221,7 @@ TEST_F(BrlapiDisplayTest, NoticesBrlttyStoppingAndShowsTheLineAgainAfterItsResta
     display.setLines({kFirst, twentyCells()});
     ASSERT_TRUE(display.take(kWindowId));
     ASSERT_TRUE(display.lineDown());
-    ASSERT_TRUE(device.awaitFrame(expectedFrame(twentyCells())));
+    ASSERT_TRUE(device.awaitFrame(frameOf(twentyCells())));
 
     brltty.stop();
     EXPECT_TRUE(device.awaitEnd());
@@ -246,7 +237,7 @@ TEST_F(BrlapiDisplayTest, NoticesBrlttyStoppingAndShowsTheLineAgainAfterItsResta
     ASSERT_TRUE(display.connect()) << client.errorText();
     ASSERT_TRUE(display.take(kWindowId));
     EXPECT_EQ(display.currentLine(), 1);
-    EXPECT_TRUE(device.awaitFrame(expectedFrame(twentyCells())));
+    EXPECT_TRUE(device.awaitFrame(frameOf(twentyCells())));
 }
 
 TEST(BrlapiDisplayAlone, WithoutBrlttyConnectFailsAsNotRunning)

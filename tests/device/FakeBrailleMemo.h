@@ -4,6 +4,7 @@
 // port of its own and nothing else (no screen, no speech, no config file).
 #pragma once
 
+#include "device/BrailleDots.h"
 #include "device/BrlapiDisplay.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,16 @@ private:
     int starts_ = 0;
     int ends_ = 0;
 };
+
+// What the fake device must receive for a line shown from cell first on:
+// its patterns in the device's bit order, blanks past the end of the line.
+inline Frame frameOf(const BrlapiDisplay::Line& line, std::size_t first = 0)
+{
+    Frame frame(FakeBrailleMemo::kCells, 0);
+    for (std::size_t k = 0; k < frame.size() && first + k < line.size(); ++k)
+        frame[k] = FakeBrailleMemo::deviceByte(displayPattern(line[first + k]));
+    return frame;
+}
 
 // A real brltty for one test: the "mm" driver on the fake device, BrlAPI on
 // 127.0.0.1 at a free port without authorisation, its files in a folder of
