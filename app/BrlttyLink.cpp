@@ -34,6 +34,21 @@ BrlapiDisplay::Line lineOf(const StoredLine& stored)
     return BrlapiDisplay::Line(stored.dots, stored.dots + stored.count);
 }
 
+// What the user hears and reads when BRLTTY cannot be reached.
+std::string failureText(BrlapiDisplay& display)
+{
+    if (display.displayMissing())
+        return spoken::kBrlttyNoDisplay;
+    switch (display.client().error()) {
+    case BrlapiClient::Error::NotRunning:
+        return spoken::kBrlttyNotRunning;
+    case BrlapiClient::Error::NotAllowed:
+        return spoken::kBrlttyNotAllowed;
+    default:
+        return std::string(spoken::kBrlttyFailed) + display.client().errorText();
+    }
+}
+
 } // namespace
 
 std::vector<BrlapiDisplay::Line> breakForDisplay(const CellStream& stream, int width)
@@ -228,19 +243,7 @@ void BrlttyLink::connectDisplay(bool reportFailureNow)
 
 void BrlttyLink::reportFailure()
 {
-    BrlapiClient& client = display_.client();
-    std::string text;
-    switch (client.error()) {
-    case BrlapiClient::Error::NotRunning:
-        text = spoken::kBrlttyNotRunning;
-        break;
-    case BrlapiClient::Error::NotAllowed:
-        text = spoken::kBrlttyNotAllowed;
-        break;
-    default:
-        text = std::string(spoken::kBrlttyFailed) + client.errorText();
-        break;
-    }
+    const std::string text = failureText(display_);
     if (announce_)
         announce_(text.c_str());
     messages_->show(text.c_str(), text::kErrorCaption);

@@ -183,12 +183,15 @@ BrlapiDisplay::~BrlapiDisplay() { disconnect(); }
 bool BrlapiDisplay::connect()
 {
     disconnect();
+    displayMissing_ = false;
     const int fd = client_->open();
     if (fd < 0)
         return false;
     unsigned columns = 0;
     unsigned rows = 0;
-    if (!client_->displaySize(columns, rows) || columns == 0) {
+    const bool sized = client_->displaySize(columns, rows);
+    if (!sized || columns == 0) {
+        displayMissing_ = sized;
         client_->close();
         return false;
     }

@@ -63,8 +63,10 @@ public:
     BrlapiDisplay& operator=(const BrlapiDisplay&) = delete;
 
     // Connects and reads the display's size. On failure, client().error()
-    // says why; the lines and the position are kept either way.
+    // says why, or displayMissing() when BRLTTY runs without a display (not
+    // yet started, or unplugged); the lines and the position are kept.
     bool connect();
+    bool displayMissing() const { return displayMissing_; }
     // Gives the display back and closes the connection.
     void disconnect();
     bool connected() const { return fd_ >= 0; }
@@ -129,6 +131,7 @@ private:
     unsigned long windowId_ = 0;
     bool holding_ = false;
     bool wanted_ = false;
+    bool displayMissing_ = false;
 };
 
 } // namespace sorelume

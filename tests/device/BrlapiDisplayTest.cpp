@@ -54,7 +54,7 @@ protected:
         ::setenv("WINDOWPATH", "0", 1);
         ASSERT_TRUE(brltty.start());
         ASSERT_TRUE(device.awaitStarts(1)) << brltty.readLog();
-        ASSERT_TRUE(display.connect()) << client.errorText();
+        ASSERT_TRUE(display.connect()) << int(client.error()) << client.errorText() << brltty.readLog();
     }
 
     FakeBrailleMemo device;

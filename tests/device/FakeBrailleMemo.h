@@ -240,7 +240,8 @@ public:
     const std::string& host() const { return host_; }
     const std::string& folder() const { return folder_; }
 
-    // Starts brltty and waits until BrlAPI answers on its port.
+    // Starts brltty and waits until BrlAPI answers on its port with the
+    // display's size (its driver has started).
     bool start()
     {
         const std::string log = folder_ + "/brltty.log";
@@ -266,7 +267,7 @@ public:
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (accepts())
+            if (accepts() && hasDisplay())
                 return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -334,6 +335,14 @@ private:
         const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(s);
         return ok;
+    }
+
+    static bool hasDisplay()
+    {
+        std::unique_ptr<BrlapiClient> client = makeBrlapiClient();
+        unsigned columns = 0;
+        unsigned rows = 0;
+        return client->open() >= 0 && client->displaySize(columns, rows) && columns > 0;
     }
 
     std::string device_;
