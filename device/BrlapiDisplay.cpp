@@ -81,7 +81,29 @@ public:
 
     bool writeDots(const std::vector<std::uint8_t>& patterns) override
     {
-        return check(brlapi__writeDots(handle_, patterns.data()) == 0);
+        if (patterns.empty())
+            return true;
+        // As brlapi_writeDots, but with the region's size given, padded or
+        // cut by BRLTTY, so that a display that changed its size meanwhile
+        // never makes the library read past the cells. The text is the same
+        // cells as Unicode Braille, for whatever reads the display's text.
+        std::string text;
+        text.reserve(3 * patterns.size());
+        for (std::uint8_t pattern : patterns) {
+            text += '\xE2';
+            text += static_cast<char>(0xA0 | (pattern >> 6));
+            text += static_cast<char>(0x80 | (pattern & 0x3F));
+        }
+        const std::vector<unsigned char> noDots(patterns.size(), 0);
+        brlapi_writeArguments_t arguments = BRLAPI_WRITEARGUMENTS_INITIALIZER;
+        arguments.regionBegin = 1;
+        arguments.regionSize = -static_cast<int>(patterns.size());
+        arguments.text = text.c_str();
+        arguments.textSize = static_cast<int>(text.size());
+        arguments.charset = "UTF-8";
+        arguments.andMask = noDots.data();
+        arguments.orMask = patterns.data();
+        return check(brlapi__write(handle_, &arguments) == 0);
     }
 
     int readKey(std::uint64_t& code) override

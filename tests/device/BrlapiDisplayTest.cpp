@@ -240,6 +240,24 @@ TEST_F(BrlapiDisplayTest, NoticesBrlttyStoppingAndShowsTheLineAgainAfterItsResta
     EXPECT_TRUE(device.awaitFrame(frameOf(twentyCells())));
 }
 
+TEST_F(BrlapiDisplayTest, AnErrorReportedByBrlttyDoesNotEndTheProgram)
+{
+    // Writing outside tty mode is refused by the server with an exception,
+    // which the library's own handler answers by aborting.
+    std::unique_ptr<BrlapiClient> other = makeBrlapiClient();
+    const int fd = other->open();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(other->writeDots(std::vector<std::uint8_t>(FakeBrailleMemo::kCells, 0xFF)));
+    ASSERT_TRUE(awaitReadable(fd));
+    // The next request reads the exception (the handler writes it to
+    // stderr), then finds the connection closed by the server: the
+    // display reconnects as after any lost connection.
+    unsigned columns = 0;
+    unsigned rows = 0;
+    EXPECT_FALSE(other->displaySize(columns, rows));
+    EXPECT_EQ(other->error(), BrlapiClient::Error::Lost) << other->errorText();
+}
+
 TEST(BrlapiDisplayAlone, WithoutBrlttyConnectFailsAsNotRunning)
 {
     // A port where nothing listens.
