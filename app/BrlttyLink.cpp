@@ -123,8 +123,10 @@ void BrlttyLink::sendCurrentLine(int model, Engine& engine)
         return;
     }
     if (freshStream_) {
+        // Broken at the display's width now, or once BRLTTY is reached.
         freshStream_ = false;
         linesWidth_ = 0;
+        display_.setLines({});
         rebreakLines();
     } else if (!stream_) {
         // No whole stream from the window: its own lines, panned as needed.
