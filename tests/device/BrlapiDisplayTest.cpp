@@ -120,6 +120,8 @@ struct KeyCase {
     int window; // first cell shown after the key
 };
 
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+
 class DisplayKeys : public BrlapiDisplayTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DisplayKeys, StepAndPanTheLines)
