@@ -282,6 +282,24 @@ TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+TEST(BrlttyLinkAlone, BrlttyWithoutADisplaySaysSo)
+{
+    // BRLTTY runs, but its display never answers.
+    BrlttyProcess brltty{"/dev/sorelume-no-such-display"};
+    ASSERT_TRUE(brltty.start(false));
+    QWidget window;
+    RecordingMessages messages;
+    std::vector<std::string> spoken;
+    BrlttyLink link(window, messages, [&](const char* text) { spoken.push_back(text); }, nullptr);
+    Settings settings;
+    settings.model = kBrlttyDisplay;
+    link.initPinDisplay(settings);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNoDisplay);
+    EXPECT_EQ(spoken, std::vector<std::string>{spoken::kBrlttyNoDisplay});
+    EXPECT_EQ(link.retryDelay(), BrlttyLink::kFirstRetryDelay);
+}
+
 } // namespace
 } // namespace sorelume::testing
 

@@ -241,8 +241,8 @@ public:
     const std::string& folder() const { return folder_; }
 
     // Starts brltty and waits until BrlAPI answers on its port with the
-    // display's size (its driver has started).
-    bool start()
+    // display's size (its driver has started), or only until it answers.
+    bool start(bool withDisplay = true)
     {
         const std::string log = folder_ + "/brltty.log";
         const std::vector<std::string> args = {
@@ -267,7 +267,7 @@ public:
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (accepts() && hasDisplay())
+            if (accepts() && (!withDisplay || hasDisplay()))
                 return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
