@@ -11,7 +11,7 @@ namespace sorelume {
 struct Settings {
     std::string port = "COM1";   // port setting
     std::string speed = "9600";  // speed setting, decimal text
-    int model = 0;               // model index: 0 none, 1 BN40A, 2 BN46C, 3 BM16, 4 BRLTTY
+    int model = 0;               // model index: 0 none, 1 BN40A, 2 BN46C, 3 BM16
 };
 
 inline constexpr char kSettingsFileName[] = "Sorelume.ini";
