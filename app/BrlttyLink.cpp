@@ -143,51 +143,35 @@ void BrlttyLink::sendCurrentLine(int model, Engine& engine)
 
 void BrlttyLink::panLeft(int model, Engine& engine)
 {
-    if (model != kBrlttyDisplay) {
-        if (serialModels_)
-            serialModels_->panLeft(model, engine);
-        return;
-    }
-    if (display_.panLeft()) {
-        wantDisplay_ = true;
-        showIfWanted();
-    }
+    runCommand(model, engine, &PinLink::panLeft, DisplayCommand::PanLeft);
 }
 
 void BrlttyLink::panRight(int model, Engine& engine)
 {
-    if (model != kBrlttyDisplay) {
-        if (serialModels_)
-            serialModels_->panRight(model, engine);
-        return;
-    }
-    if (display_.panRight()) {
-        wantDisplay_ = true;
-        showIfWanted();
-    }
+    runCommand(model, engine, &PinLink::panRight, DisplayCommand::PanRight);
 }
 
 void BrlttyLink::lineUp(int model, Engine& engine)
 {
-    if (model != kBrlttyDisplay) {
-        if (serialModels_)
-            serialModels_->lineUp(model, engine);
-        return;
-    }
-    if (display_.lineUp()) {
-        wantDisplay_ = true;
-        showIfWanted();
-    }
+    runCommand(model, engine, &PinLink::lineUp, DisplayCommand::LineUp);
 }
 
 void BrlttyLink::lineDown(int model, Engine& engine)
 {
+    runCommand(model, engine, &PinLink::lineDown, DisplayCommand::LineDown);
+}
+
+void BrlttyLink::runCommand(int model, Engine& engine, void (PinLink::*serialCommand)(int, Engine&),
+                            DisplayCommand command)
+{
     if (model != kBrlttyDisplay) {
         if (serialModels_)
-            serialModels_->lineDown(model, engine);
+            (serialModels_.get()->*serialCommand)(model, engine);
         return;
     }
-    if (display_.lineDown()) {
+    // A command from the keyboard asks for the display again, even after
+    // typing gave it back.
+    if (display_.run(command)) {
         wantDisplay_ = true;
         showIfWanted();
     }

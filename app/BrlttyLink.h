@@ -74,6 +74,10 @@ public:
     static constexpr int kLongestRetryDelay = 30000;
 
 private:
+    // A Ctrl+Alt arrow command: model 4 moves on the display, the serial
+    // models get it through serialCommand.
+    void runCommand(int model, Engine& engine, void (PinLink::*serialCommand)(int, Engine&),
+                    DisplayCommand command);
     void connectDisplay(bool reportFailure);
     void reportFailure();
     void scheduleRetry();

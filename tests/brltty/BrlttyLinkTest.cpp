@@ -109,13 +109,11 @@ TEST(BreakForDisplay, TwentyCellsAsTheWindowAndAnyWidthKeepsEveryCell)
     }
 }
 
-class BrlttyLinkTest : public ::testing::Test {
+class BrlttyLinkTest : public ::testing::Test, protected BrlttyOnFakeDevice {
 protected:
     void SetUp() override
     {
-        ::setenv("WINDOWPATH", "0", 1);
-        ASSERT_TRUE(brltty.start());
-        ASSERT_TRUE(device.awaitStarts(1)) << brltty.readLog();
+        ASSERT_TRUE(startBrltty());
         auto watched = std::make_unique<WatchedClient>();
         client = watched.get();
         auto serial = std::make_unique<RecordingSerialLink>();
@@ -132,8 +130,6 @@ protected:
         link->initPinDisplay(settings);
     }
 
-    FakeBrailleMemo device;
-    BrlttyProcess brltty{device.path()};
     QWidget window;
     RecordingMessages messages;
     std::vector<std::string> spoken;
@@ -250,17 +246,30 @@ TEST_F(BrlttyLinkTest, AnotherModelLetsBrlttyGoAndReachesTheSerialLink)
     EXPECT_EQ(link->retryDelay(), -1);
 }
 
+// A link with no serial models, recording what it says and shows.
+struct LinkOnItsOwn {
+    void selectBrltty()
+    {
+        Settings settings;
+        settings.model = kBrlttyDisplay;
+        link.initPinDisplay(settings);
+    }
+
+    QWidget window;
+    RecordingMessages messages;
+    std::vector<std::string> spoken;
+    BrlttyLink link{window, messages, [this](const char* text) { spoken.push_back(text); }, nullptr};
+};
+
 TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
 {
     FakeBrailleMemo device;
     BrlttyProcess nothing{device.path()}; // its port, never started
-    QWidget window;
-    RecordingMessages messages;
-    std::vector<std::string> spoken;
-    BrlttyLink link(window, messages, [&](const char* text) { spoken.push_back(text); }, nullptr);
-    Settings settings;
-    settings.model = kBrlttyDisplay;
-    link.initPinDisplay(settings);
+    LinkOnItsOwn own;
+    BrlttyLink& link = own.link;
+    const auto& messages = own.messages;
+    const auto& spoken = own.spoken;
+    own.selectBrltty();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNotRunning);
     EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
@@ -287,17 +296,12 @@ TEST(BrlttyLinkAlone, BrlttyWithoutADisplaySaysSo)
     // BRLTTY runs, but its display never answers.
     BrlttyProcess brltty{"/dev/sorelume-no-such-display"};
     ASSERT_TRUE(brltty.start(false));
-    QWidget window;
-    RecordingMessages messages;
-    std::vector<std::string> spoken;
-    BrlttyLink link(window, messages, [&](const char* text) { spoken.push_back(text); }, nullptr);
-    Settings settings;
-    settings.model = kBrlttyDisplay;
-    link.initPinDisplay(settings);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNoDisplay);
-    EXPECT_EQ(spoken, std::vector<std::string>{spoken::kBrlttyNoDisplay});
-    EXPECT_EQ(link.retryDelay(), BrlttyLink::kFirstRetryDelay);
+    LinkOnItsOwn own;
+    own.selectBrltty();
+    ASSERT_EQ(own.messages.shown.size(), 1u);
+    EXPECT_EQ(own.messages.shown[0].first, spoken::kBrlttyNoDisplay);
+    EXPECT_EQ(own.spoken, std::vector<std::string>{spoken::kBrlttyNoDisplay});
+    EXPECT_EQ(own.link.retryDelay(), BrlttyLink::kFirstRetryDelay);
 }
 
 } // namespace

@@ -60,10 +60,10 @@ private:
 
 TEST(XFocus, TheDisplayIsTheWindowsOnlyWhileItHasTheFocus)
 {
-    FakeBrailleMemo device;
-    BrlttyProcess brltty{device.path()};
-    ASSERT_TRUE(brltty.start());
-    ASSERT_TRUE(device.awaitStarts(1)) << brltty.readLog();
+    BrlttyOnFakeDevice devices;
+    ASSERT_TRUE(devices.startBrltty());
+    FakeBrailleMemo& device = devices.device;
+    BrlttyProcess& brltty = devices.brltty;
     // xbrlapi tells BRLTTY which X window has the focus; it shows the
     // focused window's name itself when no client fills that window.
     Child xbrlapi({"xbrlapi", "-n", "-b", brltty.host(), "-a", "none", "-d", std::getenv("DISPLAY")});

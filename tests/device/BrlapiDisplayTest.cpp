@@ -45,20 +45,14 @@ BrlapiDisplay::Line twentyCells()
     return line;
 }
 
-class BrlapiDisplayTest : public ::testing::Test {
+class BrlapiDisplayTest : public ::testing::Test, protected BrlttyOnFakeDevice {
 protected:
     void SetUp() override
     {
-        // brltty without a screen driver has virtual terminal 0 in front:
-        // the window's path lies below it.
-        ::setenv("WINDOWPATH", "0", 1);
-        ASSERT_TRUE(brltty.start());
-        ASSERT_TRUE(device.awaitStarts(1)) << brltty.readLog();
+        ASSERT_TRUE(startBrltty());
         ASSERT_TRUE(display.connect()) << int(client.error()) << client.errorText() << brltty.readLog();
     }
 
-    FakeBrailleMemo device;
-    BrlttyProcess brltty{device.path()};
     WatchedClient client;
     BrlapiDisplay display{client};
 };

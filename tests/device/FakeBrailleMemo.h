@@ -73,7 +73,9 @@ public:
     const std::string& path() const { return path_; }
 
     // The byte the device's cell takes for an 8-dot pattern (bit 0 dot 1 ...
-    // bit 7 dot 8): the driver's own order, dot 1 in the high bit.
+    // bit 7 dot 8): the driver's own order, dot 1 in the high bit. Written
+    // out here on its own, so that the tests do not take the program's
+    // mapping for granted.
     static std::uint8_t deviceByte(std::uint8_t pattern)
     {
         constexpr std::uint8_t kDeviceBit[8] = {0x80, 0x40, 0x20, 0x08, 0x04, 0x02, 0x10, 0x01};
@@ -350,6 +352,21 @@ private:
     std::string host_;
     int port_ = 0;
     pid_t pid_ = -1;
+};
+
+// A brltty on a fake device for one test. Without a screen driver brltty
+// has virtual terminal 0 in front: the session's tty path is that.
+struct BrlttyOnFakeDevice {
+    ::testing::AssertionResult startBrltty()
+    {
+        ::setenv("WINDOWPATH", "0", 1);
+        if (!brltty.start() || !device.awaitStarts(1))
+            return ::testing::AssertionFailure() << brltty.readLog();
+        return ::testing::AssertionSuccess();
+    }
+
+    FakeBrailleMemo device;
+    BrlttyProcess brltty{device.path()};
 };
 
 // Counts the client's calls on the way to the real library.
