@@ -1,0 +1,109 @@
+// The window's link to a Braille display driven by BRLTTY (model index 4):
+// the conversion broken at the display's own width, the display taken while
+// a conversion is shown and given back when the user types, its keys read
+// as the line and pan commands, and the connection restored with back-off
+// when BRLTTY stops or restarts. The three serial models pass through to
+// the serial link unchanged.
+#pragma once
+
+#include "app/PinLink.h"
+#include "device/BrlapiDisplay.h"
+#include "engine/CellStream.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QWidget;
+
+namespace sorelume {
+
+class MessageBox;
+
+// Breaks the whole cell stream of a conversion into display lines of at
+// most width cells (one more when it is a blank or the line end, which show
+// as blank), by the window's own line breaking rules. The one place that
+// decides how display lines are made.
+std::vector<BrlapiDisplay::Line> breakForDisplay(const CellStream& stream, int width);
+
+class BrlttyLink final : public QObject, public PinLink {
+    Q_OBJECT
+public:
+    using Announce = std::function<void(const char* textSjis)>;
+
+    // window: the top-level window whose X window id ends the display's tty
+    // path. messages and announce report a BRLTTY that cannot be reached.
+    // serialModels takes the commands of models 1 to 3 (may be null).
+    BrlttyLink(QWidget& window, MessageBox& messages, Announce announce,
+               std::unique_ptr<PinLink> serialModels,
+               std::unique_ptr<BrlapiClient> client = makeBrlapiClient());
+    ~BrlttyLink() override;
+
+    // --- PinLink ------------------------------------------------------------
+    // Model 4 connects (a failure is spoken and shown once, then retried
+    // quietly); another model lets BRLTTY's display go.
+    void initPinDisplay(const Settings& settings) override;
+    // After a conversion: model 4 shows its first line and takes the display.
+    void sendCurrentLine(int model, Engine& engine) override;
+    void panLeft(int model, Engine& engine) override;
+    void panRight(int model, Engine& engine) override;
+    void lineUp(int model, Engine& engine) override;
+    void lineDown(int model, Engine& engine) override;
+
+    // --- What the window tells the link -------------------------------------
+    // The whole cell stream of a conversion, before the window breaks it
+    // into its 20-cell lines. Without it the display shows those lines.
+    void takeTranslation(const Engine& engine);
+    // The same as an AfterTranslate hook of convert(); context is the link.
+    static void afterTranslate(const Engine& engine, void* context);
+    // The user starts typing a new text: the screen reader gets the display.
+    void inputEdited();
+    // The window gains or loses the focus: the display is held only while
+    // it has it, even where no focus teller (xbrlapi) informs BRLTTY.
+    void setWindowActive(bool active);
+
+    BrlapiDisplay& display() { return display_; }
+    // Milliseconds until the next attempt to reach BRLTTY; -1 when none is due.
+    int retryDelay() const { return retry_.isActive() ? retry_.interval() : -1; }
+
+    static constexpr int kFirstRetryDelay = 500;
+    static constexpr int kLongestRetryDelay = 30000;
+
+private:
+    // A Ctrl+Alt arrow command: model 4 moves on the display, the serial
+    // models get it through serialCommand.
+    void runCommand(int model, Engine& engine, void (PinLink::*serialCommand)(int, Engine&),
+                    DisplayCommand command);
+    void connectDisplay(bool reportFailure);
+    void reportFailure();
+    void scheduleRetry();
+    void readKeys();
+    void connectionLost();
+    void rebreakLines();
+    void showIfWanted();
+    // A call on the display found the connection gone: retry soon.
+    void checkConnection();
+
+    QWidget* window_;
+    MessageBox* messages_;
+    Announce announce_;
+    std::unique_ptr<PinLink> serialModels_;
+    std::unique_ptr<BrlapiClient> client_;
+    BrlapiDisplay display_;
+    std::unique_ptr<QSocketNotifier> keys_;
+    QTimer retry_;
+    int nextDelay_ = kFirstRetryDelay;
+
+    bool selected_ = false;      // model 4 is the model in use
+    bool wantDisplay_ = false;   // a conversion is shown and not given back
+    bool windowActive_ = true;
+    std::unique_ptr<CellStream> stream_; // whole stream of the last conversion
+    bool freshStream_ = false;           // taken since the last sendCurrentLine
+    int linesWidth_ = 0;                 // width the display lines were broken at
+};
+
+} // namespace sorelume

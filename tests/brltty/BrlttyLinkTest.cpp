@@ -1,0 +1,317 @@
+// The window's BRLTTY link: conversions shown on a real brltty's display
+// (a fake 16-cell Braille Memo), its keys, giving the display back, BRLTTY
+// stopping and coming back, and no BRLTTY at all.
+#include "app/BrlttyLink.h"
+#include "app/BrlttyTexts.h"
+#include "app/Settings.h"
+#include "device/BrailleDots.h"
+#include "engine/Dictionary.h"
+#include "engine/Engine.h"
+#include "engine/Messages.h"
+#include "layout/Layout.h"
+#include "text/Codec.h"
+
+#include "FakeBrailleMemo.h"
+#include "LinkTesting.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sorelume::testing {
+namespace {
+
+using Lines = std::vector<BrlapiDisplay::Line>;
+
+// The serial models' link, recording what reaches it.
+class RecordingSerialLink final : public PinLink {
+public:
+    void initPinDisplay(const Settings& s) override { calls.push_back("init " + std::to_string(s.model)); }
+    void sendCurrentLine(int model, Engine&) override { calls.push_back("send " + std::to_string(model)); }
+    void panLeft(int model, Engine&) override { calls.push_back("panLeft " + std::to_string(model)); }
+    void panRight(int model, Engine&) override { calls.push_back("panRight " + std::to_string(model)); }
+    void lineUp(int model, Engine&) override { calls.push_back("lineUp " + std::to_string(model)); }
+    void lineDown(int model, Engine&) override { calls.push_back("lineDown " + std::to_string(model)); }
+    std::vector<std::string> calls;
+};
+
+// A text of three 20-cell lines and more: kana, digits and kanji.
+constexpr char kLongText[] =
+    "今日は晴れです。明日は１２月１８日で、雨がふるでしょう。かさをもっていきましょう。";
+
+class Conversion {
+public:
+    Conversion() : engine_(std::make_unique<Engine>(messages_))
+    {
+        engine_->cellsPerLine = 20;
+        EXPECT_EQ(loadDictionaries(engine_->dictionary, SORELUME_DATA_DIR, messages_), LoadResult::Loaded);
+    }
+    // Converts as the window does; link (if any) gets the whole stream.
+    void convert(const char* utf8, BrlttyLink* link)
+    {
+        const std::string text = codec_.toSjis(utf8);
+        sorelume::convert(*engine_, text.data(), text.size(), views_,
+                          link ? &BrlttyLink::afterTranslate : nullptr, link);
+    }
+    // The whole stream of text, translated again for the checks.
+    CellStream translate(const char* utf8)
+    {
+        const std::string text = codec_.toSjis(utf8);
+        CellStream stream;
+        sorelume::convert(*engine_, text.data(), text.size(), views_, &copyStream, &stream);
+        return stream;
+    }
+    Engine& engine() { return *engine_; }
+
+private:
+    static void copyStream(const Engine& engine, void* to) { *static_cast<CellStream*>(to) = engine.cells; }
+
+    RecordingMessages messages_;
+    Codec codec_;
+    std::unique_ptr<Engine> engine_;
+    Views views_;
+};
+
+TEST(BreakForDisplay, TwentyCellsAsTheWindowAndAnyWidthKeepsEveryCell)
+{
+    Conversion conversion;
+    const CellStream stream = conversion.translate(kLongText);
+    // The window's own lines of the same text.
+    const Engine& engine = conversion.engine();
+    const Lines twenty = breakForDisplay(stream, 20);
+    ASSERT_EQ(static_cast<int>(twenty.size()), engine.lines.stored);
+    for (int n = 0; n < engine.lines.stored; ++n) {
+        const StoredLine& line = engine.lines.lines[n];
+        EXPECT_EQ(twenty[static_cast<std::size_t>(n)], BrlapiDisplay::Line(line.dots, line.dots + line.count)) << n;
+    }
+
+    int shownCells = 0;
+    for (int i = 0; i < stream.count; ++i)
+        shownCells += displayPattern(stream.dots[i]) != 0;
+    for (int width = 1; width <= 80; ++width) {
+        const Lines lines = breakForDisplay(stream, width);
+        int shown = 0;
+        for (const BrlapiDisplay::Line& line : lines) {
+            EXPECT_LE(static_cast<int>(line.size()), std::max(width, 8) + 1) << width;
+            for (std::uint8_t dots : line)
+                shown += displayPattern(dots) != 0;
+        }
+        // Breaking may add indicators at a line's start, never lose a cell.
+        EXPECT_GE(shown, shownCells) << width;
+    }
+}
+
+class BrlttyLinkTest : public ::testing::Test, protected BrlttyOnFakeDevice {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startBrltty());
+        auto watched = std::make_unique<WatchedClient>();
+        client = watched.get();
+        auto serial = std::make_unique<RecordingSerialLink>();
+        serialLink = serial.get();
+        link = std::make_unique<BrlttyLink>(window, messages, [this](const char* text) { spoken.push_back(text); },
+                                            std::move(serial), std::move(watched));
+        link->setWindowActive(true);
+    }
+
+    void select(int model)
+    {
+        Settings settings;
+        settings.model = model;
+        link->initPinDisplay(settings);
+    }
+
+    QWidget window;
+    RecordingMessages messages;
+    std::vector<std::string> spoken;
+    WatchedClient* client = nullptr;
+    RecordingSerialLink* serialLink = nullptr;
+    std::unique_ptr<BrlttyLink> link;
+    Conversion conversion;
+};
+
+TEST_F(BrlttyLinkTest, EnterShowsTheFirstLineBrokenAtTheDisplaysWidthAndItsKeysStep)
+{
+    select(kBrlttyDisplay);
+    ASSERT_TRUE(link->display().connected());
+    const Lines lines = breakForDisplay(conversion.translate(kLongText), FakeBrailleMemo::kCells);
+    ASSERT_GE(lines.size(), 3u);
+
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    EXPECT_TRUE(device.awaitFrame(frameOf(lines[0]))) << brltty.readLog();
+    EXPECT_EQ(link->display().lines(), lines);
+
+    // ArrowDown on the device: the next line.
+    device.press(FakeBrailleMemo::Arrow, FakeBrailleMemo::kArrowDown);
+    EXPECT_TRUE(processUntil([&] { return link->display().currentLine() == 1; }));
+    EXPECT_TRUE(device.awaitFrame(frameOf(lines[1])));
+    // Ctrl+Alt+Down in the window: the line after it.
+    link->lineDown(kBrlttyDisplay, conversion.engine());
+    EXPECT_TRUE(device.awaitFrame(frameOf(lines[2])));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(serialLink->calls.empty());
+}
+
+TEST_F(BrlttyLinkTest, WithoutTheWholeStreamTheWindowsLinesArePanned)
+{
+    select(kBrlttyDisplay);
+    conversion.convert(kLongText, nullptr);
+    const StoredLine& stored = conversion.engine().lines.lines[0];
+    const BrlapiDisplay::Line first(stored.dots, stored.dots + stored.count);
+    ASSERT_GT(first.size(), 16u);
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    ASSERT_TRUE(device.awaitFrame(frameOf(first)));
+    // PanRight on the device, then Ctrl+Alt+Left in the window.
+    device.press(FakeBrailleMemo::Shift, 0, FakeBrailleMemo::kShiftF4);
+    EXPECT_TRUE(processUntil([&] { return link->display().windowStart() == 16; }));
+    EXPECT_TRUE(device.awaitFrame(frameOf(first, 16)));
+    device.clear();
+    link->panLeft(kBrlttyDisplay, conversion.engine());
+    EXPECT_TRUE(device.awaitFrame(frameOf(first)));
+}
+
+TEST_F(BrlttyLinkTest, TypingOrLosingTheFocusGivesTheDisplayBack)
+{
+    select(kBrlttyDisplay);
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    ASSERT_TRUE(link->display().holding());
+
+    link->inputEdited();
+    EXPECT_FALSE(link->display().holding());
+    EXPECT_EQ(client->leaves, 1);
+    // Focus changes do not take back what the user gave away.
+    link->setWindowActive(false);
+    link->setWindowActive(true);
+    EXPECT_FALSE(link->display().holding());
+
+    // The next conversion takes it; another window's focus gives it back,
+    // the window's own focus takes it again.
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    EXPECT_TRUE(link->display().holding());
+    link->setWindowActive(false);
+    EXPECT_FALSE(link->display().holding());
+    link->setWindowActive(true);
+    EXPECT_TRUE(link->display().holding());
+    ASSERT_EQ(client->paths.size(), 3u);
+    EXPECT_EQ(client->paths.back(), std::vector<int>{static_cast<int>(window.winId())});
+}
+
+TEST_F(BrlttyLinkTest, BrlttyStoppingAndRestartingIsQuietAndTheLineComesBack)
+{
+    select(kBrlttyDisplay);
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->lineDown(kBrlttyDisplay, conversion.engine());
+    const Lines lines = link->display().lines();
+    ASSERT_TRUE(device.awaitFrame(frameOf(lines[1])));
+
+    brltty.stop();
+    ASSERT_TRUE(processUntil([&] { return !link->display().connected(); }));
+    EXPECT_EQ(link->retryDelay(), BrlttyLink::kFirstRetryDelay);
+    // Attempts back off while BRLTTY is away.
+    ASSERT_TRUE(processUntil([&] { return link->retryDelay() >= 4 * BrlttyLink::kFirstRetryDelay; }));
+
+    device.clear();
+    ASSERT_TRUE(brltty.start());
+    ASSERT_TRUE(processUntil([&] { return link->display().holding(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(link->display().currentLine(), 1);
+    EXPECT_TRUE(device.awaitFrame(frameOf(lines[1])));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(spoken.empty());
+}
+
+TEST_F(BrlttyLinkTest, AnotherModelLetsBrlttyGoAndReachesTheSerialLink)
+{
+    select(kBrlttyDisplay);
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    ASSERT_TRUE(link->display().holding()) << link->display().connected() << " " << client->paths.size() << " " << client->errorText() << brltty.readLog();
+    select(3);
+    EXPECT_FALSE(link->display().connected());
+    link->sendCurrentLine(3, conversion.engine());
+    link->panRight(3, conversion.engine());
+    link->lineDown(0, conversion.engine());
+    EXPECT_EQ(serialLink->calls, (std::vector<std::string>{"init 3", "send 3", "panRight 3", "lineDown 0"}));
+    EXPECT_EQ(link->retryDelay(), -1);
+}
+
+// A link with no serial models, recording what it says and shows.
+struct LinkOnItsOwn {
+    void selectBrltty()
+    {
+        Settings settings;
+        settings.model = kBrlttyDisplay;
+        link.initPinDisplay(settings);
+    }
+
+    QWidget window;
+    RecordingMessages messages;
+    std::vector<std::string> spoken;
+    BrlttyLink link{window, messages, [this](const char* text) { spoken.push_back(text); }, nullptr};
+};
+
+TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
+{
+    FakeBrailleMemo device;
+    BrlttyProcess nothing{device.path()}; // its port, never started
+    LinkOnItsOwn own;
+    BrlttyLink& link = own.link;
+    const auto& messages = own.messages;
+    const auto& spoken = own.spoken;
+    own.selectBrltty();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNotRunning);
+    EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
+    EXPECT_EQ(spoken, std::vector<std::string>{spoken::kBrlttyNotRunning});
+
+    // Quiet retries; conversions and commands go on without a display.
+    Conversion conversion;
+    conversion.convert(kLongText, &link);
+    link.sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link.lineDown(kBrlttyDisplay, conversion.engine());
+    EXPECT_TRUE(processUntil([&] { return link.retryDelay() >= 2 * BrlttyLink::kFirstRetryDelay; }));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(spoken.size(), 1u);
+
+    // BRLTTY starts later: the conversion appears without a word.
+    ASSERT_TRUE(nothing.start());
+    ASSERT_TRUE(processUntil([&] { return link.display().holding(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(device.awaitFrame(frameOf(link.display().lines()[0])));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(BrlttyLinkAlone, BrlttyWithoutADisplaySaysSo)
+{
+    // BRLTTY runs, but its display never answers.
+    BrlttyProcess brltty{"/dev/sorelume-no-such-display"};
+    ASSERT_TRUE(brltty.start(false));
+    LinkOnItsOwn own;
+    own.selectBrltty();
+    ASSERT_EQ(own.messages.shown.size(), 1u);
+    EXPECT_EQ(own.messages.shown[0].first, spoken::kBrlttyNoDisplay);
+    EXPECT_EQ(own.spoken, std::vector<std::string>{spoken::kBrlttyNoDisplay});
+    EXPECT_EQ(own.link.retryDelay(), BrlttyLink::kFirstRetryDelay);
+}
+
+} // namespace
+} // namespace sorelume::testing
+
+int main(int argc, char** argv)
+{
+    // The window's widgets need no screen.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
