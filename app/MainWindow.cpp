@@ -437,9 +437,16 @@ void MainWindow::describeControls()
 // focus is.
 void MainWindow::createZoomShortcuts()
 {
-    const auto bind = [this](std::initializer_list<QKeySequence> keys, auto action) {
-        for (const QKeySequence& key : keys)
+    // The standard zoom keys are among these; a key bound twice would make
+    // both bindings ambiguous.
+    QList<QKeySequence> bound;
+    const auto bind = [this, &bound](std::initializer_list<QKeySequence> keys, auto action) {
+        for (const QKeySequence& key : keys) {
+            if (bound.contains(key))
+                continue;
+            bound << key;
             connect(new QShortcut(key, this), &QShortcut::activated, this, action);
+        }
     };
     bind({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
           QKeySequence(Qt::CTRL | Qt::Key_Semicolon)},

@@ -2,22 +2,24 @@
 // libSoundp.so, the settings file and the pin display calls.
 
 #include "app/Application.h"
-#include "app/PinLink.h"
-#include "app/Settings.h"
 #include "app/MainWindow.h"
+#include "app/PinLink.h"
 #include "app/ScreenReader.h"
+#include "app/Settings.h"
 #include "engine/Engine.h"
 #include "plugins/Recorder.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -535,6 +537,158 @@ private slots:
         QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
         QTest::keyClicks(edit("RichEdit1"), QStringLiteral("x"));
         QCOMPARE(edit("RichEdit1")->toPlainText().size(), 120);
+    }
+
+    // While a screen reader runs it says which control has the focus and
+    // what a selector holds; everything else is still said here.
+    void aScreenReaderIsLeftWhatItSaysItself()
+    {
+        start();
+        screenReader_->running_ = true;
+        spoken();
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Tab);     // clear, exit, model, speed: no prompts
+        key(Qt::Key_Down);        // the new speed is the screen reader's to say
+        key(Qt::Key_Escape);      // the speed put back is said here
+        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        key(Qt::Key_Return);      // the conversion's text
+        key(Qt::Key_F1);          // the key help
+        QCOMPARE(spoken(), (Texts{"9600", sjis("かな"), kKeyHelp}));
+    }
+
+    // The list of each selector keeps the chosen item selected, also while
+    // it is closed, so that screen readers can tell the value.
+    void selectorsKeepTheirValueSelectedForScreenReaders()
+    {
+        const std::string bn46c = "COM3\n19200\n2\n";
+        start(&bn46c);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        key(Qt::Key_Down);
+        const struct {
+            const char* name;
+            QString value;
+        } expected[] = {{"ComboBox1", "Braille Memo BM16"}, {"ComboBox2", "19200"}, {"ComboBox3", "COM3"}};
+        for (const auto& selector : expected) {
+            QComboBox* box = combo(selector.name);
+            QCOMPARE(box->currentText(), selector.value);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box)->child(0);
+            QVERIFY(list);
+            QStringList selected;
+            for (int i = 0; i < list->childCount(); ++i) {
+                if (list->child(i)->state().selected)
+                    selected << list->child(i)->text(QAccessible::Name);
+            }
+            QCOMPARE(selected, QStringList{selector.value});
+        }
+    }
+
+    // A port that cannot be opened: the box's caption and text are said too.
+    void aMessageBoxIsAlsoSpoken()
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        writeFile(settingsFile(), "/nonexistent/tty\n9600\n1\n");
+        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        spoken();
+        form_ = std::make_unique<MainWindow>(*speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
+                                             std::make_unique<FakeScreenReader>());
+        QVERIFY(form_->start());
+        QVERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
+        QCOMPARE(spoken(), inSjis({caption, text}));
+    }
+
+    // Text that the box cut at its limit and characters that became "〓"
+    // are said and shown with the conversion that meets them, once.
+    void cutAndSubstitutedCharactersAreReportedOncePerConversion()
+    {
+        start();
+        QPlainTextEdit* input = edit("RichEdit1");
+        input->insertPlainText(QStringLiteral("あ").repeated(118));
+        input->insertPlainText(QStringLiteral("い😀えお"));
+        spoken();
+        key(Qt::Key_Return);
+        const QString cut = QStringLiteral("120文字を超えた2文字（えお）を切り捨てました");
+        const QString substituted = QStringLiteral("シフトJISにない1文字（U+1F600）を〓に置き換えました");
+        QCOMPARE(spoken(), (Texts{sjis((QStringLiteral("あ").repeated(118) + QStringLiteral("い〓")).toUtf8()),
+                                  sjis(cut.toUtf8()), sjis(substituted.toUtf8())}));
+        auto* notice = form_->findChild<QLabel*>("Notice");
+        QVERIFY(notice->text().contains(cut));
+        QVERIFY(notice->text().contains(substituted));
+        input->clear();
+        input->insertPlainText(QStringLiteral("かな"));
+        key(Qt::Key_Return);
+        QCOMPARE(spoken(), Texts{sjis("かな")});
+        QVERIFY(notice->text().isEmpty());
+    }
+
+    // Ctrl+T in a fresh window: the model selector is ringed at once.
+    void theFocusedControlIsRingedAlsoAfterCtrlT()
+    {
+        start();
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        QWidget* model = widget("ComboBox1");
+        QVERIFY(form_->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage window = form_->grab().toImage();
+        const QColor ring = form_->palette().color(QPalette::Active, QPalette::Highlight);
+        const QPoint topLeft = model->mapTo(form_.get(), QPoint(0, 0));
+        for (const QPoint& outside : {topLeft - QPoint(2, 2), topLeft + QPoint(model->width() + 1, model->height()),
+                                      topLeft + QPoint(model->width() / 2, -3)})
+            QCOMPARE(window.pixelColor(outside), ring);
+        // The input box is no longer ringed.
+        const QPoint input = widget("RichEdit1")->mapTo(form_.get(), QPoint(-2, 10));
+        QVERIFY(window.pixelColor(input) != ring);
+    }
+
+    void theWindowIsAFrameForScreenReaders()
+    {
+        start();
+        QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
+    }
+
+    // A desktop font half as large again grows the window and its text alike.
+    void aLargerDesktopFontGrowsTheWindow()
+    {
+        const QFont original = QApplication::font();
+        QFont larger = original;
+        larger.setPixelSize(18);
+        QApplication::setFont(larger);
+        start();
+        QApplication::setFont(original);
+        // 1.5 × 814 × 552, give or take the rounding of each piece.
+        QVERIFY2(std::abs(form_->width() - 1221) <= 6 && std::abs(form_->height() - 828) <= 6,
+                 qPrintable(QStringLiteral("%1x%2").arg(form_->width()).arg(form_->height())));
+        QCOMPARE(edit("RichEdit1")->size(), QSize(494, 122));
+        QCOMPARE(edit("RichEdit1")->font().pixelSize(), 32);
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    }
+
+    void ctrlPlusMinusAndZeroSizeTheDotViews()
+    {
+        start();
+        const auto viewPixels = [this] { return edit("RichEdit2")->font().pixelSize(); };
+        QCOMPARE(viewPixels(), 11);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(edit("RichEdit1"), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(form_->viewZoom(), 200);
+        QCOMPARE(viewPixels(), 22);
+        QCOMPARE(edit("RichEdit3")->font().pixelSize(), 22);
+        // The marks keep one width, so the four rows of a line stay aligned.
+        const QFontMetrics metrics(edit("RichEdit2")->font());
+        for (const QString& mark : {QStringLiteral("－"), QStringLiteral("　"), QStringLiteral("○")})
+            QCOMPARE(metrics.horizontalAdvance(mark), metrics.horizontalAdvance(QStringLiteral("●")));
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(form_->viewZoom(), 175);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(viewPixels(), 11);
+        QCOMPARE(spoken(), Texts{kInputPrompt});  // zooming says nothing
+        QCOMPARE(edit("RichEdit1")->toPlainText(), QString());
     }
 
     void withoutSpeechEveryCommandStillWorks()
