@@ -87,7 +87,7 @@ class Desktop:
     def start_x(self):
         read_end, write_end = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp", "-auth", "/dev/null"],
+                    "-nolisten", "tcp", "-noreset", "-auth", "/dev/null"],
                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as display:
