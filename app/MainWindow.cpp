@@ -719,9 +719,11 @@ void MainWindow::clearBoxes()
 void MainWindow::reportInputChanges(const QString& cutText, const std::vector<char32_t>& substituted)
 {
     QStringList notices;
-    if (!cutText.isEmpty()) {
-        notices << QString::fromUtf8(spoken::kCutNotice).arg(characterCount(cutText)).arg(abridged(cutText));
-    }
+    if (!cutText.isEmpty())
+        notices << QString::fromUtf8(spoken::kCutNotice)
+                       .arg(kInputMaxCharacters)
+                       .arg(characterCount(cutText))
+                       .arg(abridged(cutText));
     if (!substituted.empty()) {
         QStringList names;
         for (char32_t c : substituted) {

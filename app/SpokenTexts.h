@@ -25,9 +25,10 @@ inline constexpr char kKeyHelp[] =
     "点字部分が黒丸とハイフンで表した４行のテキスト文字になり、"
     "クリップボードに入ります。";
 
-// Notices of a conversion whose text was changed on the way in. %1 is the
-// number of characters, %2 the characters (or their code points).
-inline constexpr char kCutNotice[] = "120文字を超えた%1文字（%2）を切り捨てました";
+// Notices of a conversion whose text was changed on the way in: the input
+// box's limit (%1), how many characters were cut (%2) and which (%3); how
+// many characters became "〓" (%1) and their code points (%2).
+inline constexpr char kCutNotice[] = "%1文字を超えた%2文字（%3）を切り捨てました";
 inline constexpr char kSubstitutedNotice[] = "シフトJISにない%1文字（%2）を〓に置き換えました";
 
 } // namespace sorelume::spoken
