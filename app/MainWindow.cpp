@@ -528,26 +528,22 @@ void MainWindow::inputBoxKeyPressed(const QKeyEvent& key)
         key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrlOnly = held == Qt::ControlModifier;
     const bool ctrlAlt = held == (Qt::ControlModifier | Qt::AltModifier);
+    // Ctrl+Alt and an arrow: the pin display's lines and panning.
+    constexpr std::pair<int, PinCommand> kArrowCommands[] = {{Qt::Key_Left, PinCommand::PanLeft},
+                                                             {Qt::Key_Right, PinCommand::PanRight},
+                                                             {Qt::Key_Up, PinCommand::LineUp},
+                                                             {Qt::Key_Down, PinCommand::LineDown}};
+    for (const auto& [arrow, command] : kArrowCommands) {
+        if (key.key() == arrow) {
+            if (ctrlAlt)
+                runPinCommand(command);
+            return;
+        }
+    }
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         convertInput();
-        break;
-    case Qt::Key_Left:
-        if (ctrlAlt)
-            runPinCommand(PinCommand::PanLeft);
-        break;
-    case Qt::Key_Right:
-        if (ctrlAlt)
-            runPinCommand(PinCommand::PanRight);
-        break;
-    case Qt::Key_Up:
-        if (ctrlAlt)
-            runPinCommand(PinCommand::LineUp);
-        break;
-    case Qt::Key_Down:
-        if (ctrlAlt)
-            runPinCommand(PinCommand::LineDown);
         break;
     case Qt::Key_K:
         if (ctrlOnly)

@@ -147,6 +147,19 @@ private:
 
     Texts spoken() { return recorder_->take(); }
 
+    // Notes the caption and text of the next modal message box and presses
+    // its OK button.
+    static void acknowledgeNextMessageBox(QString& caption, QString& text)
+    {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+
     static Texts inSjis(const QStringList& utf8)
     {
         Texts texts;
@@ -589,13 +602,7 @@ private slots:
         writeFile(settingsFile(), "/nonexistent/tty\n9600\n1\n");
         speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
         QString caption, text;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            caption = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        acknowledgeNextMessageBox(caption, text);
         spoken();
         form_ = std::make_unique<MainWindow>(*speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
                                              std::make_unique<FakeScreenReader>());
@@ -756,13 +763,7 @@ private slots:
         QTemporaryDir emptyFolder;
         QTemporaryDir settings;
         QString caption, text;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            caption = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        acknowledgeNextMessageBox(caption, text);
         Silence silence;
         const int status = runApplication(silence, emptyFolder.path().toStdString() + "/",
                                           settings.path().toStdString() + "/", nullptr);

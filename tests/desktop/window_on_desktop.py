@@ -314,30 +314,23 @@ def run(folder, root):
         assert combos["通信速度"].name == "9600"
         assert selector_value(combos["ポートNo．"]) == []  # the stored port is no item
 
-        # Arrow keys say each new value; Escape says the one put back.
-        press(KEY_T, control=True)
-        spoken.expect(["ピンディスの機種を選択してください"])
-        press(DOWN)
-        spoken.expect(["ブレイルノートBN46C"])
-        wait_for("the model's new value", lambda: selector_value(combos["ピンディス機種"]) == ["Braille Note BN46C"])
-        press(ESCAPE)
-        spoken.expect(["ブレイルノートBN40A", "テキスト文字を入力してください"])
-        press(KEY_T, control=True)
-        press(TAB)
-        spoken.expect(["通信速度を選択してください"])
-        press(DOWN)
-        spoken.expect(["19200"])
-        wait_for("the speed's new value", lambda: selector_value(combos["通信速度"]) == ["19200"])
-        press(ESCAPE)
-        spoken.expect(["9600", "テキスト文字を入力してください"])
-        press(KEY_T, control=True)
-        press(TAB)
-        press(TAB)
-        spoken.expect(["ポートを選択してください"])
-        press(DOWN)
-        spoken.expect(["COM1"])
-        press(ESCAPE)
-        spoken.expect(["/nonexistent/tty", "テキスト文字を入力してください"])
+        # In each selector (reached by Ctrl+T and Tab) the arrow key says the
+        # new value, which the selector then tells; Escape says the value
+        # put back.
+        selectors = [("ピンディス機種", "ピンディスの機種を選択してください", "ブレイルノートBN46C",
+                      "Braille Note BN46C", "ブレイルノートBN40A"),
+                     ("通信速度", "通信速度を選択してください", "19200", "19200", "9600"),
+                     ("ポートNo．", "ポートを選択してください", "COM1", "COM1", "/nonexistent/tty")]
+        for tabs, (label, prompt, said, value, kept) in enumerate(selectors):
+            press(KEY_T, control=True)
+            for _ in range(tabs):
+                press(TAB)
+            spoken.expect([prompt])
+            press(DOWN)
+            spoken.expect([said])
+            wait_for(label + "'s new value", lambda: selector_value(combos[label]) == [value])
+            press(ESCAPE)
+            spoken.expect([kept, "テキスト文字を入力してください"])
 
         # Pasted text beyond 120 characters: cut, and said so.
         input_box = find(frame, lambda a: a.getRole() == pyatspi.ROLE_TEXT and
