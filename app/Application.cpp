@@ -1,7 +1,8 @@
 #include "app/Application.h"
 
 #include "app/PinLink.h"
-#include "app/SorelumeMain.h"
+#include "app/MainWindow.h"
+#include "app/ScreenReader.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,13 +19,13 @@ std::string executableFolder()
 }
 
 int runApplication(Speech& speech, const std::string& executableFolder, const std::string& settingsFolder,
-                   std::unique_ptr<PinLink> pinLink)
+                   std::unique_ptr<PinLink> pinLink, std::unique_ptr<ScreenReaderStatus> screenReader)
 {
     try {
-        TForm1 form(speech, std::move(pinLink), executableFolder, settingsFolder);
-        if (!form.FormCreate())
+        MainWindow window(speech, std::move(pinLink), executableFolder, settingsFolder, std::move(screenReader));
+        if (!window.start())
             return 1;
-        form.show();
+        window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Sorelume"), QString::fromLocal8Bit(error.what()));

@@ -1,6 +1,8 @@
 // The program entry's work, apart from main() so that tests can run it.
 #pragma once
 
+#include "app/ScreenReader.h"
+
 #include <memory>
 #include <string>
 
@@ -12,11 +14,13 @@ class Speech;
 // The folder of the running executable, ending with '/'.
 std::string executableFolder();
 
-// Creates the window (running FormCreate), shows it and runs the event loop
+// Creates the window and its start-up work, shows it and runs the event loop
 // until it is closed. Returns the exit status: 0, or 1 when start-up ended
 // the program (a missing dictionary file) or an error reached the entry.
-// A null pinLink gives the serial link.
+// A null pinLink gives the serial link, a null screenReader the desktop's
+// accessibility status.
 int runApplication(Speech& speech, const std::string& executableFolder, const std::string& settingsFolder,
-                   std::unique_ptr<PinLink> pinLink = nullptr);
+                   std::unique_ptr<PinLink> pinLink = nullptr,
+                   std::unique_ptr<ScreenReaderStatus> screenReader = nullptr);
 
 } // namespace sorelume

@@ -1,7 +1,7 @@
 #include "app/BrlttyLink.h"
 
 #include "app/BrlttyTexts.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Messages.h"
 #include "layout/Layout.h"

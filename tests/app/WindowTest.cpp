@@ -2,17 +2,24 @@
 // libSoundp.so, the settings file and the pin display calls.
 
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "app/PinLink.h"
+#include "app/ScreenReader.h"
 #include "settings/Settings.h"
-#include "app/SorelumeMain.h"
 #include "engine/Engine.h"
 #include "plugins/Recorder.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,6 +45,7 @@ std::string sjis(const char* utf8)
 const std::string kInputPrompt = sjis("テキスト文字を入力してください");
 const std::string kModelPrompt = sjis("ピンディスの機種を選択してください");
 const std::string kSpeedPrompt = sjis("通信速度を選択してください");
+const std::string kPortPrompt = sjis("ポートを選択してください");
 const std::string kClearButton = sjis("クリアボタン");
 const std::string kExitButton = sjis("終了ボタン");
 const std::string kKeyHelp = sjis(
@@ -45,6 +53,13 @@ const std::string kKeyHelp = sjis(
     "入力文字のクリアはコントロールX、終了はコントロールQです。"
     "テキストボックスに文字をいれて、エンターキーを押すと点字に変換されて、"
     "点字部分が黒丸とハイフンで表した４行のテキスト文字になり、クリップボードに入ります。");
+
+// Stands for the desktop's accessibility status.
+class FakeScreenReader final : public ScreenReaderStatus {
+public:
+    bool running() const override { return running_; }
+    bool running_ = false;
+};
 
 // Records every pin display call with the number of texts spoken before it.
 class RecordingPinLink final : public PinLink {
@@ -93,7 +108,8 @@ private:
     std::unique_ptr<test::Recorder> recorder_;
     std::unique_ptr<QTemporaryDir> settingsDir_;
     std::vector<std::string> pinLog_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
+    FakeScreenReader* screenReader_ = nullptr;  // owned by the window
 
     fs::path settingsFile() const { return fs::path(settingsDir_->path().toStdString()) / "Sorelume.ini"; }
     std::string settingsFolder() const { return settingsDir_->path().toStdString() + "/"; }
@@ -107,13 +123,20 @@ private:
             writeFile(settingsFile(), *settingsBytes);
         speech_ = std::make_unique<SoundLibrary>(soundFolder);
         pinLog_.clear();
-        form_ = std::make_unique<TForm1>(*speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
-                                         SORELUME_DATA_DIR, settingsFolder());
-        QVERIFY(form_->FormCreate());
+        auto screenReader = std::make_unique<FakeScreenReader>();
+        screenReader_ = screenReader.get();
+        form_ = std::make_unique<MainWindow>(*speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
+                                             SORELUME_DATA_DIR, settingsFolder(), std::move(screenReader));
+        QVERIFY(form_->start());
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), form_->RichEdit1);
+        QTRY_COMPARE(QApplication::focusWidget(), edit("RichEdit1"));
     }
+
+    // The window's controls, found by their names.
+    QPlainTextEdit* edit(const char* name) const { return form_->findChild<QPlainTextEdit*>(name); }
+    QComboBox* combo(const char* name) const { return form_->findChild<QComboBox*>(name); }
+    QWidget* widget(const char* name) const { return form_->findChild<QWidget*>(name); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -123,6 +146,19 @@ private:
     }
 
     Texts spoken() { return recorder_->take(); }
+
+    // Notes the caption and text of the next modal message box and presses
+    // its OK button.
+    static void acknowledgeNextMessageBox(QString& caption, QString& text)
+    {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
 
     static Texts inSjis(const QStringList& utf8)
     {
@@ -151,9 +187,9 @@ private slots:
     {
         start();
         QCOMPARE(readFile(settingsFile()), std::string("COM1\n9600\n0\n"));
-        QCOMPARE(form_->ComboBox1->currentText(), QStringLiteral("使用せず"));
-        QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("9600"));
-        QCOMPARE(form_->ComboBox3->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(combo("ComboBox1")->currentText(), QStringLiteral("使用せず"));
+        QCOMPARE(combo("ComboBox2")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(combo("ComboBox3")->currentText(), QStringLiteral("COM1"));
         QVERIFY(pinLog_.empty());
         QCOMPARE(spoken(), Texts{kInputPrompt});
         QCOMPARE(form_->windowTitle(), QStringLiteral("Sorelume"));
@@ -186,9 +222,9 @@ private slots:
         QFETCH(QString, pinCalls);
         const std::string original = bytes.toStdString();
         start(&original);
-        QCOMPARE(form_->ComboBox2->currentIndex(), speedIndex);
-        QCOMPARE(form_->ComboBox3->currentIndex(), portIndex);
-        QCOMPARE(form_->ComboBox1->currentIndex(), modelIndex);
+        QCOMPARE(combo("ComboBox2")->currentIndex(), speedIndex);
+        QCOMPARE(combo("ComboBox3")->currentIndex(), portIndex);
+        QCOMPARE(combo("ComboBox1")->currentIndex(), modelIndex);
         QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), pinCalls);
         QCOMPARE(readFile(settingsFile()), original);  // read, not rewritten
     }
@@ -197,7 +233,7 @@ private slots:
     {
         start();
         spoken();
-        QTest::keyClicks(form_->RichEdit1, QStringLiteral("4117"));
+        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("4117"));
         key(Qt::Key_Return);
 
         // The cells 0x41 and 0x17 typed in hexadecimal: rows of 61
@@ -216,10 +252,10 @@ private slots:
             clipboardFirst += row.left(39) + "\n";
             clipboardSecond += row.mid(39) + "\n";
         }
-        QCOMPARE(form_->RichEdit2->toPlainText(), rows.join("\n") + "\n\n");
-        QCOMPARE(form_->RichEdit3->toPlainText(), mirrored.join("\n") + "\n\n");
+        QCOMPARE(edit("RichEdit2")->toPlainText(), rows.join("\n") + "\n\n");
+        QCOMPARE(edit("RichEdit3")->toPlainText(), mirrored.join("\n") + "\n\n");
         QCOMPARE(QApplication::clipboard()->text(), clipboardFirst + "\n" + clipboardSecond + "\n");
-        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("4117"));  // no line break
+        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("4117"));  // no line break
         QCOMPARE(spoken(), Texts{"4117"});
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
         QCOMPARE(form_->engine().lines.count, 1);
@@ -240,25 +276,25 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         start();
         spoken();
-        form_->RichEdit1->insertPlainText(QStringLiteral("カナ"));
+        edit("RichEdit1")->insertPlainText(QStringLiteral("カナ"));
         key(modifiers.testFlag(Qt::KeypadModifier) ? Qt::Key_Enter : Qt::Key_Return, modifiers);
         QCOMPARE(spoken(), Texts{sjis("カナ")});
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
-        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("カナ"));
-        QVERIFY(!form_->RichEdit2->toPlainText().isEmpty());
+        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("カナ"));
+        QVERIFY(!edit("RichEdit2")->toPlainText().isEmpty());
     }
 
     void enterWithAnEmptyBoxSpeaksNothingAndKeepsTheViews()
     {
         start();
-        QTest::keyClicks(form_->RichEdit1, QStringLiteral("4117"));
+        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("4117"));
         key(Qt::Key_Return);
-        const QString raised = form_->RichEdit2->toPlainText();
-        form_->RichEdit1->clear();
+        const QString raised = edit("RichEdit2")->toPlainText();
+        edit("RichEdit1")->clear();
         spoken();
         key(Qt::Key_Return);
         QCOMPARE(spoken(), Texts{""});
-        QCOMPARE(form_->RichEdit2->toPlainText(), raised);
+        QCOMPARE(edit("RichEdit2")->toPlainText(), raised);
     }
 
     void inputCommands_data()
@@ -305,11 +341,11 @@ private slots:
         QFETCH(bool, cleared);
         QFETCH(bool, closed);
         start();
-        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
-        QTest::keyClicks(form_->RichEdit2, QStringLiteral("x"));  // the views hold text too
-        form_->RichEdit1->setFocus();
+        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClicks(edit("RichEdit2"), QStringLiteral("x"));  // the views hold text too
+        edit("RichEdit1")->setFocus();
         spoken();
-        QTest::keyClick(form_->RichEdit1, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(edit("RichEdit1"), static_cast<Qt::Key>(key), modifiers);
 
         Texts expected;
         for (const QString& text : spokenUtf8)
@@ -317,9 +353,9 @@ private slots:
         QCOMPARE(spoken(), expected);
         if (!closed)
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-        QCOMPARE(form_->ActiveControl()->objectName(), focus);
-        QCOMPARE(form_->RichEdit1->toPlainText().startsWith(QStringLiteral("かな")), !cleared);
-        QCOMPARE(form_->RichEdit2->toPlainText().isEmpty(), cleared);
+        QCOMPARE(form_->currentControl()->objectName(), focus);
+        QCOMPARE(edit("RichEdit1")->toPlainText().startsWith(QStringLiteral("かな")), !cleared);
+        QCOMPARE(edit("RichEdit2")->toPlainText().isEmpty(), cleared);
         QCOMPARE(form_->isVisible(), !closed);
         QVERIFY(pinLog_.empty());
     }
@@ -349,7 +385,7 @@ private slots:
         start(&bm16);
         pinLog_.clear();
         spoken();
-        QTest::keyClick(form_->RichEdit1, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(edit("RichEdit1"), static_cast<Qt::Key>(key), modifiers);
         QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), call);
         QVERIFY(pinLog_.size() <= 1);
         QCOMPARE(spoken(), Texts{});
@@ -366,22 +402,22 @@ private slots:
         }
         QCOMPARE(order, (QStringList{"Clear1", "Close1", "ComboBox1", "ComboBox2", "ComboBox3", "RichEdit1"}));
         QCOMPARE(spoken(),
-                 (Texts{kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kSpeedPrompt, kInputPrompt}));
+                 (Texts{kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kPortPrompt, kInputPrompt}));
         QVERIFY(pinLog_.empty());  // nothing changed, nothing committed
     }
 
     void clearButtonEmptiesTheBoxesAndReturnsToTheInput()
     {
         start();
-        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
+        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
         key(Qt::Key_Return);
         key(Qt::Key_Tab);
         spoken();
         key(Qt::Key_Space);
-        QVERIFY(form_->RichEdit1->toPlainText().isEmpty());
-        QVERIFY(form_->RichEdit2->toPlainText().isEmpty());
-        QVERIFY(form_->RichEdit3->toPlainText().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), form_->RichEdit1);
+        QVERIFY(edit("RichEdit1")->toPlainText().isEmpty());
+        QVERIFY(edit("RichEdit2")->toPlainText().isEmpty());
+        QVERIFY(edit("RichEdit3")->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit("RichEdit1"));
         QCOMPARE(spoken(), Texts{kInputPrompt});
         QCOMPARE(form_->engine().lines.count, 1);  // the line store keeps its lines
     }
@@ -391,7 +427,7 @@ private slots:
         start();
         key(Qt::Key_Tab);
         key(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Close1);
+        QCOMPARE(QApplication::focusWidget(), widget("Close1"));
         key(Qt::Key_Return);
         QVERIFY(!form_->isVisible());
     }
@@ -404,18 +440,21 @@ private slots:
         QTest::addColumn<QStringList>("pinCalls");
         QTest::addColumn<int>("selected");
         QTest::newRow("enter commits a change")
-            << QList<int>{Qt::Key_Down, Qt::Key_Return} << QStringList{"テキスト文字を入力してください"}
-            << QByteArray("COM1\n9600\n1\n") << QStringList{"init 1 COM1 9600 after 0 spoken"} << 1;
+            << QList<int>{Qt::Key_Down, Qt::Key_Return}
+            << QStringList{"ブレイルノートBN40A", "テキスト文字を入力してください"} << QByteArray("COM1\n9600\n1\n")
+            << QStringList{"init 1 COM1 9600 after 1 spoken"} << 1;
         QTest::newRow("enter without change still initialises")
             << QList<int>{Qt::Key_Return} << QStringList{"テキスト文字を入力してください"} << QByteArray()
             << QStringList{"init 0 COM1 9600 after 0 spoken"} << 0;
         QTest::newRow("escape puts the model back")
             << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}
-            << QStringList{"ピンディス使用せず", "テキスト文字を入力してください"} << QByteArray() << QStringList{}
-            << 0;
+            << QStringList{"ブレイルノートBN40A", "ブレイルノートBN46C", "ピンディス使用せず",
+                           "テキスト文字を入力してください"}
+            << QByteArray() << QStringList{} << 0;
         QTest::newRow("leaving commits a change")
-            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab} << QStringList{"通信速度を選択してください"}
-            << QByteArray("COM1\n9600\n2\n") << QStringList{"init 2 COM1 9600 after 0 spoken"} << 2;
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}
+            << QStringList{"ブレイルノートBN40A", "ブレイルノートBN46C", "通信速度を選択してください"}
+            << QByteArray("COM1\n9600\n2\n") << QStringList{"init 2 COM1 9600 after 2 spoken"} << 2;
         QTest::newRow("leaving without change writes nothing")
             << QList<int>{Qt::Key_Tab} << QStringList{"通信速度を選択してください"} << QByteArray() << QStringList{}
             << 0;
@@ -430,7 +469,7 @@ private slots:
         QFETCH(int, selected);
         start();
         fs::remove(settingsFile());  // so that any write shows
-        QTest::keyClick(form_->RichEdit1, Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
         spoken();
         for (int k : keys)
             key(static_cast<Qt::Key>(k));
@@ -440,7 +479,7 @@ private slots:
         for (const std::string& call : pinLog_)
             calls << QString::fromStdString(call);
         QCOMPARE(calls, pinCalls);
-        QCOMPARE(form_->ComboBox1->currentIndex(), selected);
+        QCOMPARE(combo("ComboBox1")->currentIndex(), selected);
         QCOMPARE(form_->settings().model, selected);
     }
 
@@ -453,7 +492,7 @@ private slots:
         QTest::addColumn<int>("pinCalls");
         QTest::addColumn<QString>("speedShown");
         QTest::newRow("speed enter commits")
-            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << QStringList{"テキスト文字を入力してください"}
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << QStringList{"19200", "テキスト文字を入力してください"}
             << QByteArray("COM1\n19200\n0\n") << 1 << "19200";
         QTest::newRow("speed escape as first key")
             << 1 << QList<int>{Qt::Key_Escape} << QStringList{"9600", "テキスト文字を入力してください"} << QByteArray()
@@ -463,16 +502,19 @@ private slots:
         // committed.
         QTest::newRow("speed escape after two arrows")
             << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}
-            << QStringList{"19200", "テキスト文字を入力してください"} << QByteArray() << 0 << "19200";
+            << QStringList{"19200", "38400", "19200", "テキスト文字を入力してください"} << QByteArray() << 0
+            << "19200";
         QTest::newRow("speed leaving commits")
-            << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"通信速度を選択してください"}
+            << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"4800", "ポートを選択してください"}
             << QByteArray("COM1\n4800\n0\n") << 1 << "4800";
-        QTest::newRow("port escape speaks the speed, leaving stores the port")
-            << 2 << QList<int>{Qt::Key_Down, Qt::Key_Escape} << QStringList{"9600", "テキスト文字を入力してください"}
-            << QByteArray("COM2\n9600\n0\n") << 1 << "9600";
-        QTest::newRow("port enter commits by leaving")
+        // The port selector handles its keys as the speed selector does.
+        QTest::newRow("port escape puts the port back and says it")
+            << 2 << QList<int>{Qt::Key_Down, Qt::Key_Escape}
+            << QStringList{"COM2", "COM1", "テキスト文字を入力してください"} << QByteArray() << 0 << "9600";
+        QTest::newRow("port enter commits")
             << 2 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
-            << QStringList{"テキスト文字を入力してください"} << QByteArray("COM3\n9600\n0\n") << 1 << "9600";
+            << QStringList{"COM2", "COM3", "テキスト文字を入力してください"} << QByteArray("COM3\n9600\n0\n") << 1
+            << "9600";
     }
 
     void speedAndPortSelectors()
@@ -484,7 +526,7 @@ private slots:
         QFETCH(int, pinCalls);
         QFETCH(QString, speedShown);
         start();
-        QTest::keyClick(form_->RichEdit1, Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
         for (int i = 0; i < tabs; ++i)
             key(Qt::Key_Tab);
         fs::remove(settingsFile());
@@ -494,30 +536,176 @@ private slots:
         QCOMPARE(spoken(), inSjis(spokenUtf8));
         QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
         QCOMPARE(static_cast<int>(pinLog_.size()), pinCalls);
-        QCOMPARE(form_->ComboBox2->currentText(), speedShown);
+        QCOMPARE(combo("ComboBox2")->currentText(), speedShown);
         // Enter and Escape return to the input box; Tab goes on.
         const bool returns = keys.back() == Qt::Key_Return || keys.back() == Qt::Key_Escape;
-        QCOMPARE(QApplication::focusWidget(), returns ? static_cast<QWidget*>(form_->RichEdit1) : form_->ComboBox3);
+        QCOMPARE(QApplication::focusWidget(), returns ? static_cast<QWidget*>(edit("RichEdit1")) : combo("ComboBox3"));
     }
 
     void inputBoxHoldsAtMost120Characters()
     {
         start();
-        form_->RichEdit1->insertPlainText(QStringLiteral("あ").repeated(118));
-        form_->RichEdit1->insertPlainText(QStringLiteral("いうえお"));
-        QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
-        QTest::keyClicks(form_->RichEdit1, QStringLiteral("x"));
-        QCOMPARE(form_->RichEdit1->toPlainText().size(), 120);
+        edit("RichEdit1")->insertPlainText(QStringLiteral("あ").repeated(118));
+        edit("RichEdit1")->insertPlainText(QStringLiteral("いうえお"));
+        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
+        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("x"));
+        QCOMPARE(edit("RichEdit1")->toPlainText().size(), 120);
+    }
+
+    // While a screen reader runs it says which control has the focus and
+    // what a selector holds; everything else is still said here.
+    void aScreenReaderIsLeftWhatItSaysItself()
+    {
+        start();
+        screenReader_->running_ = true;
+        spoken();
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Tab);     // clear, exit, model, speed: no prompts
+        key(Qt::Key_Down);        // the new speed is the screen reader's to say
+        key(Qt::Key_Escape);      // the speed put back is said here
+        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        key(Qt::Key_Return);      // the conversion's text
+        key(Qt::Key_F1);          // the key help
+        QCOMPARE(spoken(), (Texts{"9600", sjis("かな"), kKeyHelp}));
+    }
+
+    // The list of each selector keeps the chosen item selected, also while
+    // it is closed, so that screen readers can tell the value.
+    void selectorsKeepTheirValueSelectedForScreenReaders()
+    {
+        const std::string bn46c = "COM3\n19200\n2\n";
+        start(&bn46c);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        key(Qt::Key_Down);
+        const struct {
+            const char* name;
+            QString value;
+        } expected[] = {{"ComboBox1", "Braille Memo BM16"}, {"ComboBox2", "19200"}, {"ComboBox3", "COM3"}};
+        for (const auto& selector : expected) {
+            QComboBox* box = combo(selector.name);
+            QCOMPARE(box->currentText(), selector.value);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box)->child(0);
+            QVERIFY(list);
+            QStringList selected;
+            for (int i = 0; i < list->childCount(); ++i) {
+                if (list->child(i)->state().selected)
+                    selected << list->child(i)->text(QAccessible::Name);
+            }
+            QCOMPARE(selected, QStringList{selector.value});
+        }
+    }
+
+    // A port that cannot be opened: the box's caption and text are said too.
+    void aMessageBoxIsAlsoSpoken()
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        writeFile(settingsFile(), "/nonexistent/tty\n9600\n1\n");
+        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
+        QString caption, text;
+        acknowledgeNextMessageBox(caption, text);
+        spoken();
+        form_ = std::make_unique<MainWindow>(*speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
+                                             std::make_unique<FakeScreenReader>());
+        QVERIFY(form_->start());
+        QVERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
+        QCOMPARE(spoken(), inSjis({caption, text}));
+    }
+
+    // Text that the box cut at its limit and characters that became "〓"
+    // are said and shown with the conversion that meets them, once.
+    void cutAndSubstitutedCharactersAreReportedOncePerConversion()
+    {
+        start();
+        QPlainTextEdit* input = edit("RichEdit1");
+        input->insertPlainText(QStringLiteral("あ").repeated(118));
+        input->insertPlainText(QStringLiteral("い😀えお"));
+        spoken();
+        key(Qt::Key_Return);
+        const QString cut = QStringLiteral("120文字を超えた2文字（えお）を切り捨てました");
+        const QString substituted = QStringLiteral("シフトJISにない1文字（U+1F600）を〓に置き換えました");
+        QCOMPARE(spoken(), (Texts{sjis((QStringLiteral("あ").repeated(118) + QStringLiteral("い〓")).toUtf8()),
+                                  sjis(cut.toUtf8()), sjis(substituted.toUtf8())}));
+        auto* notice = form_->findChild<QLabel*>("Notice");
+        QVERIFY(notice->text().contains(cut));
+        QVERIFY(notice->text().contains(substituted));
+        input->clear();
+        input->insertPlainText(QStringLiteral("かな"));
+        key(Qt::Key_Return);
+        QCOMPARE(spoken(), Texts{sjis("かな")});
+        QVERIFY(notice->text().isEmpty());
+    }
+
+    // Ctrl+T in a fresh window: the model selector is ringed at once.
+    void theFocusedControlIsRingedAlsoAfterCtrlT()
+    {
+        start();
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        QWidget* model = widget("ComboBox1");
+        QVERIFY(form_->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage window = form_->grab().toImage();
+        const QColor ring = form_->palette().color(QPalette::Active, QPalette::Highlight);
+        const QPoint topLeft = model->mapTo(form_.get(), QPoint(0, 0));
+        for (const QPoint& outside : {topLeft - QPoint(2, 2), topLeft + QPoint(model->width() + 1, model->height()),
+                                      topLeft + QPoint(model->width() / 2, -3)})
+            QCOMPARE(window.pixelColor(outside), ring);
+        // The input box is no longer ringed.
+        const QPoint input = widget("RichEdit1")->mapTo(form_.get(), QPoint(-2, 10));
+        QVERIFY(window.pixelColor(input) != ring);
+    }
+
+    void theWindowIsAFrameForScreenReaders()
+    {
+        start();
+        QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
+    }
+
+    // A desktop font half as large again grows the window and its text alike.
+    void aLargerDesktopFontGrowsTheWindow()
+    {
+        const QFont original = QApplication::font();
+        QFont larger = original;
+        larger.setPixelSize(18);
+        QApplication::setFont(larger);
+        start();
+        QApplication::setFont(original);
+        // 1.5 × 814 × 552, give or take the rounding of each piece.
+        QVERIFY2(std::abs(form_->width() - 1221) <= 6 && std::abs(form_->height() - 828) <= 6,
+                 qPrintable(QStringLiteral("%1x%2").arg(form_->width()).arg(form_->height())));
+        QCOMPARE(edit("RichEdit1")->size(), QSize(494, 122));
+        QCOMPARE(edit("RichEdit1")->font().pixelSize(), 32);
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    }
+
+    void ctrlPlusMinusAndZeroSizeTheDotViews()
+    {
+        start();
+        const auto viewPixels = [this] { return edit("RichEdit2")->font().pixelSize(); };
+        QCOMPARE(viewPixels(), 11);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(edit("RichEdit1"), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(form_->viewZoom(), 200);
+        QCOMPARE(viewPixels(), 22);
+        QCOMPARE(edit("RichEdit3")->font().pixelSize(), 22);
+        // The marks keep one width, so the four rows of a line stay aligned.
+        const QFontMetrics metrics(edit("RichEdit2")->font());
+        for (const QString& mark : {QStringLiteral("－"), QStringLiteral("　"), QStringLiteral("○")})
+            QCOMPARE(metrics.horizontalAdvance(mark), metrics.horizontalAdvance(QStringLiteral("●")));
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(form_->viewZoom(), 175);
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(viewPixels(), 11);
+        QCOMPARE(spoken(), Texts{kInputPrompt});  // zooming says nothing
+        QCOMPARE(edit("RichEdit1")->toPlainText(), QString());
     }
 
     void withoutSpeechEveryCommandStillWorks()
     {
         start(nullptr, NO_MESSAGE_SOUNDP_DIR);
         QVERIFY(!form_->speechAvailable());
-        form_->RichEdit1->insertPlainText(QStringLiteral("かな"));
-        QTest::keyClick(form_->RichEdit1, Qt::Key_X, Qt::ControlModifier);
-        QVERIFY(form_->RichEdit1->toPlainText().isEmpty());
-        QTest::keyClick(form_->RichEdit1, Qt::Key_Q, Qt::ControlModifier);
+        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(edit("RichEdit1")->toPlainText().isEmpty());
+        QTest::keyClick(edit("RichEdit1"), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form_->isVisible());
         QCOMPARE(spoken(), Texts{});
     }
@@ -526,12 +714,48 @@ private slots:
     {
         start();
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 form_->RichEdit1, form_->RichEdit2, form_->RichEdit3, form_->Clear1, form_->Close1,
-                 form_->ComboBox1, form_->ComboBox2, form_->ComboBox3}) {
+                 edit("RichEdit1"), edit("RichEdit2"), edit("RichEdit3"), widget("Clear1"), widget("Close1"),
+                 combo("ComboBox1"), combo("ComboBox2"), combo("ComboBox3")}) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!control->accessibleDescription().isEmpty(), qPrintable(control->objectName()));
         }
-        QCOMPARE(form_->ComboBox1->accessibleName(), QStringLiteral("ピンディス機種"));
+        QCOMPARE(combo("ComboBox1")->accessibleName(), QStringLiteral("ピンディス機種"));
+    }
+
+    // At the designed font every control sits where it was designed to be,
+    // give or take the few pixels by which a label's text is wider than designed.
+    void layoutReproducesTheDesignedGeometry()
+    {
+        start();
+        const struct {
+            const char* name;
+            QRect designed;
+        } controls[] = {
+            {"Label1", {136, 8, 416, 33}},     {"RichEdit1", {16, 56, 329, 81}}, {"ComboBox1", {464, 56, 161, 20}},
+            {"Clear1", {672, 48, 81, 33}},     {"ComboBox2", {464, 85, 161, 20}}, {"ComboBox3", {464, 113, 161, 20}},
+            {"Close1", {672, 112, 81, 33}},    {"Label2", {16, 144, 445, 15}},   {"Label9", {16, 162, 211, 15}},
+            {"Label7", {16, 181, 60, 15}},     {"RichEdit2", {16, 200, 777, 145}}, {"Label5", {248, 352, 405, 15}},
+            {"Label8", {16, 365, 60, 15}},     {"RichEdit3", {16, 392, 777, 145}}, {"Label3", {696, 88, 32, 12}},
+            {"Label4", {696, 152, 33, 12}},
+        };
+        QStringList misplaced;
+        for (const auto& control : controls) {
+            QWidget* found = widget(control.name);
+            QVERIFY2(found, control.name);
+            const QRect actual(found->mapTo(form_.get(), QPoint(0, 0)), found->size());
+            const QPoint offset = actual.topLeft() - control.designed.topLeft();
+            // Labels may be taller than designed (their text's line height);
+            // the controls keep their designed size.
+            const bool sizeDiffers = !qobject_cast<QLabel*>(found) && actual.size() != control.designed.size();
+            if (offset.manhattanLength() > 3 || sizeDiffers)
+                misplaced << QStringLiteral("%1 at %2,%3 %4x%5")
+                                 .arg(control.name)
+                                 .arg(actual.x())
+                                 .arg(actual.y())
+                                 .arg(actual.width())
+                                 .arg(actual.height());
+        }
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
     }
 
     void missingDictionaryShowsTheMessageAndEnds()
@@ -539,13 +763,7 @@ private slots:
         QTemporaryDir emptyFolder;
         QTemporaryDir settings;
         QString caption, text;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            caption = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        acknowledgeNextMessageBox(caption, text);
         Silence silence;
         const int status = runApplication(silence, emptyFolder.path().toStdString() + "/",
                                           settings.path().toStdString() + "/", nullptr);

@@ -3,7 +3,7 @@
 // stopping and coming back, and no BRLTTY at all.
 #include "app/BrlttyLink.h"
 #include "app/BrlttyTexts.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "device/BrailleDots.h"
 #include "engine/Dictionary.h"
 #include "engine/Engine.h"

@@ -3,7 +3,7 @@
 // display (and the display's keys reach the window) only while the window
 // has the focus.
 #include "app/BrlttyLink.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "device/BrailleDots.h"
 #include "engine/Dictionary.h"
 #include "engine/Engine.h"

@@ -1,0 +1,33 @@
+// The input box: plain text of at most a fixed number of characters, no
+// line breaks from Enter, and a note of what the limit cut off.
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace sorelume {
+
+class InputBox final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    InputBox(int maxCharacters, QWidget* parent);
+
+    // What the limit has cut off since the last call (typed, pasted or
+    // committed by the input method), in order; the note starts anew.
+    QString takeCutText();
+    // Empties the box and forgets what was cut.
+    void clearAll();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void enforceMaxLength(int position, int added);
+
+    int maxCharacters_;
+    QString cutText_;
+};
+
+// The number of characters (code points) of a text.
+int characterCount(const QString& text);
+
+} // namespace sorelume

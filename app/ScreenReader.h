@@ -1,0 +1,24 @@
+// Whether a screen reader runs: while one does, the window leaves to it what
+// it says itself (which control has the focus, a selector's value).
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace sorelume {
+
+class ScreenReaderStatus : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool running() const = 0;
+};
+
+// The desktop's accessibility status: the ScreenReaderEnabled property of
+// org.a11y.Status on the session bus's org.a11y.Bus, which screen readers
+// such as Orca set while they run. Read without blocking at start and
+// followed as it changes; false until known and without a session bus.
+std::unique_ptr<ScreenReaderStatus> makeAtSpiScreenReaderStatus();
+
+} // namespace sorelume
