@@ -149,10 +149,16 @@ private:
 
     // Notes the caption and text of the next modal message box and presses
     // its OK button.
-    static void acknowledgeNextMessageBox(QString& caption, QString& text)
+    // Some boxes come from other threads (the pin display's writer) and
+    // open a little later, so the box is looked for until it is there.
+    static void acknowledgeNextMessageBox(QString& caption, QString& text, int triesLeft = 500)
     {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(triesLeft == 500 ? 0 : 10, [&caption, &text, triesLeft] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box && triesLeft > 0) {
+                acknowledgeNextMessageBox(caption, text, triesLeft - 1);
+                return;
+            }
             QVERIFY(box);
             caption = box->windowTitle();
             text = box->text();
@@ -607,7 +613,7 @@ private slots:
         form_ = std::make_unique<MainWindow>(*speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
                                              std::make_unique<FakeScreenReader>());
         QVERIFY(form_->start());
-        QVERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
+        QTRY_VERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
         QCOMPARE(spoken(), inSjis({caption, text}));
     }
 
