@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/PinLink.h"
+#include "app/TerminationSignals.h"
 #include "settings/Settings.h"
 #include "speech/Speech.h"
 #include "SorelumeVersion.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorelume"));
     QApplication::setDesktopFileName(QStringLiteral("sorelume"));
+    sorelume::quitOnTerminationSignals();
 
     const std::string folder = sorelume::executableFolder();
     sorelume::SoundLibrary speech(folder);

@@ -32,8 +32,8 @@ cmp -s "$scratch/installed" "$scratch/built" || fail "installed sorelume-cli --d
 # The window, as an ordinary user with a home of its own: no display
 # (offscreen), speech pointed at a socket where nothing listens so that no
 # speech server is started. It must still be running after a few seconds,
-# keep its settings in the user's configuration folder, and end on SIGTERM
-# (the signal a session sends at log-out) rather than by a crash. (Its data
+# keep its settings in the user's configuration folder, and close cleanly
+# (exit status 0) on SIGTERM, the signal a session sends at log-out. (Its data
 # files are those the installed sorelume-cli has just read from the same
 # folder.)
 home="$scratch/home"
@@ -51,7 +51,7 @@ kill -0 "$pid" 2>/dev/null || { cat "$scratch/window.err" >&2; fail "the install
 kill -TERM "$pid"
 status=0
 wait "$pid" 2>/dev/null || status=$?
-[ "$status" -eq 143 ] || { cat "$scratch/window.err" >&2; fail "the window ended with status $status, not by SIGTERM"; }
+[ "$status" -eq 0 ] || { cat "$scratch/window.err" >&2; fail "the window ended with status $status on SIGTERM instead of closing cleanly"; }
 [ -f "$home/.config/sorelume/Sorelume.ini" ] || { cat "$scratch/window.err" >&2; fail "the window kept no settings in ~/.config/sorelume"; }
 if [ -s "$scratch/window.err" ]; then
   echo "check-package: the window wrote to standard error:" >&2
