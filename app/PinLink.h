@@ -6,7 +6,7 @@
 
 namespace sorelume {
 
-class Engine;
+struct Conversion;
 class MessageBox;
 struct Settings;
 
@@ -14,13 +14,13 @@ class PinLink {
 public:
     virtual ~PinLink() = default;
     virtual void initPinDisplay(const Settings& settings) = 0;
-    virtual void sendCurrentLine(int model, Engine& engine) = 0;
+    virtual void sendCurrentLine(int model, Conversion& lines) = 0;
     // The Ctrl+Alt arrow commands; each sends the current line when its
     // condition holds.
-    virtual void panLeft(int model, Engine& engine) = 0;
-    virtual void panRight(int model, Engine& engine) = 0;
-    virtual void lineUp(int model, Engine& engine) = 0;
-    virtual void lineDown(int model, Engine& engine) = 0;
+    virtual void panLeft(int model, Conversion& lines) = 0;
+    virtual void panRight(int model, Conversion& lines) = 0;
+    virtual void lineUp(int model, Conversion& lines) = 0;
+    virtual void lineDown(int model, Conversion& lines) = 0;
 };
 
 // The real link: a serial port (set-up failures go to messages) and the

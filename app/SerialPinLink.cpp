@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "device/PinDisplay.h"
 #include "device/PosixSerialPort.h"
+#include "layout/Layout.h"
 
 namespace sorelume {
 
@@ -12,12 +13,23 @@ class SerialPinLink final : public PinLink {
 public:
     explicit SerialPinLink(MessageBox& messages) : port_(messages), display_(port_) {}
 
-    void initPinDisplay(const Settings& settings) override { display_.initPinDisplay(settings); }
-    void sendCurrentLine(int model, Engine& engine) override { display_.sendCurrentLine(model, engine); }
-    void panLeft(int model, Engine& engine) override { display_.panLeft(model, engine); }
-    void panRight(int model, Engine& engine) override { display_.panRight(model, engine); }
-    void lineUp(int model, Engine& engine) override { display_.lineUp(model, engine); }
-    void lineDown(int model, Engine& engine) override { display_.lineDown(model, engine); }
+    void initPinDisplay(const Settings& settings) override
+    {
+        display_.initPinDisplay(settings.model, settings.port, settings.speed);
+    }
+    void sendCurrentLine(int model, Conversion& lines) override { display_.sendLine(model, lines.currentLine()); }
+    void panLeft(int model, Conversion& lines) override { display_.panLeft(model, lines.currentLine()); }
+    void panRight(int model, Conversion& lines) override { display_.panRight(model, lines.currentLine()); }
+    void lineUp(int model, Conversion& lines) override
+    {
+        if (lines.lineUp())
+            display_.sendLine(model, lines.currentLine());
+    }
+    void lineDown(int model, Conversion& lines) override
+    {
+        if (lines.lineDown())
+            display_.sendLine(model, lines.currentLine());
+    }
 
 private:
     PosixSerialPort port_;

@@ -2,8 +2,7 @@
 
 #include "app/PinLink.h"
 #include "app/SpokenTexts.h"
-#include "engine/Dictionary.h"
-#include "engine/Engine.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
@@ -36,7 +35,6 @@ const QString kFixedFont = QStringLiteral("IPAGothic");
 const QString kProportionalFont = QStringLiteral("IPAPGothic");
 
 constexpr int kInputMaxLength = 120;
-constexpr int kCellsPerLine = 20;
 
 template <std::size_t N>
 QStringList itemList(const std::array<const char*, N>& items)
@@ -91,8 +89,7 @@ TForm1::TForm1(Speech& speech, std::unique_ptr<PinLink> pinLink, std::string exe
       executableFolder_(std::move(executableFolder)),
       settingsFolder_(std::move(settingsFolder)),
       codec_(std::make_unique<Codec>()),
-      engine_(std::make_unique<Engine>(*this)),
-      views_(std::make_unique<Views>())
+      conversion_(std::make_unique<Conversion>())
 {
     if (!pinLink_)
         pinLink_ = makeSerialPinLink(*this);
@@ -254,7 +251,6 @@ void TForm1::bindEvents()
 
 bool TForm1::FormCreate()
 {
-    engine_->cellsPerLine = kCellsPerLine;
     speechAvailable_ = speech_.available();
     LoadSettings();
     if (settings_.model > 0)
@@ -265,9 +261,13 @@ bool TForm1::FormCreate()
     ComboBox1->repaint();
     ComboBox2->repaint();
     ComboBox3->repaint();
-    if (loadDictionaries(engine_->dictionary, executableFolder_, *this) != LoadResult::Loaded)
+    tables_ = Tables::load(executableFolder_);
+    if (!tables_->loaded()) {
+        show(tables_->message().c_str(), tables_->caption().c_str());
         return false;
-    engine_->lines.count = 0;
+    }
+    translator_ = std::make_unique<Translator>(*tables_);
+    conversion_->shown = 0;
     return true;
 }
 
@@ -301,14 +301,12 @@ std::string TForm1::inputText() const
 
 void TForm1::showViews()
 {
-    if (!views_->drawn)
+    if (!conversion_->drawn)
         return;
-    const Views& views = *views_;
-    RichEdit2->setPlainText(linesFromCrLf(codec_->toUtf8({views.raised, static_cast<std::size_t>(views.raisedLength)})));
-    RichEdit3->setPlainText(
-        linesFromCrLf(codec_->toUtf8({views.recessed, static_cast<std::size_t>(views.recessedLength)})));
-    QApplication::clipboard()->setText(
-        linesFromCrLf(codec_->toUtf8({views.clipboard, static_cast<std::size_t>(views.clipboardLength)})));
+    const Views& views = conversion_->views;
+    RichEdit2->setPlainText(linesFromCrLf(codec_->toUtf8(views.raised)));
+    RichEdit3->setPlainText(linesFromCrLf(codec_->toUtf8(views.recessed)));
+    QApplication::clipboard()->setText(linesFromCrLf(codec_->toUtf8(views.clipboard)));
     RichEdit2->repaint();
     RichEdit3->repaint();
 }
@@ -329,26 +327,29 @@ void TForm1::RichEdit1KeyDown(QObject*, WORD& Key, TShiftState Shift)
     case vcl::VK_RETURN: {
         const std::string text = inputText();
         Announce(text.c_str());
-        convert(*engine_, text.data(), text.size(), *views_);
+        const Translation translation = convert(*translator_, text, *conversion_);
+        // The conversion errors, in the order of their characters.
+        for (const Diagnostic& error : translation.diagnostics)
+            show(error.text, error.caption);
         showViews();
-        pinLink_->sendCurrentLine(model, *engine_);
+        pinLink_->sendCurrentLine(model, *conversion_);
         break;
     }
     case vcl::VK_LEFT:
         if (Shift.ctrlAlt())
-            pinLink_->panLeft(model, *engine_);
+            pinLink_->panLeft(model, *conversion_);
         break;
     case vcl::VK_UP:
         if (Shift.ctrlAlt())
-            pinLink_->lineUp(model, *engine_);
+            pinLink_->lineUp(model, *conversion_);
         break;
     case vcl::VK_RIGHT:
         if (Shift.ctrlAlt())
-            pinLink_->panRight(model, *engine_);
+            pinLink_->panRight(model, *conversion_);
         break;
     case vcl::VK_DOWN:
         if (Shift.ctrlAlt())
-            pinLink_->lineDown(model, *engine_);
+            pinLink_->lineDown(model, *conversion_);
         break;
     case 'K':
         if (Shift.ctrlOnly())

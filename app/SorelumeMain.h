@@ -11,10 +11,11 @@
 
 namespace sorelume {
 class Codec;
-class Engine;
+struct Conversion;
+class Tables;
+class Translator;
 class PinLink;
 class Speech;
-struct Views;
 } // namespace sorelume
 
 class TForm1 : public vcl::TForm, public sorelume::MessageBox {
@@ -79,7 +80,7 @@ public:
     void ShowPortInSelector();
 
     const sorelume::Settings& settings() const { return settings_; }
-    sorelume::Engine& engine() { return *engine_; }
+    sorelume::Conversion& conversion() { return *conversion_; }
     bool speechAvailable() const { return speechAvailable_; }
     const std::string& settingsFolder() const { return settingsFolder_; }
 
@@ -100,8 +101,9 @@ private:
     std::string executableFolder_;
     std::string settingsFolder_;
     std::unique_ptr<sorelume::Codec> codec_;
-    std::unique_ptr<sorelume::Engine> engine_;
-    std::unique_ptr<sorelume::Views> views_;
+    std::unique_ptr<sorelume::Tables> tables_;
+    std::unique_ptr<sorelume::Translator> translator_;
+    std::unique_ptr<sorelume::Conversion> conversion_;
     sorelume::Settings settings_;
     bool speechAvailable_ = false;
 };

@@ -1,8 +1,5 @@
 #include "device/PinDisplay.h"
 
-#include "app/Settings.h"
-#include "engine/Engine.h"
-
 #include <array>
 #include <cstring>
 
@@ -45,13 +42,12 @@ int PinDisplay::send(const std::uint8_t* bytes, std::size_t count)
     return writeSerialBytes(*port_, *link_, bytes, count);
 }
 
-int PinDisplay::initPinDisplay(const Settings& settings)
+int PinDisplay::initPinDisplay(int model, const std::string& port, const std::string& speed)
 {
-    const int model = settings.model;
     if (!isKnownModel(model))
         return 0;
     if (!link_)
-        link_ = port_->open(settings.port.c_str(), settings.speed.c_str());
+        link_ = port_->open(port.c_str(), speed.c_str());
 
     if (model == kBrailleNoteBN40A || model == kBrailleNoteBN46C) {
         const int error = send(kBrailleNoteStart, sizeof kBrailleNoteStart);
@@ -74,11 +70,10 @@ int PinDisplay::initPinDisplay(const Settings& settings)
     return 0;
 }
 
-void PinDisplay::sendCurrentLine(int model, Engine& engine)
+void PinDisplay::sendLine(int model, std::span<const Cell> line)
 {
     if (!isKnownModel(model))
         return;
-    engine.loadLine();
     if (model != kBrailleMemoBM16)
         windowOffset_ = 0;
 
@@ -98,51 +93,30 @@ void PinDisplay::sendCurrentLine(int model, Engine& engine)
         cellCount = kBrailleNoteLineCells;
     }
 
-    // The line's length is that of its code sequence, two bytes a cell.
-    const CellStream& cells = engine.cells;
-    const int lineCells = static_cast<int>(strnlen(cells.codes, sizeof cells.codes) / 2);
+    const std::size_t lineCells = line.size();
     std::array<std::uint8_t, kBrailleNoteLineCells> frame{};
     for (int k = 0; k < cellCount; ++k) {
-        const int i = windowOffset_ + k;
-        frame[k] = i < lineCells && i < CellStream::kCapacity ? pinByte(cells.dots[i]) : 0x00;
+        const std::size_t i = static_cast<std::size_t>(windowOffset_ + k);
+        frame[static_cast<std::size_t>(k)] = i < lineCells ? pinByte(line[i].dots) : 0x00;
     }
     send(frame.data(), static_cast<std::size_t>(cellCount));
 }
 
-bool PinDisplay::panLeft(int model, Engine& engine)
+bool PinDisplay::panLeft(int model, std::span<const Cell> line)
 {
     if (model != kBrailleMemoBM16)
         return false;
     windowOffset_ = 0;
-    sendCurrentLine(model, engine);
+    sendLine(model, line);
     return true;
 }
 
-bool PinDisplay::panRight(int model, Engine& engine)
+bool PinDisplay::panRight(int model, std::span<const Cell> line)
 {
-    const CellStream& cells = engine.cells;
-    if (model != kBrailleMemoBM16 || strnlen(cells.classes, sizeof cells.classes) <= kBrailleMemoCells)
+    if (model != kBrailleMemoBM16 || line.size() <= static_cast<std::size_t>(kBrailleMemoCells))
         return false;
     windowOffset_ = kPannedWindow;
-    sendCurrentLine(model, engine);
-    return true;
-}
-
-bool PinDisplay::lineUp(int model, Engine& engine)
-{
-    if (engine.lines.current <= 0)
-        return false;
-    --engine.lines.current;
-    sendCurrentLine(model, engine);
-    return true;
-}
-
-bool PinDisplay::lineDown(int model, Engine& engine)
-{
-    if (engine.lines.current >= engine.lines.count - 1)
-        return false;
-    ++engine.lines.current;
-    sendCurrentLine(model, engine);
+    sendLine(model, line);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The translation driver: walks the input buffer with a window of three
 // characters and handles ends, blanks and the backslash commands itself.
 #include "engine/Engine.h"
+#include "engine/Messages.h"
+
+#include <cstdio>
 
 namespace sorelume {
 
@@ -21,7 +24,7 @@ bool isSingle(const char* s, char c) { return s[0] == c && s[1] == 0; }
 // Reads the character windows take from the input buffer.
 class Reader {
 public:
-    explicit Reader(const InputBuffer& input) : bytes_(input.bytes) {}
+    explicit Reader(const InputBuffer& input) : bytes_(input.bytes.data()) {}
 
     // Fills a slot with the next character; an empty slot stays empty.
     void read(char* slot)
@@ -54,24 +57,16 @@ private:
 
 } // namespace
 
-Engine::Engine(MessageBox& messages) : messages_(&messages)
+void Engine::setInput(const char* text, int length, int maxCharacters)
 {
-    dictionary.clear();
-    cells.reset();
-    for (auto& line : lines.lines) {
-        line.codes[0] = 0;
-        line.classes[0] = 0;
-        line.count = 0;
-    }
-    input.bytes[0] = 0;
-}
-
-void Engine::setInput(const char* text, int length)
-{
-    int out = 0;
+    // Room for every byte, CR LF and the four zero bytes of the driver; a
+    // text never needs more, so the loop below writes without checks.
+    input.bytes.resize(static_cast<std::size_t>(length) + 6);
+    char* out = input.bytes.data();
+    int at = 0;
     int chars = 0;
-    for (int i = 0; i < length && chars < InputBuffer::kMaxChars; ++chars) {
-        char b = text[i];
+    for (int i = 0; i < length && (maxCharacters <= 0 || chars < maxCharacters); ++chars) {
+        const char b = text[i];
         if (b == '\r' || b == 0)
             break;
         if (isLeadByte(static_cast<std::uint8_t>(b))) {
@@ -79,18 +74,29 @@ void Engine::setInput(const char* text, int length)
             // closing carriage return it would swallow the line end.
             if (i + 1 >= length || text[i + 1] == 0)
                 break;
-            input.bytes[out++] = b;
-            input.bytes[out++] = text[i + 1];
+            out[at++] = b;
+            out[at++] = text[i + 1];
             i += 2;
         } else {
-            input.bytes[out++] = b;
+            out[at++] = b;
             i += 1;
         }
     }
-    input.bytes[out++] = '\r';
-    input.bytes[out++] = '\n';
-    input.length = out;
-    input.bytes[out] = 0;
+    out[at++] = '\r';
+    out[at++] = '\n';
+    input.length = at;
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = 0;
+}
+
+void Engine::reportConversionError(const char* character, const char* text)
+{
+    Diagnostic d{};
+    copySlot(d.character, character);
+    d.code = charCode(character);
+    std::snprintf(d.text, sizeof d.text, "%s", text);
+    d.caption = text::kConversionErrorCaption;
+    diagnostics.push_back(d);
 }
 
 void Engine::appendBlankCell() { cells.append("*b", kFree, 0x00); }
@@ -123,10 +129,16 @@ void Engine::translate()
     state.bracket = 0;
     state.lookahead = 0;
     cells.reset();
+    // A character makes a few cells: room for the usual text at once.
+    cells.reserve(static_cast<std::size_t>(input.length) * 2 + 16);
+    diagnostics.clear();
+    complete = true;
     state.mode = kModeNone;
     state.position = 1;
-    for (int i = 0; i < 4 && input.length + i < InputBuffer::kCapacity; ++i)
-        input.bytes[input.length + i] = 0;
+    if (input.bytes.size() < static_cast<std::size_t>(input.length) + 4)
+        input.bytes.resize(static_cast<std::size_t>(input.length) + 4);
+    for (int i = 0; i < 4; ++i)
+        input.bytes[static_cast<std::size_t>(input.length + i)] = 0;
     Reader reader(input);
 
     // Step 2.
@@ -312,8 +324,10 @@ void Engine::translate()
         if (isSingle(current, '\n') && isEmpty(next))
             return;
         ++state.position;
-        if (cells.count > CellStream::kStopAfter)
+        if (stopAfterCells > 0 && cells.size() > stopAfterCells) {
+            complete = false;
             return;
+        }
         readAfterAdvance();
     }
 }

@@ -5,7 +5,7 @@
 #include "app/PinLink.h"
 #include "app/Settings.h"
 #include "app/SorelumeMain.h"
-#include "engine/Engine.h"
+#include "layout/Layout.h"
 #include "plugins/Recorder.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
@@ -55,11 +55,11 @@ public:
     {
         note("init " + std::to_string(s.model) + " " + s.port + " " + s.speed);
     }
-    void sendCurrentLine(int model, Engine&) override { note("send " + std::to_string(model)); }
-    void panLeft(int model, Engine&) override { note("panLeft " + std::to_string(model)); }
-    void panRight(int model, Engine&) override { note("panRight " + std::to_string(model)); }
-    void lineUp(int model, Engine&) override { note("lineUp " + std::to_string(model)); }
-    void lineDown(int model, Engine&) override { note("lineDown " + std::to_string(model)); }
+    void sendCurrentLine(int model, Conversion&) override { note("send " + std::to_string(model)); }
+    void panLeft(int model, Conversion&) override { note("panLeft " + std::to_string(model)); }
+    void panRight(int model, Conversion&) override { note("panRight " + std::to_string(model)); }
+    void lineUp(int model, Conversion&) override { note("lineUp " + std::to_string(model)); }
+    void lineDown(int model, Conversion&) override { note("lineDown " + std::to_string(model)); }
 
 private:
     void note(const std::string& call)
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(form_->RichEdit1->toPlainText(), QStringLiteral("4117"));  // no line break
         QCOMPARE(spoken(), Texts{"4117"});
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
-        QCOMPARE(form_->engine().lines.count, 1);
+        QCOMPARE(form_->conversion().shown, 1);
     }
 
     void enterConvertsWhateverModifiersAreHeld_data()
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(form_->RichEdit3->toPlainText().isEmpty());
         QCOMPARE(QApplication::focusWidget(), form_->RichEdit1);
         QCOMPARE(spoken(), Texts{kInputPrompt});
-        QCOMPARE(form_->engine().lines.count, 1);  // the line store keeps its lines
+        QCOMPARE(form_->conversion().shown, 1);  // the line store keeps its lines
     }
 
     void exitButtonClosesOnEnter()
