@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 #include <string>
 
 namespace sorelume::fuzz {
@@ -103,42 +104,42 @@ inline void checkTranslation(const Translation& t, int stopAfterCells)
     }
 }
 
-// Breaking at width keeps every cell but the blanks a line may not start
-// with, adds only the line-start and numeric indicator marks, and gives
-// lines of at least one cell.
-inline void checkLines(std::span<const Cell> cells, const BrailleLines& lines, int width, bool keepUnfinished)
+// Breaking at width keeps every cell in order but the blanks a line may
+// not start with (or that became the line-start mark), adds only the
+// line-start and numeric indicator marks, and gives lines of at least one
+// cell, past width + 1 only blanks made from spaces.
+inline void checkLines(std::span<const Cell> cells, const BrailleLines& lines, int width)
 {
-    std::size_t p = 0;
-    std::size_t total = 0;
+    std::vector<Cell> stored;
     for (int l = 0; l < lines.size(); ++l) {
         const std::span<const Cell> line = lines.line(l);
         SORELUME_CHECK(!line.empty(), l);
         checkCells(line);
-        total += line.size();
-        // Past width + 1 only blanks made from spaces.
         for (std::size_t i = static_cast<std::size_t>(width) + 1; i < line.size(); ++i)
             SORELUME_CHECK(line[i].codeIs('\x81', '\x40'), l, static_cast<long>(i));
-        for (const Cell& c : line) {
-            while (p < cells.size() && !(cells[p] == c)) {
-                const bool blank = cells[p].dots == 0 && cells[p].code[1] != 'B';
-                const bool marked = blank && c.codeIs('*', 'h');
-                if (marked)
-                    break;
-                if (c.code[0] == '*' && (c.code[1] == 'n' || c.code[1] == 'h'))
-                    break; // an added mark
-                SORELUME_CHECK(blank, static_cast<long>(p), l);
+        stored.insert(stored.end(), line.begin(), line.end());
+    }
+    const auto isMark = [](const Cell& c) { return c.code[0] == '*' && (c.code[1] == 'h' || c.code[1] == 'n'); };
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        for (;;) {
+            if (p < stored.size() && stored[p] == cells[i]) {
                 ++p;
+                break;
             }
-            if (p < cells.size() && (cells[p] == c || (c.codeIs('*', 'h') && cells[p].dots == 0)))
+            if (cells[i].dots == 0 && cells[i].code[1] != 'B') {
+                if (p < stored.size() && stored[p].codeIs('*', 'h'))
+                    ++p;
+                break;
+            }
+            if (p < stored.size() && isMark(stored[p])) {
                 ++p;
+                continue;
+            }
+            fail("a cell did not reach the lines", static_cast<long>(i), static_cast<long>(p));
         }
     }
-    if (keepUnfinished) {
-        // Every cell reached a line, but blanks.
-        for (; p < cells.size(); ++p)
-            SORELUME_CHECK(cells[p].dots == 0 && cells[p].code[1] != 'B', static_cast<long>(p));
-    }
-    SORELUME_CHECK(total <= 2 * cells.size() + 1, static_cast<long>(total));
+    SORELUME_CHECK(p == stored.size(), static_cast<long>(p), static_cast<long>(stored.size()));
 }
 
 // What holds after every Convert command.
@@ -150,7 +151,10 @@ inline void checkAfterConvert(const Translation& t, const Conversion& conversion
     if (!textGiven)
         return;
     checkTranslation(t, Translator::kInputBoxCells);
-    checkLines(t.cells, conversion.lines, kWindowCellsPerLine, false);
+    // The window drops an unfinished last line (a text stopped at the cell
+    // limit, or whose line end a command used up).
+    if (t.complete && !t.cells.empty() && t.cells.back().isLineEnd())
+        checkLines(t.cells, conversion.lines, kWindowCellsPerLine);
     const Views& views = conversion.views;
     // Each shown line: four rows of at least 21 full-width marks and CR LF,
     // then an empty row.

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -223,6 +224,35 @@ private slots:
         QCOMPARE(spoken(), Texts{"4117"});
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
         QCOMPARE(form_->conversion().shown, 1);
+    }
+
+    // Characters without Braille: one box each, in the order of the text,
+    // once the translation is done and before the line goes to the display.
+    void conversionErrorsAreShownInOrderAfterTheTranslation()
+    {
+        start();
+        spoken();
+        QStringList shown;
+        std::vector<std::size_t> pinCallsAtBox;
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(0, answer);
+                return;
+            }
+            shown << box->windowTitle() + " " + box->text();
+            pinCallsAtBox.push_back(pinLog_.size());
+            box->button(QMessageBox::Ok)->click();
+            if (shown.size() < 2)
+                QTimer::singleShot(0, answer);
+        };
+        QTimer::singleShot(0, answer);
+        form_->RichEdit1->setPlainText(QStringLiteral("髙あⅲ"));
+        key(Qt::Key_Return);
+        QCOMPARE(shown, (QStringList{QStringLiteral("外字変換エラー FBFC"), QStringLiteral("外字変換エラー FA42")}));
+        QCOMPARE(pinCallsAtBox, (std::vector<std::size_t>{0, 0}));
+        QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
+        QVERIFY(!form_->RichEdit2->toPlainText().isEmpty());
     }
 
     void enterConvertsWhateverModifiersAreHeld_data()
