@@ -127,14 +127,25 @@ inline void checkLines(std::span<const Cell> cells, const BrailleLines& lines, i
                 ++p;
                 break;
             }
-            if (cells[i].dots == 0 && cells[i].code[1] != 'B') {
-                if (p < stored.size() && stored[p].codeIs('*', 'h'))
-                    ++p;
+            // A blank before a marked group becomes the line-start mark.
+            if (cells[i].dots == 0 && p < stored.size() && stored[p].codeIs('*', 'h')) {
+                ++p;
                 break;
             }
+            if (cells[i].dots == 0 && cells[i].code[1] != 'B')
+                break;
             if (p < stored.size() && isMark(stored[p])) {
                 ++p;
                 continue;
+            }
+            for (const Cell& c : cells)
+                std::fprintf(stderr, "%02X %c %02X%02X\n", c.dots, c.kind, static_cast<unsigned char>(c.code[0]),
+                             static_cast<unsigned char>(c.code[1]));
+            for (int l = 0; l < lines.size(); ++l) {
+                std::fprintf(stderr, "line %d:", l);
+                for (const Cell& c : lines.line(l))
+                    std::fprintf(stderr, " %02X%c", c.dots, c.kind);
+                std::fprintf(stderr, "\n");
             }
             fail("a cell did not reach the lines", static_cast<long>(i), static_cast<long>(p));
         }
