@@ -4,6 +4,7 @@
 #include "engine/Messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace sorelume {
 
@@ -65,6 +66,21 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
     char* out = input.bytes.data();
     int at = 0;
     int chars = 0;
+    if (maxCharacters <= 0) {
+        // No character limit (whole documents): find where the text ends
+        // and copy it at once, then check its last character below.
+        int end = 0;
+        bool lead = false; // the byte before end is the first of two
+        while (end < length && text[end] != '\r' && text[end] != 0) {
+            lead = !lead && isLeadByte(static_cast<std::uint8_t>(text[end]));
+            ++end;
+        }
+        if (lead)
+            --end; // a lead byte without its second byte
+        std::memcpy(out, text, static_cast<std::size_t>(end));
+        at = end;
+        length = 0;
+    }
     for (int i = 0; i < length && (maxCharacters <= 0 || chars < maxCharacters); ++chars) {
         const char b = text[i];
         if (b == '\r' || b == 0)

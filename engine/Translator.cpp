@@ -11,10 +11,10 @@ namespace {
 // their user decides how to show it.
 class KeptMessage final : public MessageBox {
 public:
-    void show(const char* text, const char* caption) override
+    void show(const char* messageText, const char* messageCaption) override
     {
-        this->text = text;
-        this->caption = caption;
+        text = messageText;
+        caption = messageCaption;
     }
     std::string text;
     std::string caption;

@@ -111,6 +111,19 @@ int LineBreaker::breakPoint() const
     return k;
 }
 
+// The first k cells of the rest, copied as one block.
+void LineBreaker::take(int k, std::vector<Cell>& line) const
+{
+    if (head_)
+        line.push_back(headCell_);
+    const auto begin = cells_.begin() + position_;
+    const auto end = begin + (k - head_);
+    const std::size_t at = line.size();
+    line.insert(line.end(), begin, end);
+    if (marked_ >= position_ && marked_ < position_ + k - head_)
+        line[at + static_cast<std::size_t>(marked_ - position_)] = kLineStartMark;
+}
+
 bool LineBreaker::next(std::vector<Cell>& line)
 {
     line.clear();
@@ -126,13 +139,11 @@ bool LineBreaker::next(std::vector<Cell>& line)
         done_ = true;
         if (!keepUnfinished_ && lastLineEnd_ < position_)
             return false;
-        for (int i = 0; i < n; ++i)
-            line.push_back(at(i));
+        take(n, line);
         return true;
     }
     const int k = breakPoint();
-    for (int i = 0; i < k; ++i)
-        line.push_back(at(i));
+    take(k, line);
     position_ += k - head_;
     head_ = 0;
     // A new line never begins with a blank other than "*B".

@@ -51,6 +51,7 @@ private:
     bool isBlankAtBreak(int i) const;
     void markLineStart();
     int breakPoint() const;
+    void take(int k, std::vector<Cell>& line) const;
 
     std::span<const Cell> cells_;
     int width_;

@@ -149,12 +149,27 @@ bool DocumentText::prepareUtf8(std::string_view utf8, std::string& out, std::vec
         starts->resize(utf8.size() + 1);
     std::size_t to = 0;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    for (std::size_t i = 0; i < size;) {
         char32_t codePoint = 0;
-        const int length = decodeUtf8Character(utf8, i, codePoint);
-        if (length == 0 || codePoint >= 0x10000)
-            return false;
-        i += static_cast<std::size_t>(length);
+        const unsigned b0 = bytes[i];
+        if (b0 < 0x80) {
+            codePoint = b0;
+            ++i;
+        } else if ((b0 & 0xF0) == 0xE0 && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
+                   (bytes[i + 2] & 0xC0) == 0x80) {
+            // Three bytes, most of Japanese text: decoded here at once.
+            codePoint = static_cast<char32_t>((b0 & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+            if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+                return false;
+            i += 3;
+        } else {
+            const int length = decodeUtf8Character(utf8, i, codePoint);
+            if (length == 0 || codePoint >= 0x10000)
+                return false;
+            i += static_cast<std::size_t>(length);
+        }
         const std::uint16_t code = codePoint == 0 ? 0 : sjisOf_[codePoint];
         if (code == 0 && codePoint != 0)
             return false;

@@ -71,7 +71,7 @@ protected:
     }
 
     RecordingMessages messages;
-    Dictionary dictionary;
+    Dictionary dictionary{};
     Engine engine;
 };
 

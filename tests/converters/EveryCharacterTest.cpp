@@ -48,7 +48,7 @@ protected:
     }
 
     RecordingMessages messages;
-    Dictionary dictionary;
+    Dictionary dictionary{};
     Engine engine;
     int conversions = 0;
 };

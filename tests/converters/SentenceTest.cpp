@@ -43,7 +43,7 @@ protected:
     }
 
     RecordingMessages messages;
-    Dictionary dictionary;
+    Dictionary dictionary{};
     Engine engine;
 };
 
