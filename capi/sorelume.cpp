@@ -95,25 +95,6 @@ void copyText(char* to, std::size_t size, const std::string& from)
 
 sorelume_cell toC(const Cell& c) { return {c.dots, c.kind, {c.code[0], c.code[1]}}; }
 
-void appendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void clearResults(sorelume_translator& t)
 {
     t.diagnostics.clear();
@@ -133,7 +114,7 @@ sorelume_status translate(sorelume_translator& t, const char* text, std::size_t 
             sorelume_diagnostic d{};
             d.kind = SORELUME_NOT_IN_CODE_PAGE;
             std::string character;
-            appendUtf8(c, character);
+            sorelume::appendUtf8(c, character);
             copyText(d.character, sizeof d.character, character);
             d.code = c;
             std::snprintf(d.message, sizeof d.message, "U+%04lX", static_cast<unsigned long>(c));

@@ -11,6 +11,9 @@ namespace sorelume {
 
 class Codec;
 
+// Appends the UTF-8 form of a code point.
+void appendUtf8(char32_t codePoint, std::string& out);
+
 // A document is text, not keys typed into the input box: its printable
 // ASCII characters are read in their full-width forms (the pairing the
 // engine itself uses), so that digits and the letters A..F are not taken
