@@ -139,7 +139,7 @@ void Engine::translate()
     char next[3] = {1, 0, 0};
     char nextButOne[3] = {1, 0, 0};
 
-    // Step 1: a fresh stream; mode, slash and bracket start afresh, the rest
+    // A fresh stream; mode, slash and bracket start afresh, the rest
     // of the state carries over.
     state.slash = 0;
     state.bracket = 0;
@@ -157,7 +157,7 @@ void Engine::translate()
         input.bytes[static_cast<std::size_t>(input.length + i)] = 0;
     Reader reader(input);
 
-    // Step 2.
+    // The window: the current, the next and the next-but-one character.
     reader.read(current);
     reader.read(next);
     reader.read(nextButOne);
@@ -187,12 +187,12 @@ void Engine::translate()
     };
 
     for (;;) {
-        // Step 3.
+        // A full-width space ends a run of capitals.
         if (isChar(current, kIdeographicSpace))
             state.capital = ' ';
 
         bool finish = true;
-        // Step 4: leading blanks.
+        // Blanks at the start of the text: two blank cells that may begin a line.
         if (state.position == 1 && isSpace(current)) {
             cells.append(kSpaceCode, kLeadingBlank, 0);
             cells.append(kSpaceCode, kLeadingBlank, 0);
@@ -202,10 +202,10 @@ void Engine::translate()
             }
         } else {
         stepFive:
-            // Step 5.
+            // The end of the text.
             if (isEmpty(current))
                 return;
-            // Step 6.
+            // The line-end code and "㌻" in the text stand for a line and a page end.
             state.lookahead = 0;
             for (char* slot : {current, next}) {
                 if (isChar(slot, kLineEndCode)) {
@@ -216,15 +216,15 @@ void Engine::translate()
                     slot[1] = 0;
                 }
             }
-            // Step 7.
+            // A page end takes the line end after it.
             if (isSingle(current, '\f') && isSingle(next, '\r')) {
                 state.lookahead = 1;
                 copySlot(next, nextButOne);
             }
             if (isSingle(current, '\n')) {
-                // Step 8: a line feed makes no cell.
+                // A line feed makes no cell.
             } else {
-                // Step 9.
+                // Half-width spaces are blanks; two of them make one.
                 if (isSingle(current, ' ')) {
                     current[0] = kSpaceCode[0];
                     current[1] = kSpaceCode[1];
@@ -235,7 +235,7 @@ void Engine::translate()
                 }
                 bool typedBlank = current[0] == '*' && next[0] == 'B';
                 if (isChar(current, kIdeographicSpace) || typedBlank) {
-                    // Step 10: a blank.
+                    // A blank.
                     unsigned nextIndex = jisIndex(next);
                     if (state.slash == 0 && state.mode == kModeKatakana && (nextIndex < 632 || nextIndex > 717)) {
                         appendKatakanaClose();
@@ -258,7 +258,7 @@ void Engine::translate()
                     }
                 } else if (isSingle(current, '\\') && (isSingle(next, '\\') || static_cast<signed char>(next[0]) < 0x42 ||
                                                        isSingle(next, 'e'))) {
-                    // Step 11: backslash commands. They continue with the
+                    // Backslash commands. They continue with the
                     // new current character and skip the finishing step.
                     finish = false;
                     if (isSingle(next, '\\')) {
@@ -314,7 +314,7 @@ void Engine::translate()
                         refill(nextButOne);
                     }
                 } else if (isSingle(current, '\f') || isSingle(current, '\r')) {
-                    // Step 12: page and line ends.
+                    // Page and line ends.
                     if (state.slash == 0) {
                         if (state.mode == kModeKatakana)
                             appendKatakanaClose();
@@ -332,7 +332,7 @@ void Engine::translate()
         if (!finish)
             continue;
 
-        // Step 13: finishing a character.
+        // Finishing a character: the window moves on.
         state.lastCellBlank = (cells.empty() || cells.lastDot() == 0) ? 1 : 0;
         advance();
         if (isEmpty(current))
