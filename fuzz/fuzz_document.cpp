@@ -3,8 +3,9 @@
 // cell of a line up to its line end is drawn, and the output is Unicode
 // Braille and line feeds only.
 //
-// Input: byte 0 gives the width (0 stands for a width beyond any line);
-// the rest is the document, split into lines at line feeds.
+// Input: byte 0 picks the width (1, 2, 3, 5, 8, 20, 32 or one beyond any
+// line, by its low three bits); the rest is the document, split into lines
+// at line feeds.
 #include "FuzzSupport.h"
 
 #include "cli/Document.h"
@@ -52,11 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    // One converter per width (building its reading table takes a while);
+    // each input starts from a fresh translation state.
     static Codec codec;
-    const int width = data[0] == 0 ? 1 << 30 : data[0];
-    Translator translator(*loaded);
-    DocumentConverter converter(translator, codec, width);
-    converter.onLine = [width](const DocumentLine& r) { checkLine(r, width); };
+    static Translator translator(*loaded);
+    static constexpr int kWidths[8] = {1, 2, 3, 5, 8, 20, 32, 1 << 30};
+    static std::unique_ptr<DocumentConverter> converters[8];
+    const int width = kWidths[data[0] & 7];
+    translator.resetState();
+    std::unique_ptr<DocumentConverter>& slot = converters[data[0] & 7];
+    if (!slot) {
+        slot = std::make_unique<DocumentConverter>(translator, codec, width);
+        slot->onLine = [width](const DocumentLine& r) { checkLine(r, width); };
+    }
+    DocumentConverter& converter = *slot;
     std::string out;
     const std::string_view document(reinterpret_cast<const char*>(data + 1), size - 1);
     long number = 0;
