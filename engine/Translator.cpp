@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Messages.h"
 
+#include <new>
+
 namespace sorelume {
 
 namespace {
@@ -52,6 +54,10 @@ Translator::~Translator() = default;
 
 Translation Translator::translate(std::string_view text, Limits limits)
 {
+    // Cell positions are ints: a text of a gigabyte or more is more than
+    // this engine holds, like a text larger than memory.
+    if (text.size() >= kMaxTextBytes)
+        throw std::bad_alloc();
     Engine& e = *engine_;
     e.setInput(text.data(), static_cast<int>(text.size()), limits.characters);
     e.stopAfterCells = limits.cells;

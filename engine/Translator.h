@@ -25,6 +25,7 @@
 
 #include "engine/Cell.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -92,6 +93,7 @@ public:
     };
     static constexpr Limits kInputBox{kInputBoxCharacters, kInputBoxCells};
     static constexpr Limits kWhole{0, 0};
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
 
     explicit Translator(const Tables& tables);
     ~Translator();
@@ -101,7 +103,8 @@ public:
     // Translates text (Shift-JIS; cut at its first carriage return or zero
     // byte) as one line ending in a line end. The result stays valid until
     // the next call. Memory grows with the longest text seen, never per
-    // character.
+    // character; std::bad_alloc when it runs out (or the text reaches
+    // kMaxTextBytes).
     Translation translate(std::string_view text, Limits limits = kInputBox);
 
     // Forgets the carried state, as a fresh start of the program.
