@@ -127,8 +127,10 @@ inline void checkLines(std::span<const Cell> cells, const BrailleLines& lines, i
                 ++p;
                 break;
             }
-            // A blank before a marked group becomes the line-start mark.
-            if (cells[i].dots == 0 && p < stored.size() && stored[p].codeIs('*', 'h')) {
+            // The blank just before a marked group becomes the line-start
+            // mark.
+            if (cells[i].dots == 0 && i + 1 < cells.size() && cells[i + 1].dots != 0 && p < stored.size() &&
+                stored[p].codeIs('*', 'h')) {
                 ++p;
                 break;
             }

@@ -80,11 +80,15 @@ struct Audit {
                     ++p;
                     break;
                 }
-                if (isBlank(t[i])) {
-                    if (p < stored.size() && stored[p].codeIs('*', 'h'))
-                        ++p;
+                // The blank just before a marked group becomes the
+                // line-start mark; other blanks may be dropped.
+                if (t[i].dots == 0 && i + 1 < t.size() && t[i + 1].dots != 0 && p < stored.size() &&
+                    stored[p].codeIs('*', 'h')) {
+                    ++p;
                     break;
                 }
+                if (isBlank(t[i]))
+                    break;
                 if (p < stored.size() && isMark(stored[p])) {
                     ++p;
                     continue;
