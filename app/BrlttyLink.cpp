@@ -2,7 +2,6 @@
 
 #include "app/BrlttyTexts.h"
 #include "settings/Settings.h"
-#include "engine/Engine.h"
 #include "engine/Messages.h"
 #include "layout/Layout.h"
 
@@ -16,23 +15,6 @@
 namespace sorelume {
 
 namespace {
-
-class SilentMessages final : public MessageBox {
-public:
-    void show(const char*, const char*) override {}
-};
-
-// Widths that the window's line breaker handles today: a stored line holds
-// 34 cells (a line of width w may hold w + 1), and its rules step back over
-// tied cells to no fewer than six. A wider display shows 33-cell lines, a
-// narrower one pans 8-cell lines.
-constexpr int kNarrowestBreak = 8;
-constexpr int kWidestBreak = StoredLine::kMaxCells - 1;
-
-BrlapiDisplay::Line lineOf(const StoredLine& stored)
-{
-    return BrlapiDisplay::Line(stored.dots, stored.dots + stored.count);
-}
 
 // What the user hears and reads when BRLTTY cannot be reached.
 std::string failureText(BrlapiDisplay& display)
@@ -49,23 +31,27 @@ std::string failureText(BrlapiDisplay& display)
     }
 }
 
+BrlapiDisplay::Line dotsOf(std::span<const Cell> line)
+{
+    BrlapiDisplay::Line dots;
+    dots.reserve(line.size());
+    for (const Cell& cell : line)
+        dots.push_back(cell.dots);
+    return dots;
+}
+
 } // namespace
 
-std::vector<BrlapiDisplay::Line> breakForDisplay(const CellStream& stream, int width)
+std::vector<BrlapiDisplay::Line> breakForDisplay(std::span<const Cell> cells, int width)
 {
-    // The window's own breaker on a scratch engine, so that the window's
-    // line store and cell stream stay as they are. When the engine library
-    // breaks lines at any width, this becomes a call to it.
-    SilentMessages silent;
-    auto scratch = std::make_unique<Engine>(silent);
-    scratch->cells = stream;
-    scratch->cellsPerLine = std::clamp(width, kNarrowestBreak, kWidestBreak);
-    scratch->lines.current = 0;
-    breakIntoLines(*scratch);
-
+    // The text cut off at the window's cell limit is left out, as in the
+    // window.
+    BrailleLines broken;
+    breakLines(cells, std::max(width, 1), false, broken);
     std::vector<BrlapiDisplay::Line> lines;
-    for (int n = 0; n < scratch->lines.stored; ++n)
-        lines.push_back(lineOf(scratch->lines.lines[n]));
+    lines.reserve(static_cast<std::size_t>(broken.size()));
+    for (int n = 0; n < broken.size(); ++n)
+        lines.push_back(dotsOf(broken.line(n)));
     return lines;
 }
 
@@ -115,11 +101,11 @@ void BrlttyLink::initPinDisplay(const Settings& settings)
         serialModels_->initPinDisplay(settings);
 }
 
-void BrlttyLink::sendCurrentLine(int model, Engine& engine)
+void BrlttyLink::sendCurrentLine(int model, Conversion& conversion)
 {
     if (model != kBrlttyDisplay) {
         if (serialModels_)
-            serialModels_->sendCurrentLine(model, engine);
+            serialModels_->sendCurrentLine(model, conversion);
         return;
     }
     if (freshStream_) {
@@ -128,11 +114,11 @@ void BrlttyLink::sendCurrentLine(int model, Engine& engine)
         linesWidth_ = 0;
         display_.setLines({});
         rebreakLines();
-    } else if (!stream_) {
+    } else if (!haveStream_) {
         // No whole stream from the window: its own lines, panned as needed.
         std::vector<BrlapiDisplay::Line> lines;
-        for (int n = 0; n < engine.lines.stored && n < LineStore::kMaxLines; ++n)
-            lines.push_back(lineOf(engine.lines.lines[n]));
+        for (int n = 0; n < conversion.lines.size(); ++n)
+            lines.push_back(dotsOf(conversion.lines.line(n)));
         display_.setLines(std::move(lines));
     } else {
         display_.setLines(display_.lines()); // the same text from its start
@@ -141,32 +127,32 @@ void BrlttyLink::sendCurrentLine(int model, Engine& engine)
     showIfWanted();
 }
 
-void BrlttyLink::panLeft(int model, Engine& engine)
+void BrlttyLink::panLeft(int model, Conversion& conversion)
 {
-    runCommand(model, engine, &PinLink::panLeft, DisplayCommand::PanLeft);
+    runCommand(model, conversion, &PinLink::panLeft, DisplayCommand::PanLeft);
 }
 
-void BrlttyLink::panRight(int model, Engine& engine)
+void BrlttyLink::panRight(int model, Conversion& conversion)
 {
-    runCommand(model, engine, &PinLink::panRight, DisplayCommand::PanRight);
+    runCommand(model, conversion, &PinLink::panRight, DisplayCommand::PanRight);
 }
 
-void BrlttyLink::lineUp(int model, Engine& engine)
+void BrlttyLink::lineUp(int model, Conversion& conversion)
 {
-    runCommand(model, engine, &PinLink::lineUp, DisplayCommand::LineUp);
+    runCommand(model, conversion, &PinLink::lineUp, DisplayCommand::LineUp);
 }
 
-void BrlttyLink::lineDown(int model, Engine& engine)
+void BrlttyLink::lineDown(int model, Conversion& conversion)
 {
-    runCommand(model, engine, &PinLink::lineDown, DisplayCommand::LineDown);
+    runCommand(model, conversion, &PinLink::lineDown, DisplayCommand::LineDown);
 }
 
-void BrlttyLink::runCommand(int model, Engine& engine, void (PinLink::*serialCommand)(int, Engine&),
+void BrlttyLink::runCommand(int model, Conversion& conversion, void (PinLink::*serialCommand)(int, Conversion&),
                             DisplayCommand command)
 {
     if (model != kBrlttyDisplay) {
         if (serialModels_)
-            (serialModels_.get()->*serialCommand)(model, engine);
+            (serialModels_.get()->*serialCommand)(model, conversion);
         return;
     }
     // A command from the keyboard asks for the display again, even after
@@ -179,17 +165,11 @@ void BrlttyLink::runCommand(int model, Engine& engine, void (PinLink::*serialCom
 
 // --- What the window tells the link -------------------------------------------------
 
-void BrlttyLink::takeTranslation(const Engine& engine)
+void BrlttyLink::takeTranslation(std::span<const Cell> cells)
 {
-    if (!stream_)
-        stream_ = std::make_unique<CellStream>();
-    *stream_ = engine.cells;
+    stream_.assign(cells.begin(), cells.end());
+    haveStream_ = true;
     freshStream_ = true;
-}
-
-void BrlttyLink::afterTranslate(const Engine& engine, void* context)
-{
-    static_cast<BrlttyLink*>(context)->takeTranslation(engine);
 }
 
 void BrlttyLink::inputEdited()
@@ -269,9 +249,9 @@ void BrlttyLink::connectionLost()
 
 void BrlttyLink::rebreakLines()
 {
-    if (!stream_ || !display_.connected() || display_.cells() == linesWidth_)
+    if (!haveStream_ || !display_.connected() || display_.cells() == linesWidth_)
         return;
-    display_.setLines(breakForDisplay(*stream_, display_.cells()));
+    display_.setLines(breakForDisplay(stream_, display_.cells()));
     linesWidth_ = display_.cells();
 }
 

@@ -8,13 +8,14 @@
 
 #include "app/PinLink.h"
 #include "device/BrlapiDisplay.h"
-#include "engine/CellStream.h"
+#include "engine/Cell.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QSocketNotifier;
@@ -24,11 +25,11 @@ namespace sorelume {
 
 class MessageBox;
 
-// Breaks the whole cell stream of a conversion into display lines of at
-// most width cells (one more when it is a blank or the line end, which show
-// as blank), by the window's own line breaking rules. The one place that
+// Breaks the cells of a conversion into display lines of at most width
+// cells (one more when it is a blank or the line end, which show as blank),
+// by the window's own line breaking rules at that width. The one place that
 // decides how display lines are made.
-std::vector<BrlapiDisplay::Line> breakForDisplay(const CellStream& stream, int width);
+std::vector<BrlapiDisplay::Line> breakForDisplay(std::span<const Cell> cells, int width);
 
 class BrlttyLink final : public QObject, public PinLink {
     Q_OBJECT
@@ -48,20 +49,18 @@ public:
     // quietly); another model lets BRLTTY's display go.
     void initPinDisplay(const Settings& settings) override;
     // After a conversion: model 4 shows its first line and takes the display.
-    void sendCurrentLine(int model, Engine& engine) override;
-    void panLeft(int model, Engine& engine) override;
-    void panRight(int model, Engine& engine) override;
-    void lineUp(int model, Engine& engine) override;
-    void lineDown(int model, Engine& engine) override;
+    void sendCurrentLine(int model, Conversion& conversion) override;
+    void panLeft(int model, Conversion& conversion) override;
+    void panRight(int model, Conversion& conversion) override;
+    void lineUp(int model, Conversion& conversion) override;
+    void lineDown(int model, Conversion& conversion) override;
 
     // --- What the window tells the link -------------------------------------
-    // The whole cell stream of a conversion, before the window breaks it
-    // into its 20-cell lines. Without it the display shows those lines.
-    void takeTranslation(const Engine& engine);
-    // The same as an AfterTranslate hook of convert(); context is the link.
-    static void afterTranslate(const Engine& engine, void* context);
+    // The cells of a conversion, before the window breaks them into its
+    // 20-cell lines. Without them the display shows those lines.
+    void takeTranslation(std::span<const Cell> cells) override;
     // The user starts typing a new text: the screen reader gets the display.
-    void inputEdited();
+    void inputEdited() override;
     // The window gains or loses the focus: the display is held only while
     // it has it, even where no focus teller (xbrlapi) informs BRLTTY.
     void setWindowActive(bool active);
@@ -76,7 +75,7 @@ public:
 private:
     // A Ctrl+Alt arrow command: model 4 moves on the display, the serial
     // models get it through serialCommand.
-    void runCommand(int model, Engine& engine, void (PinLink::*serialCommand)(int, Engine&),
+    void runCommand(int model, Conversion& conversion, void (PinLink::*serialCommand)(int, Conversion&),
                     DisplayCommand command);
     void connectDisplay(bool reportFailure);
     void reportFailure();
@@ -101,7 +100,8 @@ private:
     bool selected_ = false;      // model 4 is the model in use
     bool wantDisplay_ = false;   // a conversion is shown and not given back
     bool windowActive_ = true;
-    std::unique_ptr<CellStream> stream_; // whole stream of the last conversion
+    std::vector<Cell> stream_;           // cells of the last conversion
+    bool haveStream_ = false;
     bool freshStream_ = false;           // taken since the last sendCurrentLine
     int linesWidth_ = 0;                 // width the display lines were broken at
 };

@@ -4,13 +4,6 @@
 
 namespace sorelume::spoken {
 
-// The selector's item for model index 4, and its spoken name in the style
-// of the other three models.
-inline constexpr char kBrlttyItem[] = "BRLTTY";
-// BRLTTYの点字ディスプレイ
-inline constexpr char kBrlttyModelName[] =
-    "\x42\x52\x4c\x54\x54\x59\x82\xcc\x93\x5f\x8e\x9a\x83\x66\x83\x42\x83\x58\x83\x76\x83\x8c\x83\x43";
-
 // Spoken and shown once when model 4 is chosen and BRLTTY cannot be reached.
 // BRLTTYにつながりません。BRLTTYが動いているか確かめてください
 inline constexpr char kBrlttyNotRunning[] =

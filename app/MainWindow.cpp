@@ -1,12 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "app/BrlttyLink.h"
 #include "app/ControlPanel.h"
 #include "app/InputBox.h"
 #include "app/PinLink.h"
 #include "app/ScreenReader.h"
 #include "app/SpokenTexts.h"
-#include "engine/Dictionary.h"
-#include "engine/Engine.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
@@ -39,7 +39,6 @@ const QString kFixedFont = QStringLiteral("IPAGothic");
 const QString kProportionalFont = QStringLiteral("IPAPGothic");
 
 constexpr int kInputMaxCharacters = 120;
-constexpr int kCellsPerLine = 20;
 // The window's designed font height; a larger desktop font grows the window
 // and everything in it by the same factor.
 constexpr double kDesignedFontPixels = 12.0;
@@ -124,12 +123,12 @@ MainWindow::MainWindow(Speech& speech, std::unique_ptr<PinLink> pinLink, std::st
       executableFolder_(std::move(executableFolder)),
       settingsFolder_(std::move(settingsFolder)),
       codec_(std::make_unique<Codec>()),
-      engine_(std::make_unique<Engine>(*this)),
-      views_(std::make_unique<Views>()),
+      conversion_(std::make_unique<Conversion>()),
       scale_(desktopFontScale())
 {
     if (!pinLink_)
-        pinLink_ = makeSerialPinLink(*this);
+        pinLink_ = std::make_unique<BrlttyLink>(
+            *this, *this, [this](const char* textSjis) { announceSjis(textSjis); }, makeSerialPinLink(*this));
     if (!screenReader_)
         screenReader_ = makeAtSpiScreenReaderStatus();
     setObjectName(QStringLiteral("Form1"));
@@ -200,6 +199,9 @@ void MainWindow::createControls()
     inputBox_->setObjectName(QStringLiteral("RichEdit1"));
     inputBox_->setFont(pixelFont(kFixedFont, scaled(21), true));
     inputBox_->setFocusPolicy(Qt::StrongFocus);
+    // Typing a new text gives a shared Braille display back to the screen
+    // reader, so that the user can read what they type.
+    connect(inputBox_, &QPlainTextEdit::textChanged, this, [this] { pinLink_->inputEdited(); });
 
     modelLabel_ = label("Label6", QStringLiteral("ピンディス機種"));
     modelSelector_ = selector("ComboBox1", kModelItems);
@@ -466,7 +468,6 @@ void MainWindow::setViewZoom(int percent)
 
 bool MainWindow::start()
 {
-    engine_->cellsPerLine = kCellsPerLine;
     speechAvailable_ = speech_.available();
     loadSettings();
     if (settings_.model > 0)
@@ -476,9 +477,13 @@ bool MainWindow::start()
     selectItem(modelSelector_, settings_.model);
     for (QComboBox* selector : {modelSelector_, speedSelector_, portSelector_})
         selector->repaint();
-    if (loadDictionaries(engine_->dictionary, executableFolder_, *this) != LoadResult::Loaded)
+    tables_ = Tables::load(executableFolder_);
+    if (!tables_->loaded()) {
+        show(tables_->message().c_str(), tables_->caption().c_str());
         return false;
-    engine_->lines.count = 0;
+    }
+    translator_ = std::make_unique<Translator>(*tables_);
+    conversion_->shown = 0;
     return true;
 }
 
@@ -760,16 +765,19 @@ void MainWindow::commitLinkSelector(const LinkSelector& link)
 
 void MainWindow::convertText(const std::string& textSjis)
 {
-    convert(*engine_, textSjis.data(), textSjis.size(), *views_);
-    const Views& views = *views_;
-    if (!views.drawn)
+    const Translation translation = convert(*translator_, textSjis, *conversion_);
+    // The conversion errors, in the order of their characters, once the
+    // translation is done.
+    for (const Diagnostic& error : translation.diagnostics)
+        show(error.text, error.caption);
+    if (!conversion_->drawn)
         return;
-    const auto utf8 = [this](const char* sjis, int length) {
-        return linesFromCrLf(codec_->toUtf8({sjis, static_cast<std::size_t>(length)}));
-    };
-    raisedView_->setPlainText(utf8(views.raised, views.raisedLength));
-    recessedView_->setPlainText(utf8(views.recessed, views.recessedLength));
-    QApplication::clipboard()->setText(utf8(views.clipboard, views.clipboardLength));
+    pinLink_->takeTranslation(translation.cells);
+    const Views& views = conversion_->views;
+    const auto utf8 = [this](const std::string& sjis) { return linesFromCrLf(codec_->toUtf8(sjis)); };
+    raisedView_->setPlainText(utf8(views.raised));
+    recessedView_->setPlainText(utf8(views.recessed));
+    QApplication::clipboard()->setText(utf8(views.clipboard));
     raisedView_->repaint();
     recessedView_->repaint();
 }
@@ -779,11 +787,11 @@ void MainWindow::runPinCommand(PinCommand command)
     const int model = settings_.model;
     switch (command) {
     case PinCommand::Init: pinLink_->initPinDisplay(settings_); break;
-    case PinCommand::SendCurrentLine: pinLink_->sendCurrentLine(model, *engine_); break;
-    case PinCommand::PanLeft: pinLink_->panLeft(model, *engine_); break;
-    case PinCommand::PanRight: pinLink_->panRight(model, *engine_); break;
-    case PinCommand::LineUp: pinLink_->lineUp(model, *engine_); break;
-    case PinCommand::LineDown: pinLink_->lineDown(model, *engine_); break;
+    case PinCommand::SendCurrentLine: pinLink_->sendCurrentLine(model, *conversion_); break;
+    case PinCommand::PanLeft: pinLink_->panLeft(model, *conversion_); break;
+    case PinCommand::PanRight: pinLink_->panRight(model, *conversion_); break;
+    case PinCommand::LineUp: pinLink_->lineUp(model, *conversion_); break;
+    case PinCommand::LineDown: pinLink_->lineDown(model, *conversion_); break;
     }
 }
 

@@ -23,12 +23,13 @@ namespace sorelume {
 
 class Codec;
 class ControlPanel;
-class Engine;
+struct Conversion;
 class InputBox;
 class PinLink;
 class ScreenReaderStatus;
 class Speech;
-struct Views;
+class Tables;
+class Translator;
 
 class MainWindow final : public QMainWindow, public MessageBox {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     // The control that last received the focus (the views included).
     QWidget* currentControl() const { return currentControl_; }
     const Settings& settings() const { return settings_; }
-    Engine& engine() { return *engine_; }
+    Conversion& conversion() { return *conversion_; }
     bool speechAvailable() const { return speechAvailable_; }
     // Size of the dot views' text, in percent of the designed size.
     int viewZoom() const { return viewZoom_; }
@@ -126,8 +127,9 @@ private:
     std::string executableFolder_;
     std::string settingsFolder_;
     std::unique_ptr<Codec> codec_;
-    std::unique_ptr<Engine> engine_;
-    std::unique_ptr<Views> views_;
+    std::unique_ptr<Tables> tables_;
+    std::unique_ptr<Translator> translator_;
+    std::unique_ptr<Conversion> conversion_;
     Settings settings_;
     bool speechAvailable_ = false;
     double scale_ = 1.0;

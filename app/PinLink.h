@@ -2,11 +2,14 @@
 // the order of the window's actions can be watched in tests.
 #pragma once
 
+#include "engine/Cell.h"
+
 #include <memory>
+#include <span>
 
 namespace sorelume {
 
-class Engine;
+struct Conversion;
 class MessageBox;
 struct Settings;
 
@@ -14,13 +17,21 @@ class PinLink {
 public:
     virtual ~PinLink() = default;
     virtual void initPinDisplay(const Settings& settings) = 0;
-    virtual void sendCurrentLine(int model, Engine& engine) = 0;
+    virtual void sendCurrentLine(int model, Conversion& lines) = 0;
     // The Ctrl+Alt arrow commands; each sends the current line when its
     // condition holds.
-    virtual void panLeft(int model, Engine& engine) = 0;
-    virtual void panRight(int model, Engine& engine) = 0;
-    virtual void lineUp(int model, Engine& engine) = 0;
-    virtual void lineDown(int model, Engine& engine) = 0;
+    virtual void panLeft(int model, Conversion& lines) = 0;
+    virtual void panRight(int model, Conversion& lines) = 0;
+    virtual void lineUp(int model, Conversion& lines) = 0;
+    virtual void lineDown(int model, Conversion& lines) = 0;
+
+    // What a display of another width needs to know; the serial models
+    // show the window's own lines and need neither.
+    // The cells of each conversion, before they are broken into the
+    // window's lines.
+    virtual void takeTranslation(std::span<const Cell> /*cells*/) {}
+    // The user starts typing a new text.
+    virtual void inputEdited() {}
 };
 
 // The real link: a serial port (set-up failures go to messages) and the

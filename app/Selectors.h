@@ -16,6 +16,8 @@ inline constexpr SelectorItem kModelItems[] = {
     {"Braille Note BN40A", "ブレイルノートBN40A"},
     {"Braille Note BN46C", "ブレイルノートBN46C"},
     {"Braille Memo BM16", "ブレイルメモBM16"},
+    // Any display that BRLTTY drives, reached through BrlAPI.
+    {"BRLTTY", "BRLTTYの点字ディスプレイ"},
 };
 
 inline constexpr SelectorItem kSpeedItems[] = {

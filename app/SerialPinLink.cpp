@@ -4,6 +4,7 @@
 #include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
 #include "engine/Messages.h"
+#include "layout/Layout.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
@@ -48,12 +49,23 @@ public:
     {
     }
 
-    void initPinDisplay(const Settings& settings) override { display_.initPinDisplay(settings); }
-    void sendCurrentLine(int model, Engine& engine) override { display_.sendCurrentLine(model, engine); }
-    void panLeft(int model, Engine& engine) override { display_.panLeft(model, engine); }
-    void panRight(int model, Engine& engine) override { display_.panRight(model, engine); }
-    void lineUp(int model, Engine& engine) override { display_.lineUp(model, engine); }
-    void lineDown(int model, Engine& engine) override { display_.lineDown(model, engine); }
+    void initPinDisplay(const Settings& settings) override
+    {
+        display_.initPinDisplay(settings.model, settings.port, settings.speed);
+    }
+    void sendCurrentLine(int model, Conversion& lines) override { display_.sendLine(model, lines.currentLine()); }
+    void panLeft(int model, Conversion& lines) override { display_.panLeft(model, lines.currentLine()); }
+    void panRight(int model, Conversion& lines) override { display_.panRight(model, lines.currentLine()); }
+    void lineUp(int model, Conversion& lines) override
+    {
+        if (lines.lineUp())
+            display_.sendLine(model, lines.currentLine());
+    }
+    void lineDown(int model, Conversion& lines) override
+    {
+        if (lines.lineDown())
+            display_.sendLine(model, lines.currentLine());
+    }
 
 private:
     WindowThreadMessages messages_;

@@ -1,8 +1,7 @@
 // One Enter of the window (convert, break and render) and the throughput of
 // the document mode.
 #include "cli/Document.h"
-#include "engine/Engine.h"
-#include "engine/Messages.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -18,11 +17,6 @@ namespace {
 
 using namespace sorelume;
 
-class NoMessages final : public MessageBox {
-public:
-    void show(const char*, const char*) override {}
-};
-
 // 120 characters of mixed Japanese: kanji, hiragana, katakana, full-width
 // digits and Latin letters, punctuation and brackets.
 const char* const kTypicalLine =
@@ -30,26 +24,26 @@ const char* const kTypicalLine =
     "漢字は「漢点字」の８点で書きます。ＪＩＳ規格のコードで２０２４年に、ソフトウェア（Ｓｏｒｅｌｕｍｅ）が"
     "文章を変換しました。";
 
-std::unique_ptr<Engine> loadedEngine(MessageBox& messages)
+std::unique_ptr<Tables> loadedTables()
 {
-    auto engine = std::make_unique<Engine>(messages);
-    if (loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, messages) != LoadResult::Loaded)
+    std::unique_ptr<Tables> tables = Tables::load(SORELUME_DATA_DIR);
+    if (!tables->loaded())
         std::abort();
-    return engine;
+    return tables;
 }
 
 void Enter(benchmark::State& state)
 {
-    NoMessages messages;
     Codec codec;
-    auto engine = loadedEngine(messages);
-    auto views = std::make_unique<Views>();
-    const std::string line = codec.toSjis(firstCharacters(kTypicalLine, InputBuffer::kMaxChars));
+    const std::unique_ptr<Tables> tables = loadedTables();
+    Translator translator(*tables);
+    Conversion conversion;
+    const std::string line = codec.toSjis(firstCharacters(kTypicalLine, Translator::kInputBoxCharacters));
     for (auto _ : state) {
-        convert(*engine, line.data(), line.size(), *views);
-        benchmark::DoNotOptimize(views->raised);
+        convert(translator, line, conversion);
+        benchmark::DoNotOptimize(conversion.views.raised.data());
     }
-    state.counters["lines"] = engine->lines.stored;
+    state.counters["lines"] = conversion.lines.size();
 }
 BENCHMARK(Enter);
 
@@ -76,16 +70,16 @@ std::vector<std::string> documentLines()
 
 void Document(benchmark::State& state)
 {
-    NoMessages messages;
     Codec codec;
-    auto engine = loadedEngine(messages);
+    const std::unique_ptr<Tables> tables = loadedTables();
+    Translator translator(*tables);
     const std::vector<std::string> lines = documentLines();
     long long bytes = 0;
     for (const std::string& line : lines)
         bytes += static_cast<long long>(line.size()) + 1;
     std::string out;
     for (auto _ : state) {
-        DocumentConverter converter(*engine, codec);
+        DocumentConverter converter(translator, codec, 32);
         long number = 0;
         for (const std::string& line : lines) {
             converter.convertLine(line, ++number, out);

@@ -1,6 +1,5 @@
 #include "cli/Output.h"
 
-#include "engine/Engine.h"
 #include "layout/Layout.h"
 
 #include <cerrno>
@@ -28,73 +27,22 @@ bool CheckedOutput::finish()
     return error_ == 0;
 }
 
-void appendCells(const char* codes, const char* classes, const unsigned char* dots, int count, std::string& out)
+void appendCells(std::span<const Cell> cells, std::string& out)
 {
     char line[16];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(line, sizeof line, "%02X %c %02X%02X\n", dots[i], classes[i],
-                      static_cast<unsigned char>(codes[2 * i]), static_cast<unsigned char>(codes[2 * i + 1]));
+    for (const Cell& c : cells) {
+        std::snprintf(line, sizeof line, "%02X %c %02X%02X\n", c.dots, c.kind, static_cast<unsigned char>(c.code[0]),
+                      static_cast<unsigned char>(c.code[1]));
         out += line;
     }
 }
 
-void appendCells(const CellStream& cells, std::string& out)
+void appendStoredLines(const BrailleLines& lines, std::string& out)
 {
-    appendCells(cells.codes, cells.classes, cells.dots, cells.count, out);
-}
-
-void appendStoredLines(const Engine& engine, std::string& out)
-{
-    for (int n = 0; n < engine.lines.stored; ++n) {
-        const StoredLine& line = engine.lines.lines[n];
+    for (int n = 0; n < lines.size(); ++n) {
         out += "line " + std::to_string(n) + "\n";
-        appendCells(line.codes, line.classes, line.dots, line.count, out);
+        appendCells(lines.line(n), out);
     }
-}
-
-namespace {
-
-// The UTF-8 bytes of the Unicode Braille character of every dot byte.
-struct UnicodeCells {
-    char bytes[256][3];
-    constexpr UnicodeCells() : bytes()
-    {
-        // Dot byte bit -> Unicode Braille pattern bit.
-        constexpr unsigned char kPattern[8] = {0x80, 0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01};
-        for (unsigned dot = 0; dot < 256; ++dot) {
-            unsigned pattern = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if (dot & (1u << bit))
-                    pattern |= kPattern[bit];
-            const unsigned codePoint = 0x2800 + pattern;
-            bytes[dot][0] = static_cast<char>(0xE0 | (codePoint >> 12));
-            bytes[dot][1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            bytes[dot][2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-    }
-};
-
-constexpr UnicodeCells kUnicodeCells;
-
-} // namespace
-
-void appendUnicodeCell(unsigned char dot, std::string& out) { out.append(kUnicodeCells.bytes[dot], 3); }
-
-void appendUnicodeLine(const Engine& engine, int line, std::string& out)
-{
-    const StoredLine& stored = engine.lines.lines[line];
-    const int drawn = drawnCellCount(engine, line);
-    const std::size_t at = out.size();
-    out.resize(at + 3 * static_cast<std::size_t>(drawn) + 1);
-    char* to = out.data() + at;
-    for (int i = 0; i < drawn; ++i) {
-        const char* cell = kUnicodeCells.bytes[stored.dots[i]];
-        to[0] = cell[0];
-        to[1] = cell[1];
-        to[2] = cell[2];
-        to += 3;
-    }
-    *to = '\n';
 }
 
 std::string toLf(const std::string& text)

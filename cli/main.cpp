@@ -4,8 +4,7 @@
 #include "cli/Input.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
-#include "engine/Engine.h"
-#include "engine/Messages.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 #include "SorelumeVersion.h"
@@ -16,6 +15,7 @@
 #include <iostream>
 #include <limits.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +26,9 @@ namespace {
 using namespace sorelume;
 
 constexpr const char* kUsage =
-    "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [TEXT ...]\n"
-    "       sorelume-cli [--dict-dir DIR] --document [FILE]\n";
+    "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [--width N]\n"
+    "                    [TEXT ...]\n"
+    "       sorelume-cli [--dict-dir DIR] [--width N] --document [FILE]\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -62,7 +63,7 @@ constexpr const char* kHelp =
     "932 cannot hold is reported by its code point, bytes that are not UTF-8 by\n"
     "their values; either is converted as \"\xE3\x80\x93\".\n"
     "Exit status: 0 done, 1 a data file is missing or the input cannot be read,\n"
-    "2 wrong command line, 3 the output cannot be written.\n";
+    "2 wrong command line, 3 the output cannot be written, 4 out of memory.\n";
 
 enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode };
 
@@ -82,19 +83,12 @@ int inputFailed(const std::string& problem)
     return kInputFailed;
 }
 
-// Messages of the engine, as "CAPTION: TEXT" lines on standard error.
-class StderrMessages final : public MessageBox {
-public:
-    explicit StderrMessages(Codec& codec) : codec_(codec) {}
-    void show(const char* text, const char* caption) override
-    {
-        std::string line = codec_.toUtf8(caption) + ": " + codec_.toUtf8(text) + "\n";
-        std::fputs(line.c_str(), stderr);
-    }
-
-private:
-    Codec& codec_;
-};
+// Shows a message as "CAPTION: TEXT" on standard error (both Shift-JIS).
+void showMessage(Codec& codec, const char* prefix, const char* caption, const char* text)
+{
+    const std::string line = prefix + codec.toUtf8(caption) + ": " + codec.toUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
 
 std::string executableFolder()
 {
@@ -121,37 +115,31 @@ bool parseView(const std::string& name, View& view)
     return false;
 }
 
-struct CellsCapture {
-    std::string* out;
-};
-
-void captureCells(const Engine& engine, void* context)
-{
-    appendCells(engine.cells, *static_cast<CellsCapture*>(context)->out);
-}
-
 class Converter {
 public:
-    Converter(Engine& engine, Codec& codec, View view, CheckedOutput& output)
-        : engine_(engine), codec_(codec), view_(view), output_(output)
+    Converter(Translator& translator, Codec& codec, View view, int width, CheckedOutput& output)
+        : translator_(translator), codec_(codec), view_(view), width_(width), output_(output)
     {
     }
 
     void convertLine(std::string_view utf8)
     {
         std::vector<char32_t> unconvertible;
-        codec_.toSjis(firstCharacters(utf8, InputBuffer::kMaxChars), sjis_, &unconvertible);
+        codec_.toSjis(firstCharacters(utf8, Translator::kInputBoxCharacters), sjis_, &unconvertible);
         for (char32_t c : unconvertible)
             std::fprintf(stderr, "sorelume-cli: %s; \xE3\x80\x93 stands in its place\n",
                          describeUnconvertible(c).c_str());
         out_.clear();
-        CellsCapture capture{&out_};
-        convert(engine_, sjis_.data(), sjis_.size(), *views_, view_ == View::Cells ? captureCells : nullptr,
-                &capture);
-        if (views_->drawn) {
-            raised_ = toLf(codec_.toUtf8(std::string_view(views_->raised, static_cast<std::size_t>(views_->raisedLength))));
-            recessed_ = toLf(codec_.toUtf8(std::string_view(views_->recessed, static_cast<std::size_t>(views_->recessedLength))));
-            clipboard_ = toLf(codec_.toUtf8(std::string_view(views_->clipboard, static_cast<std::size_t>(views_->clipboardLength))));
+        const Translation translation = convert(translator_, sjis_, conversion_, width_);
+        // The window shows its message boxes once the conversion is done.
+        for (const Diagnostic& error : translation.diagnostics)
+            showMessage(codec_, "", error.caption, error.text);
+        if (view_ == View::Cells)
+            appendCells(translation.cells, out_);
+        if (conversion_.drawn) {
+            raised_ = toLf(codec_.toUtf8(conversion_.views.raised));
+            recessed_ = toLf(codec_.toUtf8(conversion_.views.recessed));
+            clipboard_ = toLf(codec_.toUtf8(conversion_.views.clipboard));
         } else {
             // Nothing was converted (an empty text): nothing to show, not
             // the views of the conversion before.
@@ -165,25 +153,26 @@ public:
         case View::Clipboard: out_ = clipboard_; break;
         case View::Cells: out_ += '\n'; break;
         case View::Lines:
-            if (views_->drawn)
-                appendStoredLines(engine_, out_);
+            if (conversion_.drawn)
+                appendStoredLines(conversion_.lines, out_);
             out_ += '\n';
             break;
         case View::Unicode:
-            if (views_->drawn)
-                for (int line = 0; line < engine_.lines.count; ++line)
-                    appendUnicodeLine(engine_, line, out_);
+            if (conversion_.drawn)
+                for (int line = 0; line < conversion_.shown; ++line)
+                    appendUnicodeLine(conversion_.lines.line(line), out_);
             break;
         }
         output_.write(out_);
     }
 
 private:
-    Engine& engine_;
+    Translator& translator_;
     Codec& codec_;
     View view_;
+    int width_;
     CheckedOutput& output_;
-    std::unique_ptr<Views> views_ = std::make_unique<Views>();
+    Conversion conversion_;
     std::string sjis_;
     std::string out_;
     std::string raised_;
@@ -194,9 +183,9 @@ private:
 // The document mode: reads the whole text line by line (LF or CR LF).
 class DocumentRun {
 public:
-    DocumentRun(Engine& engine, Codec& codec, HeldMessages& messages, std::FILE* in, long long size,
+    DocumentRun(Translator& translator, Codec& codec, int width, std::FILE* in, long long size,
                 CheckedOutput& output)
-        : in_(in), output_(output), progress_(stderr, size), converter_(engine, codec, &messages)
+        : in_(in), output_(output), progress_(stderr, size), converter_(translator, codec, width)
     {
         converter_.onUnconvertible = [this](long line, char32_t c) {
             progress_.clear();
@@ -204,6 +193,12 @@ public:
                          "sorelume-cli: line %ld: %s; \xE3\x80\x93 stands in its place\n", line,
                          describeUnconvertible(c).c_str());
         };
+        converter_.onConversionError = [this, &codec](long line, const Diagnostic& error) {
+            progress_.clear();
+            const std::string prefix = "sorelume-cli: line " + std::to_string(line) + ": ";
+            showMessage(codec, prefix.c_str(), error.caption, error.text);
+        };
+        converter_.drain = [this](std::string&) { flush(true); };
     }
 
     void run()
@@ -212,13 +207,17 @@ public:
         std::vector<char> block(1 << 16);
         long long bytesDone = 0;
         std::size_t got;
+        // Where the search for the next line feed goes on: a long line is
+        // searched once, not from its start after every block.
+        std::size_t searched = 0;
         while (!output_.failed() && (got = std::fread(block.data(), 1, block.size(), in_)) > 0) {
             pending.append(block.data(), got);
             std::size_t from = 0;
-            for (std::size_t lf; (lf = pending.find('\n', from)) != std::string::npos; from = lf + 1)
+            for (std::size_t lf; (lf = pending.find('\n', searched)) != std::string::npos; from = searched = lf + 1)
                 convertLine(std::string_view(pending).substr(from, lf - from));
             bytesDone += static_cast<long long>(got);
             pending.erase(0, from);
+            searched = pending.size();
             progress_.update(bytesDone, lines_);
             flush(false);
         }
@@ -266,15 +265,26 @@ long long fileSize(std::FILE* file)
     return static_cast<long long>(info.st_size);
 }
 
+// A Braille page line: what a transcriber's paper and embosser take.
+constexpr int kDocumentWidth = 32;
+// Wider than any Braille display or page; keeps a line's rows in memory.
+constexpr int kMaxWidth = 10000;
+
+bool parseWidth(const std::string& text, int& width)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    width = std::stoi(text);
+    return width >= 1 && width <= kMaxWidth;
+}
+
 int usageError(const char* why)
 {
     std::fprintf(stderr, "sorelume-cli: %s\n%s", why, kUsage);
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runCli(int argc, char** argv)
 {
     if (!standardOutputOpen())
         return outputFailed(EBADF);
@@ -284,6 +294,7 @@ int main(int argc, char** argv)
     std::vector<std::string> texts;
     bool document = false;
     bool haveView = false;
+    int width = 0;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -300,11 +311,16 @@ int main(int argc, char** argv)
             return version.finish() ? 0 : outputFailed(version.error());
         } else if (!optionsDone && arg == "--document") {
             document = true;
-        } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view")) {
+        } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view" || arg == "--width")) {
             if (i + 1 >= argc)
                 return usageError((arg + " needs a value").c_str());
             const std::string value = argv[++i];
-            if (arg == "--dict-dir") {
+            if (arg == "--width") {
+                if (!parseWidth(value, width))
+                    return usageError(("--width needs a whole number from 1 to " + std::to_string(kMaxWidth) +
+                                       ": " + value)
+                                          .c_str());
+            } else if (arg == "--dict-dir") {
                 dictDir = value;
                 haveDictDir = true;
             } else if (!parseView(value, view)) {
@@ -325,27 +341,30 @@ int main(int argc, char** argv)
     if (document && texts.size() > 1)
         return usageError("--document takes one FILE");
 
+    if (width == 0)
+        width = document ? kDocumentWidth : kWindowCellsPerLine;
+
     Codec codec;
-    StderrMessages stderrMessages(codec);
-    HeldMessages messages(stderrMessages);
-    auto engine = std::make_unique<Engine>(messages);
-    if (loadDictionaries(engine->dictionary, haveDictDir ? dictDir : executableFolder(), messages) !=
-        LoadResult::Loaded)
+    const std::unique_ptr<Tables> tables = Tables::load(haveDictDir ? dictDir : executableFolder());
+    if (!tables->loaded()) {
+        showMessage(codec, "", tables->caption().c_str(), tables->message().c_str());
         return 1;
+    }
+    Translator translator(*tables);
 
     CheckedOutput output(stdout);
     if (document) {
         InputFile input(texts.empty() ? "" : texts[0]);
         if (!input.file())
             return inputFailed(input.problem());
-        DocumentRun run(*engine, codec, messages, input.file(), fileSize(input.file()), output);
+        DocumentRun run(translator, codec, width, input.file(), fileSize(input.file()), output);
         run.run();
         if (!output.finish())
             return outputFailed(output.error());
         return input.readToTheEnd() ? 0 : inputFailed(input.problem());
     }
 
-    Converter converter(*engine, codec, view, output);
+    Converter converter(translator, codec, view, width, output);
     if (!texts.empty()) {
         for (const std::string& text : texts)
             if (!output.failed())
@@ -364,4 +383,17 @@ int main(int argc, char** argv)
     if (!output.finish())
         return outputFailed(output.error());
     return input.readToTheEnd() ? 0 : inputFailed(input.problem());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return runCli(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A line too long for the memory at hand: say so, never a crash.
+        std::fputs("sorelume-cli: out of memory\n", stderr);
+        return 4;
+    }
 }

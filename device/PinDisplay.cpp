@@ -1,7 +1,6 @@
 #include "device/PinDisplay.h"
 
 #include "settings/Settings.h"
-#include "engine/Engine.h"
 
 #include <array>
 #include <cstring>
@@ -93,67 +92,44 @@ PinDisplay::PinDisplay(SerialPort& port)
 {
 }
 
-int PinDisplay::initPinDisplay(const Settings& settings)
+int PinDisplay::initPinDisplay(int model, const std::string& port, const std::string& speed)
 {
-    return output_->initialise(settings);
+    return output_->initialise(Settings{port, speed, model});
 }
 
-void PinDisplay::sendCurrentLine(int model, Engine& engine)
+void PinDisplay::sendLine(int model, std::span<const Cell> line)
 {
     if (!isKnownModel(model))
         return;
-    engine.loadLine();
     if (model != kBrailleMemoBM16)
         windowOffset_ = 0;
 
     LineFrame frame;
     frame.model = model;
     frame.count = model == kBrailleMemoBM16 ? kBrailleMemoCells : kBrailleNoteLineCells;
-    // The line's length is that of its code sequence, two bytes a cell.
-    const CellStream& cells = engine.cells;
-    const int lineCells = static_cast<int>(strnlen(cells.codes, sizeof cells.codes) / 2);
+    const std::size_t lineCells = line.size();
     for (int k = 0; k < frame.count; ++k) {
-        const int i = windowOffset_ + k;
-        frame.cells[static_cast<std::size_t>(k)] =
-            i < lineCells && i < CellStream::kCapacity ? pinByte(cells.dots[i]) : 0x00;
+        const std::size_t i = static_cast<std::size_t>(windowOffset_ + k);
+        frame.cells[static_cast<std::size_t>(k)] = i < lineCells ? pinByte(line[i].dots) : 0x00;
     }
     output_->sendLine(frame);
 }
 
-bool PinDisplay::panLeft(int model, Engine& engine)
+bool PinDisplay::panLeft(int model, std::span<const Cell> line)
 {
     if (model != kBrailleMemoBM16)
         return false;
     windowOffset_ = 0;
-    sendCurrentLine(model, engine);
+    sendLine(model, line);
     return true;
 }
 
-bool PinDisplay::panRight(int model, Engine& engine)
+bool PinDisplay::panRight(int model, std::span<const Cell> line)
 {
-    const CellStream& cells = engine.cells;
-    if (model != kBrailleMemoBM16 || strnlen(cells.classes, sizeof cells.classes) <= kBrailleMemoCells)
+    if (model != kBrailleMemoBM16 || line.size() <= static_cast<std::size_t>(kBrailleMemoCells))
         return false;
     windowOffset_ = kPannedWindow;
-    sendCurrentLine(model, engine);
-    return true;
-}
-
-bool PinDisplay::lineUp(int model, Engine& engine)
-{
-    if (engine.lines.current <= 0)
-        return false;
-    --engine.lines.current;
-    sendCurrentLine(model, engine);
-    return true;
-}
-
-bool PinDisplay::lineDown(int model, Engine& engine)
-{
-    if (engine.lines.current >= engine.lines.count - 1)
-        return false;
-    ++engine.lines.current;
-    sendCurrentLine(model, engine);
+    sendLine(model, line);
     return true;
 }
 

@@ -4,15 +4,17 @@
 #pragma once
 
 #include "device/SerialPort.h"
+#include "engine/Cell.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace sorelume {
 
-class Engine;
 struct Settings;
 
 // Model indexes of the settings.
@@ -74,25 +76,24 @@ public:
     // Hands everything it sends to output (a queue, for instance).
     explicit PinDisplay(PinDisplayOutput& output) : output_(&output) {}
 
-    // Opens the link on first use with a model selected (with the port and
-    // speed of settings), then sends that model's start bytes and a blank
-    // frame. Returns 0, or the error code of a failed Braille Note start
-    // sequence, after which nothing more is sent. A model index outside 1..3
-    // opens and sends nothing.
-    int initPinDisplay(const Settings& settings);
+    // Opens the link on first use with a model selected (on port at speed,
+    // as the settings give them), then sends that model's start bytes and a
+    // blank frame. Returns 0, or the error code of a failed Braille Note
+    // start sequence, after which nothing more is sent. A model index
+    // outside 1..3 opens and sends nothing.
+    int initPinDisplay(int model, const std::string& port, const std::string& speed);
 
-    // Loads the current line of the line store into the cell stream and
-    // sends it: the model's line header, then its cells from the window
-    // offset (control dot bytes as blanks, blanks past the end of the line).
-    // Write failures are ignored.
-    void sendCurrentLine(int model, Engine& engine);
+    // Sends a Braille line: the model's line header, then the cells from
+    // the window offset (control dot bytes as blanks, blanks past the end
+    // of the line). A Braille Note shows the line from its start. Write
+    // failures are ignored.
+    void sendLine(int model, std::span<const Cell> line);
 
-    // The Ctrl+Alt arrow commands. Each sends the current line when its
-    // condition holds and returns whether it did anything.
-    bool panLeft(int model, Engine& engine);   // 16-cell model: window to 0
-    bool panRight(int model, Engine& engine);  // 16-cell model, line over 16 cells: window to 14
-    bool lineUp(int model, Engine& engine);    // to the previous stored line
-    bool lineDown(int model, Engine& engine);  // to the next line shown
+    // The Ctrl+Alt left and right arrows on the 16-cell model: the window
+    // moves to 0, or to 14 when the line has more than 16 cells, and the
+    // line is sent again. They return whether they did anything.
+    bool panLeft(int model, std::span<const Cell> line);
+    bool panRight(int model, std::span<const Cell> line);
 
     // Of the serial output that the port constructor makes.
     bool linkOpened() const { return ownOutput_ && ownOutput_->linkOpened(); }

@@ -308,7 +308,7 @@ void Engine::classify(char* current, char* next, char* nextButOne)
     if (twoByte && b0 >= 0xFA) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", charCode(current));
-        messages().show(hex, text::kConversionErrorCaption);
+        reportConversionError(current, hex);
         cells.append(current, kFree, 0);
     } else if (twoByte && b0 >= 0xF4 && b1 <= 0x80) {
         convertUserDefined(current);

@@ -1,6 +1,10 @@
 // The translation driver: walks the input buffer with a window of three
 // characters and handles ends, blanks and the backslash commands itself.
 #include "engine/Engine.h"
+#include "engine/Messages.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace sorelume {
 
@@ -21,7 +25,7 @@ bool isSingle(const char* s, char c) { return s[0] == c && s[1] == 0; }
 // Reads the character windows take from the input buffer.
 class Reader {
 public:
-    explicit Reader(const InputBuffer& input) : bytes_(input.bytes) {}
+    explicit Reader(const InputBuffer& input) : bytes_(input.bytes.data()) {}
 
     // Fills a slot with the next character; an empty slot stays empty.
     void read(char* slot)
@@ -54,24 +58,31 @@ private:
 
 } // namespace
 
-Engine::Engine(MessageBox& messages) : messages_(&messages)
+void Engine::setInput(const char* text, int length, int maxCharacters)
 {
-    dictionary.clear();
-    cells.reset();
-    for (auto& line : lines.lines) {
-        line.codes[0] = 0;
-        line.classes[0] = 0;
-        line.count = 0;
-    }
-    input.bytes[0] = 0;
-}
-
-void Engine::setInput(const char* text, int length)
-{
-    int out = 0;
+    // Room for every byte, CR LF and the four zero bytes of the driver; a
+    // text never needs more, so the loop below writes without checks.
+    input.bytes.resize(static_cast<std::size_t>(length) + 6);
+    char* out = input.bytes.data();
+    int at = 0;
     int chars = 0;
-    for (int i = 0; i < length && chars < InputBuffer::kMaxChars; ++chars) {
-        char b = text[i];
+    if (maxCharacters <= 0) {
+        // No character limit (whole documents): find where the text ends
+        // and copy it at once, then check its last character below.
+        int end = 0;
+        bool lead = false; // the byte before end is the first of two
+        while (end < length && text[end] != '\r' && text[end] != 0) {
+            lead = !lead && isLeadByte(static_cast<std::uint8_t>(text[end]));
+            ++end;
+        }
+        if (lead)
+            --end; // a lead byte without its second byte
+        std::memcpy(out, text, static_cast<std::size_t>(end));
+        at = end;
+        length = 0;
+    }
+    for (int i = 0; i < length && (maxCharacters <= 0 || chars < maxCharacters); ++chars) {
+        const char b = text[i];
         if (b == '\r' || b == 0)
             break;
         if (isLeadByte(static_cast<std::uint8_t>(b))) {
@@ -79,18 +90,29 @@ void Engine::setInput(const char* text, int length)
             // closing carriage return it would swallow the line end.
             if (i + 1 >= length || text[i + 1] == 0)
                 break;
-            input.bytes[out++] = b;
-            input.bytes[out++] = text[i + 1];
+            out[at++] = b;
+            out[at++] = text[i + 1];
             i += 2;
         } else {
-            input.bytes[out++] = b;
+            out[at++] = b;
             i += 1;
         }
     }
-    input.bytes[out++] = '\r';
-    input.bytes[out++] = '\n';
-    input.length = out;
-    input.bytes[out] = 0;
+    out[at++] = '\r';
+    out[at++] = '\n';
+    input.length = at;
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = 0;
+}
+
+void Engine::reportConversionError(const char* character, const char* text)
+{
+    Diagnostic d{};
+    copySlot(d.character, character);
+    d.code = charCode(character);
+    std::snprintf(d.text, sizeof d.text, "%s", text);
+    d.caption = text::kConversionErrorCaption;
+    diagnostics.push_back(d);
 }
 
 void Engine::appendBlankCell() { cells.append("*b", kFree, 0x00); }
@@ -117,19 +139,25 @@ void Engine::translate()
     char next[3] = {1, 0, 0};
     char nextButOne[3] = {1, 0, 0};
 
-    // Step 1: a fresh stream; mode, slash and bracket start afresh, the rest
+    // A fresh stream; mode, slash and bracket start afresh, the rest
     // of the state carries over.
     state.slash = 0;
     state.bracket = 0;
     state.lookahead = 0;
     cells.reset();
+    // A character makes a few cells: room for the usual text at once.
+    cells.reserve(static_cast<std::size_t>(input.length) * 2 + 16);
+    diagnostics.clear();
+    complete = true;
     state.mode = kModeNone;
     state.position = 1;
-    for (int i = 0; i < 4 && input.length + i < InputBuffer::kCapacity; ++i)
-        input.bytes[input.length + i] = 0;
+    if (input.bytes.size() < static_cast<std::size_t>(input.length) + 4)
+        input.bytes.resize(static_cast<std::size_t>(input.length) + 4);
+    for (int i = 0; i < 4; ++i)
+        input.bytes[static_cast<std::size_t>(input.length + i)] = 0;
     Reader reader(input);
 
-    // Step 2.
+    // The window: the current, the next and the next-but-one character.
     reader.read(current);
     reader.read(next);
     reader.read(nextButOne);
@@ -159,12 +187,12 @@ void Engine::translate()
     };
 
     for (;;) {
-        // Step 3.
+        // A full-width space ends a run of capitals.
         if (isChar(current, kIdeographicSpace))
             state.capital = ' ';
 
         bool finish = true;
-        // Step 4: leading blanks.
+        // Blanks at the start of the text: two blank cells that may begin a line.
         if (state.position == 1 && isSpace(current)) {
             cells.append(kSpaceCode, kLeadingBlank, 0);
             cells.append(kSpaceCode, kLeadingBlank, 0);
@@ -174,10 +202,10 @@ void Engine::translate()
             }
         } else {
         stepFive:
-            // Step 5.
+            // The end of the text.
             if (isEmpty(current))
                 return;
-            // Step 6.
+            // The line-end code and "㌻" in the text stand for a line and a page end.
             state.lookahead = 0;
             for (char* slot : {current, next}) {
                 if (isChar(slot, kLineEndCode)) {
@@ -188,15 +216,15 @@ void Engine::translate()
                     slot[1] = 0;
                 }
             }
-            // Step 7.
+            // A page end takes the line end after it.
             if (isSingle(current, '\f') && isSingle(next, '\r')) {
                 state.lookahead = 1;
                 copySlot(next, nextButOne);
             }
             if (isSingle(current, '\n')) {
-                // Step 8: a line feed makes no cell.
+                // A line feed makes no cell.
             } else {
-                // Step 9.
+                // Half-width spaces are blanks; two of them make one.
                 if (isSingle(current, ' ')) {
                     current[0] = kSpaceCode[0];
                     current[1] = kSpaceCode[1];
@@ -207,7 +235,7 @@ void Engine::translate()
                 }
                 bool typedBlank = current[0] == '*' && next[0] == 'B';
                 if (isChar(current, kIdeographicSpace) || typedBlank) {
-                    // Step 10: a blank.
+                    // A blank.
                     unsigned nextIndex = jisIndex(next);
                     if (state.slash == 0 && state.mode == kModeKatakana && (nextIndex < 632 || nextIndex > 717)) {
                         appendKatakanaClose();
@@ -230,7 +258,7 @@ void Engine::translate()
                     }
                 } else if (isSingle(current, '\\') && (isSingle(next, '\\') || static_cast<signed char>(next[0]) < 0x42 ||
                                                        isSingle(next, 'e'))) {
-                    // Step 11: backslash commands. They continue with the
+                    // Backslash commands. They continue with the
                     // new current character and skip the finishing step.
                     finish = false;
                     if (isSingle(next, '\\')) {
@@ -286,7 +314,7 @@ void Engine::translate()
                         refill(nextButOne);
                     }
                 } else if (isSingle(current, '\f') || isSingle(current, '\r')) {
-                    // Step 12: page and line ends.
+                    // Page and line ends.
                     if (state.slash == 0) {
                         if (state.mode == kModeKatakana)
                             appendKatakanaClose();
@@ -304,7 +332,7 @@ void Engine::translate()
         if (!finish)
             continue;
 
-        // Step 13: finishing a character.
+        // Finishing a character: the window moves on.
         state.lastCellBlank = (cells.empty() || cells.lastDot() == 0) ? 1 : 0;
         advance();
         if (isEmpty(current))
@@ -312,8 +340,10 @@ void Engine::translate()
         if (isSingle(current, '\n') && isEmpty(next))
             return;
         ++state.position;
-        if (cells.count > CellStream::kStopAfter)
+        if (stopAfterCells > 0 && cells.size() > stopAfterCells) {
+            complete = false;
             return;
+        }
         readAfterAdvance();
     }
 }

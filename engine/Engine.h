@@ -1,17 +1,19 @@
-// The translation engine: one object that owns the cell stream, the engine
-// state, the line store and the loaded tables. Its translation half lives in
-// engine/, the line breaking and drawing half in layout/.
+// The machinery behind a Translator: the cell stream, the engine state and
+// the converters, one member function per step, so that the converters can
+// be tested one by one. Only engine/ and the engine's tests include this;
+// everything else goes through engine/Translator.h.
 #pragma once
 
-#include "engine/CellStream.h"
+#include "engine/Cell.h"
 #include "engine/Dictionary.h"
 #include "engine/Sjis.h"
+#include "engine/Translator.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sorelume {
-
-class MessageBox;
 
 // Translation modes.
 inline constexpr char kModeNone = ' ';
@@ -38,60 +40,37 @@ struct EngineState {
     char numeralKind = 0;    // kept: ' ' (or 0), 'M', 'N' or '1'
 };
 
-// One Braille line of the line store, mirroring the cell stream.
-struct StoredLine {
-    static constexpr int kMaxCells = 34;
-    char codes[2 * kMaxCells + 2];
-    char classes[kMaxCells + 1];
-    std::uint8_t dots[kMaxCells + 1];
-    int count;
-};
-
-struct LineStore {
-    // Only lines 0 and 1 are shown and sent, but every line of a conversion
-    // is kept (for whole documents); the longest text of 120 characters
-    // stays well below this many lines. Lines beyond it are dropped.
-    static constexpr int kMaxLines = 128;
-    StoredLine lines[kMaxLines];
-    int current = 0;  // current line number
-    int count = 0;    // line count (at most 2 once drawn)
-    int stored = 0;   // lines stored by the last conversion, before the cap
-};
-
-// The input buffer: at most 120 characters of two bytes, CR LF, and four
-// zero bytes written by the driver.
+// The text being translated: Shift-JIS bytes ended with CR LF and four zero
+// bytes. It grows with the longest text seen.
 struct InputBuffer {
-    static constexpr int kMaxChars = 120;
-    static constexpr int kCapacity = 2 * kMaxChars + 2 + 4 + 2;
-    char bytes[kCapacity];
-    int length = 0;
+    std::string bytes;
+    int length = 0; // the text with its CR LF, without the zero bytes
 };
 
 class Engine {
 public:
-    explicit Engine(MessageBox& messages);
+    explicit Engine(const Dictionary& tables) : dictionary(tables) {}
 
-    // --- Tables (loaded once at start) -------------------------------------
-    Dictionary dictionary;
+    // --- Tables (read-only, shared) ----------------------------------------
+    const Dictionary& dictionary;
 
-    // --- Cell stream, state, input -----------------------------------------
+    // --- Cell stream, state, input, conversion errors -----------------------
     CellStream cells;
     EngineState state;
     InputBuffer input;
-    int cellsPerLine = 20;
-
-    // --- Line store (layout/) ---------------------------------------------
-    LineStore lines;
-
-    MessageBox& messages() { return *messages_; }
+    std::vector<Diagnostic> diagnostics;
+    int stopAfterCells = Translator::kInputBoxCells; // 0: no limit
+    bool complete = true; // the last translation reached the end of its text
 
     // Fills the input buffer from a Shift-JIS text: cut at its first
-    // carriage return (respecting two-byte characters) and at 120
-    // characters, then ended with CR LF.
-    void setInput(const char* text, int length);
+    // carriage return (respecting two-byte characters) and after
+    // maxCharacters (0: no cut), then ended with CR LF.
+    void setInput(const char* text, int length, int maxCharacters = Translator::kInputBoxCharacters);
 
     // Translates the input buffer into the cell stream (rebuilt from empty).
     void translate();
+    // Records a conversion error of the current character.
+    void reportConversionError(const char* character, const char* text);
 
     // --- Character dispatch and converters --------------------------------
     void dispatch(char* current, char* next, char* nextButOne);
@@ -130,14 +109,6 @@ public:
     void appendNumericIndicator();   // "*n", 'T', 0x17
     // Uses up the next character: lookahead +1, next-but-one into next.
     void consumeNext(char* next, const char* nextButOne);
-
-    // --- Line breaking (layout/) --------------------------------------------
-    void breakLine();
-    void storeLine();
-    void loadLine();
-
-private:
-    MessageBox* messages_;
 
 };
 

@@ -125,7 +125,7 @@ void Engine::convertUserDefined(const char* current)
     if (number < 0 || number >= Dictionary::kUserDefinedEntries) {
         char text[12];
         std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(number));
-        messages().show(text, text::kConversionErrorCaption);
+        reportConversionError(current, text);
         number = 0;
     }
 

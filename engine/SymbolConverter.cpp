@@ -121,7 +121,7 @@ void Engine::removeTrailingBlank()
     if (cells.empty())
         return;
     state.mode = kModeKana;
-    if (cells.codeIs(cells.count - 1, '*', 'b'))
+    if (cells.codeIs(cells.size() - 1, '*', 'b'))
         cells.removeLast();
 }
 
@@ -366,7 +366,7 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
             state.mode = kModeKana;
         return;
     }
-    if (cells.count > 0 && cells.codeIs(cells.count - 1, '*', 'b') &&
+    if (cells.size() > 0 && cells.codeIs(cells.size() - 1, '*', 'b') &&
         (n[0] == '\f' || n[0] == '\r' || n[0] == '\\'))
         removeTrailingBlank();
     if (isChar(s, kColon)) {

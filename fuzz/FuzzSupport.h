@@ -5,13 +5,16 @@
 
 #include "FuzzCheck.h"
 #include "device/SerialPort.h"
-#include "engine/Engine.h"
+#include "engine/Dictionary.h"
 #include "engine/Messages.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <vector>
 #include <string>
 
 namespace sorelume::fuzz {
@@ -75,49 +78,104 @@ inline bool isClassLetter(char c)
            c == kRestart;
 }
 
-// The three sequences of cells in step: two non-zero-terminated code bytes
-// per cell up to the terminating zero, one known class letter per cell.
-inline void checkCells(const char* codes, const char* classes, int count, int capacity)
+// Every cell has a known class letter and two non-zero code bytes.
+inline void checkCells(std::span<const Cell> cells)
 {
-    SORELUME_CHECK(count >= 0 && count <= capacity, count, capacity);
-    SORELUME_CHECK(classes[count] == 0, count);
-    SORELUME_CHECK(codes[2 * count] == 0, count);
-    SORELUME_CHECK(static_cast<int>(std::strlen(classes)) == count, static_cast<long>(std::strlen(classes)), count);
-    SORELUME_CHECK(static_cast<int>(std::strlen(codes)) == 2 * count, static_cast<long>(std::strlen(codes)), count);
-    for (int i = 0; i < count; ++i)
-        SORELUME_CHECK(isClassLetter(classes[i]), i, classes[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        SORELUME_CHECK(isClassLetter(cells[i].kind), static_cast<long>(i), cells[i].kind);
+        SORELUME_CHECK(cells[i].code[0] != 0 && cells[i].code[1] != 0, static_cast<long>(i));
+    }
 }
 
-inline void checkStream(const CellStream& cells)
+// What holds for a translation: its cells, its stop, its conversion errors.
+inline void checkTranslation(const Translation& t, int stopAfterCells)
 {
-    checkCells(cells.codes, cells.classes, cells.count, CellStream::kCapacity);
+    checkCells(t.cells);
+    // The cell limit is tested after each whole character, which adds a
+    // few cells at most; a complete translation ends in a line end or page
+    // end unless a command used up its carriage return.
+    if (stopAfterCells > 0)
+        SORELUME_CHECK(t.cells.size() <= static_cast<std::size_t>(stopAfterCells) + 64, static_cast<long>(t.cells.size()));
+    if (!t.complete)
+        SORELUME_CHECK(stopAfterCells > 0 && t.cells.size() > static_cast<std::size_t>(stopAfterCells));
+    for (const Diagnostic& d : t.diagnostics) {
+        SORELUME_CHECK(std::strlen(d.text) < sizeof d.text);
+        SORELUME_CHECK(std::strcmp(d.caption, text::kConversionErrorCaption) == 0);
+    }
+}
+
+// Breaking at width keeps every cell in order but the blanks a line may
+// not start with (or that became the line-start mark), adds only the
+// line-start and numeric indicator marks, and gives lines of at least one
+// cell, past width + 1 only blanks made from spaces.
+inline void checkLines(std::span<const Cell> cells, const BrailleLines& lines, int width)
+{
+    std::vector<Cell> stored;
+    for (int l = 0; l < lines.size(); ++l) {
+        const std::span<const Cell> line = lines.line(l);
+        SORELUME_CHECK(!line.empty(), l);
+        checkCells(line);
+        for (std::size_t i = static_cast<std::size_t>(width) + 1; i < line.size(); ++i)
+            SORELUME_CHECK(line[i].codeIs('\x81', '\x40'), l, static_cast<long>(i));
+        stored.insert(stored.end(), line.begin(), line.end());
+    }
+    const auto isMark = [](const Cell& c) { return c.code[0] == '*' && (c.code[1] == 'h' || c.code[1] == 'n'); };
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        for (;;) {
+            if (p < stored.size() && stored[p] == cells[i]) {
+                ++p;
+                break;
+            }
+            // The blank just before a marked group becomes the line-start
+            // mark.
+            if (cells[i].dots == 0 && i + 1 < cells.size() && cells[i + 1].dots != 0 && p < stored.size() &&
+                stored[p].codeIs('*', 'h')) {
+                ++p;
+                break;
+            }
+            if (cells[i].dots == 0 && cells[i].code[1] != 'B')
+                break;
+            if (p < stored.size() && isMark(stored[p])) {
+                ++p;
+                continue;
+            }
+            for (const Cell& c : cells)
+                std::fprintf(stderr, "%02X %c %02X%02X\n", c.dots, c.kind, static_cast<unsigned char>(c.code[0]),
+                             static_cast<unsigned char>(c.code[1]));
+            for (int l = 0; l < lines.size(); ++l) {
+                std::fprintf(stderr, "line %d:", l);
+                for (const Cell& c : lines.line(l))
+                    std::fprintf(stderr, " %02X%c", c.dots, c.kind);
+                std::fprintf(stderr, "\n");
+            }
+            fail("a cell did not reach the lines", static_cast<long>(i), static_cast<long>(p));
+        }
+    }
+    SORELUME_CHECK(p == stored.size(), static_cast<long>(p), static_cast<long>(stored.size()));
 }
 
 // What holds after every Convert command.
-inline void checkAfterConvert(const Engine& engine, const Views& views, bool textGiven)
+inline void checkAfterConvert(const Translation& t, const Conversion& conversion, bool textGiven)
 {
-    const LineStore& lines = engine.lines;
-    SORELUME_CHECK(lines.current == 0, lines.current);
-    SORELUME_CHECK(lines.count >= 0 && lines.count <= 2, lines.count);
-    SORELUME_CHECK(lines.stored >= 0 && lines.stored <= LineStore::kMaxLines, lines.stored);
-    SORELUME_CHECK(views.drawn == textGiven);
-    for (int i = 0; i < lines.stored; ++i) {
-        const StoredLine& line = lines.lines[i];
-        SORELUME_CHECK(line.count <= StoredLine::kMaxCells, i, line.count);
-        checkCells(line.codes, line.classes, line.count, StoredLine::kMaxCells);
-    }
+    SORELUME_CHECK(conversion.current == 0, conversion.current);
+    SORELUME_CHECK(conversion.shown >= 0 && conversion.shown <= 2, conversion.shown);
+    SORELUME_CHECK(conversion.drawn == textGiven);
     if (!textGiven)
         return;
-    for (const int length : {views.raisedLength, views.recessedLength, views.clipboardLength})
-        SORELUME_CHECK(length >= 0 && length < Views::kCapacity, length);
-    SORELUME_CHECK(static_cast<int>(std::strlen(views.raised)) <= views.raisedLength);
-    SORELUME_CHECK(views.raised[views.raisedLength] == 0 || views.raisedLength == 0);
+    checkTranslation(t, Translator::kInputBoxCells);
+    // The window drops an unfinished last line (a text stopped at the cell
+    // limit, or whose line end a command used up).
+    if (t.complete && !t.cells.empty() && t.cells.back().isLineEnd())
+        checkLines(t.cells, conversion.lines, kWindowCellsPerLine);
+    const Views& views = conversion.views;
     // Each shown line: four rows of at least 21 full-width marks and CR LF,
     // then an empty row.
-    if (lines.count > 0)
-        SORELUME_CHECK(views.raisedLength >= lines.count * (4 * (2 * 61 + 2) + 2), views.raisedLength);
+    if (conversion.shown > 0)
+        SORELUME_CHECK(views.raised.size() >= static_cast<std::size_t>(conversion.shown) * (4 * (2 * 61 + 2) + 2),
+                       static_cast<long>(views.raised.size()));
     else
-        SORELUME_CHECK(views.raisedLength == 0 && views.clipboardLength == 0);
+        SORELUME_CHECK(views.raised.empty() && views.clipboard.empty());
 }
 
 } // namespace sorelume::fuzz

@@ -17,16 +17,7 @@ using namespace sorelume::fuzz;
 
 namespace {
 
-struct Tables {
-    CountingMessages messages;
-    std::unique_ptr<Engine> loaded;
-};
-
-Tables& tables()
-{
-    static Tables t;
-    return t;
-}
+std::unique_ptr<Tables> loaded;
 
 constexpr std::uint8_t kControlDots[] = {0x88, 0x89, 0x8A, 0x8C, 0x98, 0xC8};
 
@@ -44,48 +35,40 @@ int frameCells(int model) { return model == 3 ? 16 : 32; }
 // One frame of the current line: exactly 35, 37 or 22 bytes, the cells of
 // the stored line from the window offset, control dot bytes and cells past
 // the line's end as blanks.
-void checkFrame(const RecordingPort& port, int model, const Engine& engine, const PinDisplay& display)
+void checkFrame(const RecordingPort& port, int model, const Conversion& conversion, const PinDisplay& display)
 {
     const int expected = model == 1 ? 35 : model == 2 ? 37 : 22;
     SORELUME_CHECK(port.length == expected, port.length, expected);
-    const StoredLine& line = engine.lines.lines[engine.lines.current];
+    const std::span<const Cell> line = conversion.currentLine();
     const int offset = display.windowOffset();
     SORELUME_CHECK(offset == 0 || (model == 3 && offset == PinDisplay::kPannedWindow), offset, model);
     for (int k = 0; k < frameCells(model); ++k) {
-        const int i = offset + k;
-        const std::uint8_t want = i < line.count ? pinByte(line.dots[i]) : 0;
+        const std::size_t i = static_cast<std::size_t>(offset + k);
+        const std::uint8_t want = i < line.size() ? pinByte(line[i].dots) : 0;
         SORELUME_CHECK(port.bytes[headerLength(model) + k] == want, i, port.bytes[headerLength(model) + k]);
     }
 }
 
 // A command that acted sends one frame; one that did not sends nothing.
 template <typename Command>
-void step(RecordingPort& port, int model, Engine& engine, PinDisplay& display, Command command)
+void step(RecordingPort& port, int model, Conversion& conversion, PinDisplay& display, Command command)
 {
     port.clear();
     const bool acted = command();
     if (acted && model != 0)
-        checkFrame(port, model, engine, display);
+        checkFrame(port, model, conversion, display);
     else
         SORELUME_CHECK(port.length == 0, port.length);
-    SORELUME_CHECK(engine.lines.current >= 0 && engine.lines.current < 2, engine.lines.current);
-}
-
-void afterTranslate(const Engine& engine, void*)
-{
-    checkStream(engine.cells);
-    // Translation stops after the character that passed 255 cells.
-    SORELUME_CHECK(engine.cells.count <= CellStream::kCapacity, engine.cells.count);
+    SORELUME_CHECK(conversion.current >= 0 && conversion.current < 2, conversion.current);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Tables& t = tables();
-    t.loaded = std::make_unique<Engine>(t.messages);
     const std::string folder = dataFolder();
-    if (loadDictionaries(t.loaded->dictionary, folder, t.messages) != LoadResult::Loaded) {
+    loaded = Tables::load(folder);
+    if (!loaded->loaded()) {
         std::fprintf(stderr, "fuzz_convert: the data files are not in %s\n", folder.c_str());
         std::exit(1);
     }
@@ -96,18 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    Tables& t = tables();
-    CountingMessages messages;
-    auto engine = std::make_unique<Engine>(messages);
-    engine->dictionary = t.loaded->dictionary;
-    static Views views;
+    Translator translator(*loaded);
+    static Conversion conversion;
+    conversion = Conversion{};
     RecordingPort port;
     PinDisplay display(port);
 
     const int model = data[0] % 4;
-    Settings settings;
-    settings.model = model;
-    display.initPinDisplay(settings);
+    display.initPinDisplay(model, "", "");
     static constexpr int kInitLength[4] = {0, 49, 57, 30};
     SORELUME_CHECK(port.length == kInitLength[model], port.length, model);
 
@@ -118,22 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (length < left && text[length] != 0)
             ++length;
 
-        const int shownBefore = messages.shown;
-        convert(*engine, text, length, views, afterTranslate, nullptr);
-        checkAfterConvert(*engine, views, length > 0);
         // Only characters that cannot be converted are reported.
-        if (messages.shown != shownBefore)
-            SORELUME_CHECK(messages.lastCaption == text::kConversionErrorCaption);
+        const Translation t = convert(translator, std::string_view(text, length), conversion);
+        checkAfterConvert(t, conversion, length > 0);
 
-        Engine& e = *engine;
-        step(port, model, e, display, [&] {
-            display.sendCurrentLine(model, e);
+        // What the window's link does for Enter and the arrow commands.
+        Conversion& c = conversion;
+        const auto sendCurrent = [&] {
+            display.sendLine(model, c.currentLine());
             return model != 0;
-        });
-        step(port, model, e, display, [&] { return display.lineDown(model, e); });
-        step(port, model, e, display, [&] { return display.panRight(model, e); });
-        step(port, model, e, display, [&] { return display.panLeft(model, e); });
-        step(port, model, e, display, [&] { return display.lineUp(model, e); });
+        };
+        step(port, model, c, display, sendCurrent);
+        step(port, model, c, display, [&] { return c.lineDown() && sendCurrent(); });
+        step(port, model, c, display, [&] { return display.panRight(model, c.currentLine()); });
+        step(port, model, c, display, [&] { return display.panLeft(model, c.currentLine()); });
+        step(port, model, c, display, [&] { return c.lineUp() && sendCurrent(); });
 
         text += length;
         left -= length;

@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile("kanjcodg.tbl", data, size, !(missing & 4));
 
     CountingMessages messages;
-    auto engine = std::make_unique<Engine>(messages);
-    const LoadResult result = loadDictionaries(engine->dictionary, ScratchFolder::folder(), messages);
+    auto dictionary = std::make_unique<Dictionary>();
+    const LoadResult result = loadDictionaries(*dictionary, ScratchFolder::folder(), messages);
 
     // A missing file, or a KIGOU1.DIC short of its six sections, is
     // reported once, in the fixed order, with its message.
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Every table entry stays within its room and is zero-terminated.
-    const Dictionary& d = engine->dictionary;
+    const Dictionary& d = *dictionary;
     for (const auto& e : d.section2)
         SORELUME_CHECK(e[2] == 0);
     for (const auto& e : d.section4)
@@ -129,11 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& r : d.kanji)
         SORELUME_CHECK(r[3] == 0);
 
-    static Views views;
+    const Tables tables(std::move(dictionary));
+    Translator translator(tables);
+    static Conversion conversion;
     for (int round = 0; round < 2; ++round) {
         for (const char* text : kTexts) {
-            convert(*engine, text, std::strlen(text), views, [](const Engine& e, void*) { checkStream(e.cells); });
-            checkAfterConvert(*engine, views, true);
+            const Translation t = convert(translator, text, conversion);
+            checkAfterConvert(t, conversion, true);
         }
     }
     return 0;

@@ -1,34 +1,69 @@
-// The Convert command and the line breaker.
-#include "engine/Engine.h"
+// The line breaker and the Convert command of the window.
 #include "layout/Layout.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace sorelume {
 
 namespace {
 
-constexpr std::uint8_t kPageEndDot = 0x8C;
+// The fewest cells a line keeps when tied cells reach back to its start.
 constexpr int kLowerBound = 6;
+constexpr Cell kLineStartMark{0x01, kTiedNext, {'*', 'h'}};
+constexpr Cell kNumericIndicator{0x17, kTiedNext, {'*', 'n'}};
 
-bool isBlankAtBreak(const CellStream& cells, int i) { return cells.dots[i] == 0 && cells.code1(i) != 'B'; }
-
-// Phase 1: a group of cells marked in the upper row that starts the line
-// gets the line-start mark, unless it shows dot 3 or dot 6.
-void markLineStart(CellStream& cells)
+bool isFullWidthDigit(const Cell& c)
 {
+    // ０..９ and the six code points after them.
+    return static_cast<std::uint8_t>(c.code[0]) == 0x82 && static_cast<std::uint8_t>(c.code[1]) >= 0x4F &&
+           static_cast<std::uint8_t>(c.code[1]) <= 0x5E;
+}
+
+} // namespace
+
+LineBreaker::LineBreaker(std::span<const Cell> cells, int width, bool keepUnfinished)
+    : cells_(cells), width_(width < 1 ? 1 : width), keepUnfinished_(keepUnfinished)
+{
+    for (int i = static_cast<int>(cells.size()) - 1; i >= 0; --i) {
+        if (cells[static_cast<std::size_t>(i)].isLineEnd()) {
+            lastLineEnd_ = i;
+            break;
+        }
+    }
+}
+
+Cell LineBreaker::at(int i) const
+{
+    if (i < head_)
+        return headCell_;
+    const int real = position_ + i - head_;
+    return real == marked_ ? kLineStartMark : cells_[static_cast<std::size_t>(real)];
+}
+
+// Any blank but the typed blank "*B".
+bool LineBreaker::isBlankAtBreak(int i) const
+{
+    const Cell c = at(i);
+    return c.dots == 0 && c.code[1] != 'B';
+}
+
+// A group of cells marked in the upper row that starts the line gets the
+// line-start mark, unless it shows dot 3 or dot 6: it replaces the blank
+// before the group, or stands in front of it.
+void LineBreaker::markLineStart()
+{
+    const int n = count();
     int first = 0;
-    while (first < cells.count && cells.dots[first] == 0)
+    while (first < n && at(first).dots == 0)
         ++first;
-    if (first == cells.count)
+    if (first == n)
         return;
-    const std::uint8_t dot = cells.dots[first];
-    if (dot == kPageEndDot || !(dot & 0x80))
+    const std::uint8_t dots = at(first).dots;
+    if (dots == kPageEndDots || !(dots & 0x80))
         return;
-    auto dotAt = [&](int i) -> std::uint8_t { return i < cells.count ? cells.dots[i] : 0; };
     int end = -1;
     for (int i = first; i <= first + 2; ++i) {
-        if (dotAt(i) & 0x08) {
+        if (dotsAt(i) & 0x08) {
             end = i;
             break;
         }
@@ -36,129 +71,112 @@ void markLineStart(CellStream& cells)
     if (end < 0)
         return;
     for (int i = first; i <= end; ++i)
-        if (dotAt(i) & 0x11)
+        if (dotsAt(i) & 0x11)
             return;
     if (first > 0) {
-        cells.codes[2 * (first - 1)] = '*';
-        cells.codes[2 * (first - 1) + 1] = 'h';
-        cells.classes[first - 1] = kTiedNext;
-        cells.dots[first - 1] = 0x01;
-    } else {
-        cells.insert(0, "*h", kTiedNext, 0x01);
+        marked_ = position_ + first - 1 - head_;
+    } else if (width_ >= 2) {
+        head_ = 1;
+        headCell_ = kLineStartMark;
     }
 }
 
-// Phase 3: how many cells stay on a line that does not hold the rest.
-int breakPoint(const CellStream& cells, int width)
+// How many cells stay on a line that does not hold the rest.
+int LineBreaker::breakPoint() const
 {
-    const int o = width;
-    if (isBlankAtBreak(cells, o))
-        return width + 1;
-    if (cells.isLineEnd(o) || (cells.code0(o) == 0x87 && cells.code1(o) == 0x6E))
-        return width + 1;
-    int k = width;
-    if (cells.classes[o] == kTiedPrevious) {
-        while (cells.classes[k - 1] == kTiedPrevious && k > kLowerBound)
+    const int w = width_;
+    const int n = count();
+    const Cell o = at(w);
+    if (isBlankAtBreak(w) || o.isLineEnd() || o.isPageEnd())
+        return w + 1;
+    const int lowerBound = std::min(kLowerBound, w);
+    int k = w;
+    if (o.kind == kTiedPrevious) {
+        // The run of 'H' cells and the cell they are tied to go on.
+        while (at(k - 1).kind == kTiedPrevious && k > lowerBound)
             --k;
         --k;
     }
-    if (cells.classes[k - 1] == kTiedNext) {
+    if (k >= 1 && at(k - 1).kind == kTiedNext) {
+        // A line does not end with tied cells.
         --k;
-        while (cells.classes[k - 1] == kTiedNext && k > kLowerBound)
+        while (k >= 1 && at(k - 1).kind == kTiedNext && k > lowerBound)
             --k;
     }
-    while (k < cells.count && cells.codeIs(k, '\x81', '\x40'))
+    if (k < 1 + head_)
+        k = w; // a unit wider than the line: cut at the width
+    // Blanks made from spaces stay at the end of this line.
+    while (k < n && at(k).codeIs('\x81', '\x40'))
         ++k;
     return k;
 }
 
-} // namespace
-
-void Engine::storeLine()
+// The first k cells of the rest, copied as one block.
+void LineBreaker::take(int k, std::vector<Cell>& line) const
 {
-    if (lines.current < 0 || lines.current >= LineStore::kMaxLines)
-        return;
-    StoredLine& line = lines.lines[lines.current];
-    const int n = cells.count < StoredLine::kMaxCells ? cells.count : StoredLine::kMaxCells;
-    std::memset(line.dots, 0, sizeof line.dots);
-    std::memcpy(line.codes, cells.codes, 2 * static_cast<std::size_t>(n));
-    line.codes[2 * n] = 0;
-    std::memcpy(line.classes, cells.classes, static_cast<std::size_t>(n));
-    line.classes[n] = 0;
-    std::memcpy(line.dots, cells.dots, static_cast<std::size_t>(n));
-    line.count = n;
+    if (head_)
+        line.push_back(headCell_);
+    const auto begin = cells_.begin() + position_;
+    const auto end = begin + (k - head_);
+    const std::size_t at = line.size();
+    line.insert(line.end(), begin, end);
+    if (marked_ >= position_ && marked_ < position_ + k - head_)
+        line[at + static_cast<std::size_t>(marked_ - position_)] = kLineStartMark;
 }
 
-void Engine::loadLine()
+bool LineBreaker::next(std::vector<Cell>& line)
 {
-    cells.reset();
-    if (lines.current < 0 || lines.current >= LineStore::kMaxLines)
-        return;
-    const StoredLine& line = lines.lines[lines.current];
-    std::memcpy(cells.codes, line.codes, 2 * static_cast<std::size_t>(line.count) + 1);
-    std::memcpy(cells.classes, line.classes, static_cast<std::size_t>(line.count) + 1);
-    std::memcpy(cells.dots, line.dots, static_cast<std::size_t>(line.count));
-    cells.count = line.count;
-}
-
-void Engine::breakLine()
-{
-    markLineStart(cells);
-    const int width = cellsPerLine;
-    if (cells.count <= width) {
-        if (cells.holdsLineEnd()) {
-            storeLine();
-            ++lines.current;
-        }
-        return;
+    line.clear();
+    if (done_ || count() == 0) {
+        done_ = true;
+        return false;
     }
-    const int k = breakPoint(cells, width);
-
-    // Store the first k cells as the line (storeLine copies count cells and
-    // ends the line itself), then keep the rest.
-    const int all = cells.count;
-    cells.count = k;
-    storeLine();
-    cells.count = all;
-    ++lines.current;
-    cells.dropLeading(k);
-
-    int blanks = 0;
-    while (blanks < cells.count && isBlankAtBreak(cells, blanks))
-        ++blanks;
-    cells.dropLeading(blanks);
-
-    if (cells.count > 0 && cells.code0(0) == 0x82 && cells.code1(0) >= 0x4F && cells.code1(0) <= 0x5E)
-        cells.insert(0, "*n", kTiedNext, 0x17);
-}
-
-void breakIntoLines(Engine& engine)
-{
-    while (engine.cells.count > engine.cellsPerLine) {
-        const int before = engine.lines.current;
-        engine.breakLine();
-        if (engine.lines.current == before)
-            break;
+    markLineStart();
+    const int n = count();
+    if (n <= width_) {
+        // The last line: the window keeps it only when it was translated
+        // to its end.
+        done_ = true;
+        if (!keepUnfinished_ && lastLineEnd_ < position_)
+            return false;
+        take(n, line);
+        return true;
     }
-    if (!engine.cells.empty())
-        engine.breakLine();
-    engine.lines.stored = engine.lines.current < LineStore::kMaxLines ? engine.lines.current : LineStore::kMaxLines;
-    engine.lines.count = engine.lines.stored;
+    const int k = breakPoint();
+    take(k, line);
+    position_ += k - head_;
+    head_ = 0;
+    // A new line never begins with a blank other than "*B".
+    while (count() > 0 && isBlankAtBreak(0))
+        ++position_;
+    if (count() > 0 && width_ >= 2 && isFullWidthDigit(at(0))) {
+        head_ = 1;
+        headCell_ = kNumericIndicator;
+    }
+    return true;
 }
 
-void convert(Engine& engine, const char* text, std::size_t length, Views& views, AfterTranslate afterTranslate,
-             void* context)
+void breakLines(std::span<const Cell> cells, int width, bool keepUnfinished, BrailleLines& lines)
 {
-    views.drawn = false;
-    engine.lines.current = 0;
-    if (length == 0 || text[0] == 0)
-        return;
-    engine.setInput(text, static_cast<int>(length));
-    engine.translate();
-    if (afterTranslate)
-        afterTranslate(engine, context);
-    breakIntoLines(engine);
-    render(engine, views);
+    lines.clear();
+    LineBreaker breaker(cells, width, keepUnfinished);
+    std::vector<Cell> line;
+    while (breaker.next(line))
+        lines.add(line);
+}
+
+Translation convert(Translator& translator, std::string_view text, Conversion& conversion, int width)
+{
+    conversion.drawn = false;
+    conversion.current = 0;
+    if (text.empty() || text[0] == 0)
+        return {{}, true, {}};
+    const Translation translation = translator.translate(text, Translator::kInputBox);
+    breakLines(translation.cells, width, false, conversion.lines);
+    conversion.shown = std::min(conversion.lines.size(), kWindowShownLines);
+    render(conversion.lines, conversion.shown, width, conversion.views);
+    conversion.drawn = true;
+    return translation;
 }
 
 } // namespace sorelume

@@ -1,47 +1,156 @@
-// The Convert command, line breaking and the dot views.
+// Braille lines: breaking the cells of a translation into lines of a given
+// width, and drawing lines as dot art, clipboard text or Unicode Braille.
+// Everything here is a function of cells and a width.
 #pragma once
 
+#include "engine/Cell.h"
+#include "engine/Translator.h"
+
 #include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace sorelume {
 
-class Engine;
+// The window's lines: 20 cells, two of them shown.
+inline constexpr int kWindowCellsPerLine = 20;
+inline constexpr int kWindowShownLines = 2;
 
-// What a conversion shows: the raised-side and recessed-side view texts and
-// the clipboard text, all Shift-JIS with CR LF line ends. Fixed room for
-// two Braille lines of up to 34 cells.
-struct Views {
-    static constexpr int kCapacity = 4096;
-    char raised[kCapacity];
-    char recessed[kCapacity];
-    char clipboard[kCapacity];
-    int raisedLength = 0;
-    int recessedLength = 0;
-    int clipboardLength = 0;
-    // Set by each draw: the views and the clipboard hold new text.
-    bool drawn = false;
+// Breaks the cells of one translation into lines, one at a time.
+//
+// A line takes `width` cells, and one more when that cell is a blank, the
+// line end or a page end. Cells tied to their neighbours (class letters
+// 'T' and 'H') are not split across lines, as long as at least four or five
+// cells stay on the line (six at most go back). Blanks made from spaces
+// stay at the end of a line; other blanks do not start one. A line that
+// starts with a group marked in the upper row gets the line-start mark in
+// front, and a number broken across two lines repeats its numeric
+// indicator.
+//
+// Any width from 1 up works. When no break point leaves a cell of the
+// text on the line (a unit of tied cells, say a kanji of three cells, is
+// wider than the line), the line is cut at the width and the unit goes on
+// in the next line: every cell is kept, and every line carries at least one
+// cell of the text, so breaking always ends. The marks the breaker adds
+// need a width of at least 2; at width 1 they are left out.
+class LineBreaker {
+public:
+    // keepUnfinished: keep the last piece also when it holds no line end
+    // (the window drops it: its text was cut off at the cell limit).
+    LineBreaker(std::span<const Cell> cells, int width, bool keepUnfinished = false);
+
+    // Puts the cells of the next line into line; false when none is left.
+    bool next(std::vector<Cell>& line);
+
+private:
+    int count() const { return head_ + static_cast<int>(cells_.size()) - position_; }
+    Cell at(int i) const;
+    std::uint8_t dotsAt(int i) const { return i < count() ? at(i).dots : 0; }
+    bool isBlankAtBreak(int i) const;
+    void markLineStart();
+    int breakPoint() const;
+    void take(int k, std::vector<Cell>& line) const;
+
+    std::span<const Cell> cells_;
+    int width_;
+    bool keepUnfinished_;
+    int position_ = 0;     // first cell of the rest
+    int head_ = 0;         // 1 when a mark stands in front of the rest
+    Cell headCell_{};
+    int marked_ = -1;      // a blank that became the line-start mark
+    int lastLineEnd_ = -1; // the last line-end cell
+    bool done_ = false;
 };
 
-// Called between translation and line breaking, for tools that want the
-// whole cell stream of a conversion.
-using AfterTranslate = void (*)(const Engine&, void* context);
+// The lines of one conversion, stored one after another.
+class BrailleLines {
+public:
+    void clear()
+    {
+        cells_.clear();
+        ends_.clear();
+    }
+    void add(std::span<const Cell> line)
+    {
+        cells_.insert(cells_.end(), line.begin(), line.end());
+        ends_.push_back(static_cast<int>(cells_.size()));
+    }
+    int size() const { return static_cast<int>(ends_.size()); }
+    std::span<const Cell> line(int i) const
+    {
+        const int begin = i == 0 ? 0 : ends_[static_cast<std::size_t>(i - 1)];
+        return std::span<const Cell>(cells_).subspan(static_cast<std::size_t>(begin),
+                                                     static_cast<std::size_t>(ends_[static_cast<std::size_t>(i)] - begin));
+    }
 
-// The Convert command: text is the input box's text in Shift-JIS. An empty
-// text changes nothing but the current line number (views.drawn stays
-// false). Otherwise translates, breaks the stream into the line store and
-// draws lines 0 and 1 into views.
-void convert(Engine& engine, const char* text, std::size_t length, Views& views,
-             AfterTranslate afterTranslate = nullptr, void* context = nullptr);
+private:
+    std::vector<Cell> cells_;
+    std::vector<int> ends_;
+};
 
-// Breaks the cell stream of a translation into the line store (the line
-// breaking steps of convert): sets lines.stored and lines.count to the
-// number of lines stored; the stream keeps the last piece.
-void breakIntoLines(Engine& engine);
+// All lines of cells at width into lines (replacing what it held).
+void breakLines(std::span<const Cell> cells, int width, bool keepUnfinished, BrailleLines& lines);
 
-// Draws the stored lines (at most two) into views; caps the line count.
-void render(Engine& engine, Views& views);
+// The cells of a line that are drawn: up to its first line end (also a
+// forced one); the cells after it are still sent to a pin display.
+std::span<const Cell> drawnCells(std::span<const Cell> line);
 
-// The cells that a stored line draws: up to its first line-end dot byte.
-int drawnCellCount(const Engine& engine, int line);
+// The dot views and the clipboard text (Shift-JIS, CR LF line ends).
+struct Views {
+    std::string raised;   // four rows of "●"/"－" per line, then an empty line
+    std::string recessed; // the mirror image with "○", seen from the back
+    std::string clipboard; // the raised rows folded after 78 bytes
+};
+
+// Draws lines 0 .. count-1; a row is filled with blanks to width cells.
+void render(const BrailleLines& lines, int count, int width, Views& views);
+
+// A cell as a Unicode Braille character (UTF-8): the upper row as dots 1
+// and 4, the Braille dots below it, as the dot art shows them.
+void appendUnicodeCell(std::uint8_t dots, std::string& out);
+// The drawn cells of a line as one text line of Unicode Braille.
+void appendUnicodeLine(std::span<const Cell> line, std::string& out);
+
+// What the window holds after Enter.
+struct Conversion {
+    BrailleLines lines; // every line of the last conversion
+    int shown = 0;      // the line count: lines shown, at most two
+    int current = 0;    // the line the pin display shows
+    Views views;
+    bool drawn = false; // the last Enter drew new views
+
+    // The current line (empty before the first line is stored).
+    std::span<const Cell> currentLine() const
+    {
+        return current >= 0 && current < lines.size() ? lines.line(current) : std::span<const Cell>();
+    }
+    // The Ctrl+Alt up and down arrows: to the previous line, or to the next
+    // line shown; false when there is none.
+    bool lineUp()
+    {
+        if (current <= 0)
+            return false;
+        --current;
+        return true;
+    }
+    bool lineDown()
+    {
+        if (current >= shown - 1)
+            return false;
+        ++current;
+        return true;
+    }
+};
+
+// The Convert command of the window: text is the input box's text in
+// Shift-JIS. An empty text changes nothing but the current line (drawn
+// stays false). Otherwise translates at most 120 characters with the cell
+// limit, breaks into lines of width cells (20 in the window), draws the
+// first two. The translation's
+// cells and conversion errors are returned, for the caller to report.
+Translation convert(Translator& translator, std::string_view text, Conversion& conversion,
+                    int width = kWindowCellsPerLine);
 
 } // namespace sorelume

@@ -1,9 +1,7 @@
 // Draws Braille lines as four rows of full-width marks: the raised side
-// that is read, its mirror image for the recessed side, and the clipboard.
-#include "engine/Engine.h"
+// that is read, its mirror image for the recessed side, and the clipboard;
+// and as Unicode Braille.
 #include "layout/Layout.h"
-
-#include <cstring>
 
 namespace sorelume {
 
@@ -13,137 +11,120 @@ constexpr char kRaisedDot[] = "\x81\x9c";   // ●
 constexpr char kFlat[] = "\x81\x7c";        // －
 constexpr char kRecessedDot[] = "\x81\x9b"; // ○
 constexpr char kSpace[] = "\x81\x40";       // 　
-constexpr int kClipboardFold = 78;
-constexpr std::uint8_t kLineEndDot = 0x98;
-// The longest row: a line of 34 cells, three characters a cell.
-constexpr int kMaxRowChars = 3 * StoredLine::kMaxCells + 1;
+constexpr std::size_t kClipboardFold = 78;
 
-// Appends bytes to a fixed buffer; what does not fit is left out.
-struct Appender {
-    char* buffer;
-    int* length;
-    void add(const char* bytes, int count)
-    {
-        int room = Views::kCapacity - 1 - *length;
-        if (count > room)
-            count = room;
-        if (count <= 0)
-            return;
-        std::memcpy(buffer + *length, bytes, static_cast<std::size_t>(count));
-        *length += count;
-        buffer[*length] = 0;
-    }
-    void add(const char* text) { add(text, static_cast<int>(std::strlen(text))); }
-};
-
-// One row as full-width characters, each kept as its two bytes.
-struct Row {
-    char chars[kMaxRowChars + 64][2];
-    int count = 0;
-    void put(const char* mark)
-    {
-        if (count >= kMaxRowChars + 64)
-            return;
-        chars[count][0] = mark[0];
-        chars[count][1] = mark[1];
-        ++count;
-    }
-};
-
-void buildRow(const std::uint8_t* dots, int cellCount, int row, int cellsPerLine, Row& out)
+// One row of a line: "　", then per cell its left and right mark and "　",
+// then "　" up to 3 x width + 1 characters. Every mark has two bytes.
+void buildRow(std::span<const Cell> cells, int row, int width, std::string& out)
 {
-    out.count = 0;
-    out.put(kSpace);
+    out.clear();
+    out.append(kSpace, 2);
     const int leftBit = 8 - row;
     const int rightBit = 4 - row;
-    for (int i = 0; i < cellCount; ++i) {
-        out.put((dots[i] >> leftBit) & 1 ? kRaisedDot : kFlat);
-        out.put((dots[i] >> rightBit) & 1 ? kRaisedDot : kFlat);
-        out.put(kSpace);
+    for (const Cell& c : cells) {
+        out.append((c.dots >> leftBit) & 1 ? kRaisedDot : kFlat, 2);
+        out.append((c.dots >> rightBit) & 1 ? kRaisedDot : kFlat, 2);
+        out.append(kSpace, 2);
     }
-    while (out.count < 3 * cellsPerLine + 1)
-        out.put(kSpace);
+    const std::size_t full = 2 * (3 * static_cast<std::size_t>(width) + 1);
+    while (out.size() < full)
+        out.append(kSpace, 2);
 }
 
 // The recessed side: the row read backwards from its second-to-last
 // character, behind one leading space, with dots drawn hollow.
-void buildMirror(const Row& row, Row& out)
+void appendMirror(const std::string& row, std::string& out)
 {
-    out.count = 0;
-    out.put(kSpace);
-    for (int i = row.count - 2; i >= 0; --i) {
-        const char* c = row.chars[i];
-        out.put(c[0] == kRaisedDot[0] && c[1] == kRaisedDot[1] ? kRecessedDot : c);
+    out.append(kSpace, 2);
+    for (std::size_t i = row.size() / 2 - 1; i-- > 0;) {
+        const char* c = row.data() + 2 * i;
+        out.append(c[0] == kRaisedDot[0] && c[1] == kRaisedDot[1] ? kRecessedDot : c, 2);
     }
 }
+
+// The UTF-8 bytes of the Unicode Braille character of every dot byte.
+struct UnicodeCells {
+    char bytes[256][3];
+    constexpr UnicodeCells() : bytes()
+    {
+        // Dot byte bit -> Unicode Braille pattern bit.
+        constexpr unsigned char kPattern[8] = {0x80, 0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01};
+        for (unsigned dot = 0; dot < 256; ++dot) {
+            unsigned pattern = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (dot & (1u << bit))
+                    pattern |= kPattern[bit];
+            const unsigned codePoint = 0x2800 + pattern;
+            bytes[dot][0] = static_cast<char>(0xE0 | (codePoint >> 12));
+            bytes[dot][1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            bytes[dot][2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    }
+};
+
+constexpr UnicodeCells kUnicodeCells;
 
 } // namespace
 
-int drawnCellCount(const Engine& engine, int line)
+std::span<const Cell> drawnCells(std::span<const Cell> line)
 {
-    const StoredLine& stored = engine.lines.lines[line];
-    for (int i = 0; i < stored.count; ++i)
-        if (stored.dots[i] == kLineEndDot)
-            return i;
-    return stored.count;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i].dots == kLineEndDots)
+            return line.first(i);
+    return line;
 }
 
-void render(Engine& engine, Views& views)
+void render(const BrailleLines& lines, int count, int width, Views& views)
 {
-    engine.lines.current = 0;
-    if (engine.lines.count > 2)
-        engine.lines.count = 2;
-    views.raisedLength = views.recessedLength = views.clipboardLength = 0;
-    views.raised[0] = views.recessed[0] = views.clipboard[0] = 0;
-    Appender raised{views.raised, &views.raisedLength};
-    Appender recessed{views.recessed, &views.recessedLength};
-    Appender clipboard{views.clipboard, &views.clipboardLength};
-
-    Row row;
-    Row mirror;
-    for (; engine.lines.current < engine.lines.count; ++engine.lines.current) {
-        engine.loadLine();
-        const int drawn = drawnCellCount(engine, engine.lines.current);
-        char firstPart[4 * (kClipboardFold + 2) + 2];
-        char secondPart[4 * (2 * kMaxRowChars + 2) + 2];
-        int firstLength = 0;
-        int secondLength = 0;
+    views.raised.clear();
+    views.recessed.clear();
+    views.clipboard.clear();
+    std::string row;
+    std::string secondPart;
+    for (int n = 0; n < count && n < lines.size(); ++n) {
+        const std::span<const Cell> drawn = drawnCells(lines.line(n));
+        secondPart.clear();
         for (int r = 1; r <= 4; ++r) {
-            buildRow(engine.cells.dots, drawn, r, engine.cellsPerLine, row);
-            buildMirror(row, mirror);
-            const int rowBytes = 2 * row.count;
-            raised.add(&row.chars[0][0], rowBytes);
-            raised.add("\r\n");
-            recessed.add(&mirror.chars[0][0], 2 * mirror.count);
-            recessed.add("\r\n");
-            // The row with its line end, folded after 78 bytes.
-            char withEnd[2 * (kMaxRowChars + 64) + 2];
-            std::memcpy(withEnd, &row.chars[0][0], static_cast<std::size_t>(rowBytes));
-            withEnd[rowBytes] = '\r';
-            withEnd[rowBytes + 1] = '\n';
-            const int total = rowBytes + 2;
-            const int head = total < kClipboardFold ? total : kClipboardFold;
-            std::memcpy(firstPart + firstLength, withEnd, static_cast<std::size_t>(head));
-            firstLength += head;
-            firstPart[firstLength++] = '\r';
-            firstPart[firstLength++] = '\n';
-            if (total > kClipboardFold) {
-                std::memcpy(secondPart + secondLength, withEnd + kClipboardFold,
-                            static_cast<std::size_t>(total - kClipboardFold));
-                secondLength += total - kClipboardFold;
+            buildRow(drawn, r, width, row);
+            views.raised += row;
+            views.raised += "\r\n";
+            appendMirror(row, views.recessed);
+            views.recessed += "\r\n";
+            // The row with its line end, folded after 78 bytes: the first
+            // part of each row now, the rest in a second block.
+            row += "\r\n";
+            if (row.size() <= kClipboardFold) {
+                views.clipboard += row;
+            } else {
+                views.clipboard.append(row, 0, kClipboardFold);
+                secondPart.append(row, kClipboardFold);
             }
+            views.clipboard += "\r\n";
         }
-        firstPart[firstLength++] = '\r';
-        firstPart[firstLength++] = '\n';
-        secondPart[secondLength++] = '\r';
-        secondPart[secondLength++] = '\n';
-        clipboard.add(firstPart, firstLength);
-        clipboard.add(secondPart, secondLength);
-        raised.add("\r\n");
-        recessed.add("\r\n");
+        views.clipboard += "\r\n";
+        views.clipboard += secondPart;
+        views.clipboard += "\r\n";
+        views.raised += "\r\n";
+        views.recessed += "\r\n";
     }
-    engine.lines.current = 0;
-    views.drawn = true;
+}
+
+void appendUnicodeCell(std::uint8_t dots, std::string& out) { out.append(kUnicodeCells.bytes[dots], 3); }
+
+void appendUnicodeLine(std::span<const Cell> line, std::string& out)
+{
+    const std::span<const Cell> drawn = drawnCells(line);
+    const std::size_t at = out.size();
+    out.resize(at + 3 * drawn.size() + 1);
+    char* to = out.data() + at;
+    for (const Cell& c : drawn) {
+        const char* bytes = kUnicodeCells.bytes[c.dots];
+        to[0] = bytes[0];
+        to[1] = bytes[1];
+        to[2] = bytes[2];
+        to += 3;
+    }
+    *to = '\n';
 }
 
 } // namespace sorelume

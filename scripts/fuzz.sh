@@ -6,13 +6,13 @@
 #
 #   scripts/fuzz.sh [SECONDS [TARGET ...]]
 #
-# SECONDS is the time per target (default 60); TARGET is convert, dictionary
-# or settings (default all three). Findings are kept in build-fuzz/findings/.
+# SECONDS is the time per target (default 60); TARGET is convert, dictionary,
+# settings, capi or document (default all five). Findings are kept in build-fuzz/findings/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-convert dictionary settings}
+targets=${*:-convert dictionary settings capi document}
 build=${SORELUME_FUZZ_BUILD:-$top/build-fuzz}
 "$top/scripts/install-deps.sh"
 jobs=${SORELUME_JOBS:-$(nproc)}
@@ -39,6 +39,8 @@ for target in $targets; do
     convert) extra="-dict=$top/fuzz/convert.dict -max_len=1024" ;;
     dictionary) extra="-max_len=32768" ;;
     settings) extra="-max_len=256" ;;
+    capi) extra="-dict=$top/fuzz/convert.dict -max_len=2048" ;;
+    document) extra="-dict=$top/fuzz/convert.dict -max_len=8192" ;;
     *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
   esac
   corpus="$scratch/$target"

@@ -4,7 +4,7 @@
 
 #include "app/PinLink.h"
 #include "device/SerialPort.h"
-#include "engine/Engine.h"
+#include "layout/Layout.h"
 #include "engine/Messages.h"
 #include "settings/Settings.h"
 #include "tests/device/PtyPeer.h"
@@ -64,11 +64,12 @@ private slots:
     {
         sorelume::testing::PtyPeer peer;
         ThreadRecordingMessages messages;
-        auto engine = std::make_unique<Engine>(messages);
+        Conversion conversion; // one empty line: a blank frame
+        conversion.lines.add({});
+        conversion.shown = 1;
         std::unique_ptr<PinLink> link = makeSerialPinLink(messages);
         link->initPinDisplay(settingsFor(peer.path(), 3));
-        engine->lines.count = 1;
-        link->sendCurrentLine(3, *engine);
+        link->sendCurrentLine(3, conversion);
         const sorelume::testing::Bytes expected = sorelume::testing::concat(
             {{0xFF, 0xFF, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00}, sorelume::testing::zeros(16),
              {0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00}, sorelume::testing::zeros(16)});

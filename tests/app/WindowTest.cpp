@@ -5,8 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/PinLink.h"
 #include "app/ScreenReader.h"
+#include "layout/Layout.h"
 #include "settings/Settings.h"
-#include "engine/Engine.h"
 #include "plugins/Recorder.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -70,11 +71,11 @@ public:
     {
         note("init " + std::to_string(s.model) + " " + s.port + " " + s.speed);
     }
-    void sendCurrentLine(int model, Engine&) override { note("send " + std::to_string(model)); }
-    void panLeft(int model, Engine&) override { note("panLeft " + std::to_string(model)); }
-    void panRight(int model, Engine&) override { note("panRight " + std::to_string(model)); }
-    void lineUp(int model, Engine&) override { note("lineUp " + std::to_string(model)); }
-    void lineDown(int model, Engine&) override { note("lineDown " + std::to_string(model)); }
+    void sendCurrentLine(int model, Conversion&) override { note("send " + std::to_string(model)); }
+    void panLeft(int model, Conversion&) override { note("panLeft " + std::to_string(model)); }
+    void panRight(int model, Conversion&) override { note("panRight " + std::to_string(model)); }
+    void lineUp(int model, Conversion&) override { note("lineUp " + std::to_string(model)); }
+    void lineDown(int model, Conversion&) override { note("lineDown " + std::to_string(model)); }
 
 private:
     void note(const std::string& call)
@@ -264,7 +265,37 @@ private slots:
         QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("4117"));  // no line break
         QCOMPARE(spoken(), Texts{"4117"});
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
-        QCOMPARE(form_->engine().lines.count, 1);
+        QCOMPARE(form_->conversion().shown, 1);
+    }
+
+    // Characters without Braille: one box each, in the order of the text,
+    // once the translation is done and before the line goes to the display.
+    void conversionErrorsAreShownInOrderAfterTheTranslation()
+    {
+        start();
+        spoken();
+        QStringList shown;
+        std::vector<std::size_t> pinCallsAtBox;
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(0, answer);
+                return;
+            }
+            shown << box->windowTitle() + " " + box->text();
+            pinCallsAtBox.push_back(pinLog_.size());
+            box->button(QMessageBox::Ok)->click();
+            if (shown.size() < 2)
+                QTimer::singleShot(0, answer);
+        };
+        QTimer::singleShot(0, answer);
+        edit("RichEdit1")->setPlainText(QStringLiteral("髙あⅲ"));
+        key(Qt::Key_Return);
+        QCOMPARE(shown, (QStringList{QStringLiteral("外字変換エラー FBFC"), QStringLiteral("外字変換エラー FA42")}));
+        QCOMPARE(pinCallsAtBox, (std::vector<std::size_t>{0, 0}));
+        // The text, then each box's caption and text, are said before the send.
+        QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 5 spoken"});
+        QVERIFY(!edit("RichEdit2")->toPlainText().isEmpty());
     }
 
     void enterConvertsWhateverModifiersAreHeld_data()
@@ -425,7 +456,7 @@ private slots:
         QVERIFY(edit("RichEdit3")->toPlainText().isEmpty());
         QCOMPARE(QApplication::focusWidget(), edit("RichEdit1"));
         QCOMPARE(spoken(), Texts{kInputPrompt});
-        QCOMPARE(form_->engine().lines.count, 1);  // the line store keeps its lines
+        QCOMPARE(form_->conversion().shown, 1);  // the line store keeps its lines
     }
 
     void exitButtonClosesOnEnter()

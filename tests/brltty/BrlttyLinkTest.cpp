@@ -5,8 +5,7 @@
 #include "app/BrlttyTexts.h"
 #include "settings/Settings.h"
 #include "device/BrailleDots.h"
-#include "engine/Dictionary.h"
-#include "engine/Engine.h"
+#include "engine/Translator.h"
 #include "engine/Messages.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
@@ -35,11 +34,11 @@ using Lines = std::vector<BrlapiDisplay::Line>;
 class RecordingSerialLink final : public PinLink {
 public:
     void initPinDisplay(const Settings& s) override { calls.push_back("init " + std::to_string(s.model)); }
-    void sendCurrentLine(int model, Engine&) override { calls.push_back("send " + std::to_string(model)); }
-    void panLeft(int model, Engine&) override { calls.push_back("panLeft " + std::to_string(model)); }
-    void panRight(int model, Engine&) override { calls.push_back("panRight " + std::to_string(model)); }
-    void lineUp(int model, Engine&) override { calls.push_back("lineUp " + std::to_string(model)); }
-    void lineDown(int model, Engine&) override { calls.push_back("lineDown " + std::to_string(model)); }
+    void sendCurrentLine(int model, Conversion&) override { calls.push_back("send " + std::to_string(model)); }
+    void panLeft(int model, Conversion&) override { calls.push_back("panLeft " + std::to_string(model)); }
+    void panRight(int model, Conversion&) override { calls.push_back("panRight " + std::to_string(model)); }
+    void lineUp(int model, Conversion&) override { calls.push_back("lineUp " + std::to_string(model)); }
+    void lineDown(int model, Conversion&) override { calls.push_back("lineDown " + std::to_string(model)); }
     std::vector<std::string> calls;
 };
 
@@ -47,60 +46,59 @@ public:
 constexpr char kLongText[] =
     "今日は晴れです。明日は１２月１８日で、雨がふるでしょう。かさをもっていきましょう。";
 
-class Conversion {
+// The window's side of a conversion: its translator and its 20-cell lines.
+class WindowConversion {
 public:
-    Conversion() : engine_(std::make_unique<Engine>(messages_))
-    {
-        engine_->cellsPerLine = 20;
-        EXPECT_EQ(loadDictionaries(engine_->dictionary, SORELUME_DATA_DIR, messages_), LoadResult::Loaded);
-    }
-    // Converts as the window does; link (if any) gets the whole stream.
+    WindowConversion() { EXPECT_TRUE(tables_->loaded()); }
+    // Converts as the window does; link (if any) gets the cells.
     void convert(const char* utf8, BrlttyLink* link)
     {
-        const std::string text = codec_.toSjis(utf8);
-        sorelume::convert(*engine_, text.data(), text.size(), views_,
-                          link ? &BrlttyLink::afterTranslate : nullptr, link);
+        const Translation translation = sorelume::convert(translator_, codec_.toSjis(utf8), conversion_);
+        if (link)
+            link->takeTranslation(translation.cells);
     }
-    // The whole stream of text, translated again for the checks.
-    CellStream translate(const char* utf8)
+    // The cells of text, converted again for the checks.
+    std::vector<Cell> translate(const char* utf8)
     {
-        const std::string text = codec_.toSjis(utf8);
-        CellStream stream;
-        sorelume::convert(*engine_, text.data(), text.size(), views_, &copyStream, &stream);
-        return stream;
+        const Translation translation = sorelume::convert(translator_, codec_.toSjis(utf8), conversion_);
+        return std::vector<Cell>(translation.cells.begin(), translation.cells.end());
     }
-    Engine& engine() { return *engine_; }
+    Conversion& lines() { return conversion_; }
 
 private:
-    static void copyStream(const Engine& engine, void* to) { *static_cast<CellStream*>(to) = engine.cells; }
-
-    RecordingMessages messages_;
     Codec codec_;
-    std::unique_ptr<Engine> engine_;
-    Views views_;
+    std::unique_ptr<Tables> tables_ = Tables::load(SORELUME_DATA_DIR);
+    Translator translator_{*tables_};
+    Conversion conversion_;
 };
+
+BrlapiDisplay::Line dotsOf(std::span<const Cell> cells)
+{
+    BrlapiDisplay::Line dots;
+    for (const Cell& cell : cells)
+        dots.push_back(cell.dots);
+    return dots;
+}
 
 TEST(BreakForDisplay, TwentyCellsAsTheWindowAndAnyWidthKeepsEveryCell)
 {
-    Conversion conversion;
-    const CellStream stream = conversion.translate(kLongText);
+    WindowConversion conversion;
+    const std::vector<Cell> stream = conversion.translate(kLongText);
     // The window's own lines of the same text.
-    const Engine& engine = conversion.engine();
+    const BrailleLines& window = conversion.lines().lines;
     const Lines twenty = breakForDisplay(stream, 20);
-    ASSERT_EQ(static_cast<int>(twenty.size()), engine.lines.stored);
-    for (int n = 0; n < engine.lines.stored; ++n) {
-        const StoredLine& line = engine.lines.lines[n];
-        EXPECT_EQ(twenty[static_cast<std::size_t>(n)], BrlapiDisplay::Line(line.dots, line.dots + line.count)) << n;
-    }
+    ASSERT_EQ(static_cast<int>(twenty.size()), window.size());
+    for (int n = 0; n < window.size(); ++n)
+        EXPECT_EQ(twenty[static_cast<std::size_t>(n)], dotsOf(window.line(n))) << n;
 
     int shownCells = 0;
-    for (int i = 0; i < stream.count; ++i)
-        shownCells += displayPattern(stream.dots[i]) != 0;
+    for (const Cell& cell : stream)
+        shownCells += displayPattern(cell.dots) != 0;
     for (int width = 1; width <= 80; ++width) {
         const Lines lines = breakForDisplay(stream, width);
         int shown = 0;
         for (const BrlapiDisplay::Line& line : lines) {
-            EXPECT_LE(static_cast<int>(line.size()), std::max(width, 8) + 1) << width;
+            EXPECT_LE(static_cast<int>(line.size()), width + 1) << width;
             for (std::uint8_t dots : line)
                 shown += displayPattern(dots) != 0;
         }
@@ -136,7 +134,7 @@ protected:
     WatchedClient* client = nullptr;
     RecordingSerialLink* serialLink = nullptr;
     std::unique_ptr<BrlttyLink> link;
-    Conversion conversion;
+    WindowConversion conversion;
 };
 
 TEST_F(BrlttyLinkTest, EnterShowsTheFirstLineBrokenAtTheDisplaysWidthAndItsKeysStep)
@@ -147,7 +145,7 @@ TEST_F(BrlttyLinkTest, EnterShowsTheFirstLineBrokenAtTheDisplaysWidthAndItsKeysS
     ASSERT_GE(lines.size(), 3u);
 
     conversion.convert(kLongText, link.get());
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
     EXPECT_TRUE(device.awaitFrame(frameOf(lines[0]))) << brltty.readLog();
     EXPECT_EQ(link->display().lines(), lines);
 
@@ -156,7 +154,7 @@ TEST_F(BrlttyLinkTest, EnterShowsTheFirstLineBrokenAtTheDisplaysWidthAndItsKeysS
     EXPECT_TRUE(processUntil([&] { return link->display().currentLine() == 1; }));
     EXPECT_TRUE(device.awaitFrame(frameOf(lines[1])));
     // Ctrl+Alt+Down in the window: the line after it.
-    link->lineDown(kBrlttyDisplay, conversion.engine());
+    link->lineDown(kBrlttyDisplay, conversion.lines());
     EXPECT_TRUE(device.awaitFrame(frameOf(lines[2])));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(serialLink->calls.empty());
@@ -166,17 +164,16 @@ TEST_F(BrlttyLinkTest, WithoutTheWholeStreamTheWindowsLinesArePanned)
 {
     select(kBrlttyDisplay);
     conversion.convert(kLongText, nullptr);
-    const StoredLine& stored = conversion.engine().lines.lines[0];
-    const BrlapiDisplay::Line first(stored.dots, stored.dots + stored.count);
+    const BrlapiDisplay::Line first = dotsOf(conversion.lines().lines.line(0));
     ASSERT_GT(first.size(), 16u);
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
     ASSERT_TRUE(device.awaitFrame(frameOf(first)));
     // PanRight on the device, then Ctrl+Alt+Left in the window.
     device.press(FakeBrailleMemo::Shift, 0, FakeBrailleMemo::kShiftF4);
     EXPECT_TRUE(processUntil([&] { return link->display().windowStart() == 16; }));
     EXPECT_TRUE(device.awaitFrame(frameOf(first, 16)));
     device.clear();
-    link->panLeft(kBrlttyDisplay, conversion.engine());
+    link->panLeft(kBrlttyDisplay, conversion.lines());
     EXPECT_TRUE(device.awaitFrame(frameOf(first)));
 }
 
@@ -184,7 +181,7 @@ TEST_F(BrlttyLinkTest, TypingOrLosingTheFocusGivesTheDisplayBack)
 {
     select(kBrlttyDisplay);
     conversion.convert(kLongText, link.get());
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
     ASSERT_TRUE(link->display().holding());
 
     link->inputEdited();
@@ -197,7 +194,7 @@ TEST_F(BrlttyLinkTest, TypingOrLosingTheFocusGivesTheDisplayBack)
 
     // The next conversion takes it; another window's focus gives it back,
     // the window's own focus takes it again.
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
     EXPECT_TRUE(link->display().holding());
     link->setWindowActive(false);
     EXPECT_FALSE(link->display().holding());
@@ -211,8 +208,8 @@ TEST_F(BrlttyLinkTest, BrlttyStoppingAndRestartingIsQuietAndTheLineComesBack)
 {
     select(kBrlttyDisplay);
     conversion.convert(kLongText, link.get());
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
-    link->lineDown(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    link->lineDown(kBrlttyDisplay, conversion.lines());
     const Lines lines = link->display().lines();
     ASSERT_TRUE(device.awaitFrame(frameOf(lines[1])));
 
@@ -235,13 +232,13 @@ TEST_F(BrlttyLinkTest, AnotherModelLetsBrlttyGoAndReachesTheSerialLink)
 {
     select(kBrlttyDisplay);
     conversion.convert(kLongText, link.get());
-    link->sendCurrentLine(kBrlttyDisplay, conversion.engine());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
     ASSERT_TRUE(link->display().holding()) << link->display().connected() << " " << client->paths.size() << " " << client->errorText() << brltty.readLog();
     select(3);
     EXPECT_FALSE(link->display().connected());
-    link->sendCurrentLine(3, conversion.engine());
-    link->panRight(3, conversion.engine());
-    link->lineDown(0, conversion.engine());
+    link->sendCurrentLine(3, conversion.lines());
+    link->panRight(3, conversion.lines());
+    link->lineDown(0, conversion.lines());
     EXPECT_EQ(serialLink->calls, (std::vector<std::string>{"init 3", "send 3", "panRight 3", "lineDown 0"}));
     EXPECT_EQ(link->retryDelay(), -1);
 }
@@ -276,10 +273,10 @@ TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
     EXPECT_EQ(spoken, std::vector<std::string>{spoken::kBrlttyNotRunning});
 
     // Quiet retries; conversions and commands go on without a display.
-    Conversion conversion;
+    WindowConversion conversion;
     conversion.convert(kLongText, &link);
-    link.sendCurrentLine(kBrlttyDisplay, conversion.engine());
-    link.lineDown(kBrlttyDisplay, conversion.engine());
+    link.sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    link.lineDown(kBrlttyDisplay, conversion.lines());
     EXPECT_TRUE(processUntil([&] { return link.retryDelay() >= 2 * BrlttyLink::kFirstRetryDelay; }));
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(spoken.size(), 1u);

@@ -5,8 +5,7 @@
 #include "app/BrlttyLink.h"
 #include "settings/Settings.h"
 #include "device/BrailleDots.h"
-#include "engine/Dictionary.h"
-#include "engine/Engine.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -87,14 +86,14 @@ TEST(XFocus, TheDisplayIsTheWindowsOnlyWhileItHasTheFocus)
     link.initPinDisplay(settings);
     ASSERT_TRUE(messages.shown.empty());
 
-    RecordingMessages engineMessages;
-    auto engine = std::make_unique<Engine>(engineMessages);
-    ASSERT_EQ(loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, engineMessages), LoadResult::Loaded);
+    const std::unique_ptr<Tables> tables = Tables::load(SORELUME_DATA_DIR);
+    ASSERT_TRUE(tables->loaded());
+    Translator translator(*tables);
+    Conversion conversion;
     Codec codec;
-    Views views;
     const std::string text = codec.toSjis("今日は晴れです。明日は１２月１８日で、雨がふるでしょう。");
-    convert(*engine, text.data(), text.size(), views, &BrlttyLink::afterTranslate, &link);
-    link.sendCurrentLine(kBrlttyDisplay, *engine);
+    link.takeTranslation(convert(translator, text, conversion).cells);
+    link.sendCurrentLine(kBrlttyDisplay, conversion);
     const auto lines = link.display().lines();
     ASSERT_GE(lines.size(), 2u);
     const Frame ours = frameOf(lines[0]);

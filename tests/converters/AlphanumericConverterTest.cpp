@@ -99,11 +99,11 @@ TEST_F(AlphanumericConverter, DotLookupFindsDigitsLettersKanaAndGreek)
 
 TEST_F(AlphanumericConverter, DotLookupTakesTheFirstMatchingRecord)
 {
-    engine.dictionary.section1[90] = {459, 0x7F}; // a second record for ０
-    engine.dictionary.indexSection1();
+    dictionary.section1[90] = {459, 0x7F}; // a second record for ０
+    dictionary.indexSection1();
     EXPECT_EQ(engine.dotLookup(sjis("０").c_str()), 0x26);
-    engine.dictionary.section1[47] = {459, 0x1234}; // っ's record now keyed ０
-    engine.dictionary.indexSection1();
+    dictionary.section1[47] = {459, 0x1234}; // っ's record now keyed ０
+    dictionary.indexSection1();
     EXPECT_EQ(engine.dotLookup(sjis("０").c_str()), 0x1234);
 }
 

@@ -118,7 +118,7 @@ void fillSymbolWords(Dictionary& dictionary)
 std::string describe(const Engine& engine)
 {
     std::string out;
-    for (int i = 0; i < engine.cells.count; ++i) {
+    for (int i = 0; i < engine.cells.size(); ++i) {
         if (i)
             out += ' ';
         const char* code = engine.cells.codeAt(i);
@@ -131,9 +131,9 @@ std::string describe(const Engine& engine)
         else
             out += std::string(code, 2);
         out += '/';
-        out += engine.cells.classes[i];
+        out += engine.cells[i].kind;
         out += '/';
-        out += hex2(engine.cells.dots[i]);
+        out += hex2(engine.cells[i].dots);
     }
     return out;
 }

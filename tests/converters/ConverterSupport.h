@@ -48,10 +48,11 @@ std::string describeText(const Engine& engine);
 
 class ConverterTest : public ::testing::Test {
 protected:
-    ConverterTest() : engine(messages)
+    ConverterTest() : engine(dictionary)
     {
-        fillKanaAndLetters(engine.dictionary);
-        fillSymbolWords(engine.dictionary);
+        dictionary.clear();
+        fillKanaAndLetters(dictionary);
+        fillSymbolWords(dictionary);
     }
 
     // One conversion of a UTF-8 text; returns the cells without the line
@@ -63,10 +64,14 @@ protected:
     {
         engine.setInput(bytes.data(), static_cast<int>(bytes.size()));
         engine.translate();
+        // The conversion errors, as the window shows them afterwards.
+        for (const Diagnostic& d : engine.diagnostics)
+            messages.shown.emplace_back(d.text, d.caption);
         return describeText(engine);
     }
 
     RecordingMessages messages;
+    Dictionary dictionary{};
     Engine engine;
 };
 

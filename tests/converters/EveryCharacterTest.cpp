@@ -17,11 +17,11 @@ bool isTrailByte(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 class EveryCharacter : public ::testing::Test {
 protected:
-    EveryCharacter() : engine(messages) {}
+    EveryCharacter() : engine(dictionary) {}
 
     void SetUp() override
     {
-        ASSERT_EQ(loadDictionaries(engine.dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
+        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
     }
 
     // Converts text and checks the stream; returns false on the first fault.
@@ -30,11 +30,13 @@ protected:
         engine.setInput(text.data(), static_cast<int>(text.size()));
         engine.translate();
         const CellStream& cells = engine.cells;
-        const auto classes = static_cast<int>(std::strlen(cells.classes));
-        bool whole = classes == cells.count && std::strlen(cells.codes) == 2u * static_cast<unsigned>(cells.count);
+        // Every cell has a class letter and two code bytes, none of them zero.
+        bool whole = true;
+        for (int i = 0; i < cells.size(); ++i)
+            whole = whole && cells[i].kind != 0 && cells[i].code[0] != 0 && cells[i].code[1] != 0;
         // The text ends with the line end, or with the page end of "㌻",
         // which takes the carriage return after it.
-        const int last = cells.count - 1;
+        const int last = cells.size() - 1;
         whole = whole && last >= 0 &&
                 ((cells.code0(last) == 0x98 && cells.code1(last) == 0x9E) ||
                  (cells.code0(last) == 0x87 && cells.code1(last) == 0x6E));
@@ -46,6 +48,7 @@ protected:
     }
 
     RecordingMessages messages;
+    Dictionary dictionary{};
     Engine engine;
     int conversions = 0;
 };

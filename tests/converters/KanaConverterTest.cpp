@@ -140,8 +140,8 @@ TEST_F(KanaConverter, KatakanaAfterTheSlashCommandClearsTheFlag)
 
 TEST_F(KanaConverter, KanaWithoutACellGetsTheNoEntryDotByte)
 {
-    engine.dictionary.section1[1].key = 0; // あ leaves the table
-    engine.dictionary.indexSection1();
+    dictionary.section1[1].key = 0; // あ leaves the table
+    dictionary.indexSection1();
     EXPECT_EQ(convert("あ"), "あ/N/FF");
 }
 

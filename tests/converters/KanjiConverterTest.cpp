@@ -18,18 +18,18 @@ protected:
         setRecord(2966, {0x24});             // 弌, the first of the second level
         setRecord(6355, {0x26});             // 熙, the last of the second level
         setRecord(6356, {0x34});             // the first extended code
-        std::strcpy(engine.dictionary.section4[0], "37");
-        std::strcpy(engine.dictionary.section4[1], "A0");
-        std::strcpy(engine.dictionary.section4[2], "88");
-        std::strcpy(engine.dictionary.section4[62], "21");
-        std::strcpy(engine.dictionary.section4[63], "22");
-        std::strcpy(engine.dictionary.section4[64], "23");
-        std::strcpy(engine.dictionary.section4[255], "27");
+        std::strcpy(dictionary.section4[0], "37");
+        std::strcpy(dictionary.section4[1], "A0");
+        std::strcpy(dictionary.section4[2], "88");
+        std::strcpy(dictionary.section4[62], "21");
+        std::strcpy(dictionary.section4[63], "22");
+        std::strcpy(dictionary.section4[64], "23");
+        std::strcpy(dictionary.section4[255], "27");
     }
 
     void setRecord(int slot, std::initializer_list<std::uint8_t> cells)
     {
-        std::uint8_t* record = engine.dictionary.kanji[slot];
+        std::uint8_t* record = dictionary.kanji[slot];
         std::memset(record, 0, 4);
         int i = 0;
         for (std::uint8_t dot : cells)
@@ -60,7 +60,7 @@ TEST_F(KanjiConverter, RecordSlotsOfBothLevelsAndTheExtendedCodes)
         if (c.slot == 0)
             EXPECT_EQ(record, nullptr);
         else
-            EXPECT_EQ(record, engine.dictionary.kanji[c.slot]);
+            EXPECT_EQ(record, dictionary.kanji[c.slot]);
     }
 }
 
@@ -100,8 +100,8 @@ TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
 {
     // 0xEB9F moves to 0xF481, the first extended record.
     convertBytes("\xEB\x9F");
-    ASSERT_EQ(engine.cells.count, 2); // the kanji and the line end
-    EXPECT_EQ(engine.cells.dots[0], 0x34);
+    ASSERT_EQ(engine.cells.size(), 2); // the kanji and the line end
+    EXPECT_EQ(engine.cells[0].dots, 0x34);
     EXPECT_EQ(engine.cells.code0(0), 0xF4);
     EXPECT_EQ(engine.cells.code1(0), 0x81);
 }

@@ -22,28 +22,28 @@ struct Sentence {
 void PrintTo(const Sentence& s, std::ostream* os) { *os << s.text; }
 
 // The cells of a stored line, as describe() writes them.
-std::string describeLine(const Engine& engine, int index)
+std::string describeLine(const BrailleLines& lines, int index)
 {
-    static RecordingMessages unused;
+    static Dictionary unused;
     static Engine scratch(unused);
-    const StoredLine& line = engine.lines.lines[index];
     scratch.cells.reset();
-    for (int i = 0; line.classes[i] != 0; ++i)
-        scratch.cells.append(line.codes + 2 * i, line.classes[i], line.dots[i]);
+    for (const Cell& c : lines.line(index))
+        scratch.cells.append(c.code, c.kind, c.dots);
     return describe(scratch);
 }
 
 class Sentences : public ::testing::TestWithParam<Sentence> {
 protected:
-    Sentences() : engine(messages) {}
+    Sentences() : engine(dictionary) {}
 
     void SetUp() override
     {
-        ASSERT_EQ(loadDictionaries(engine.dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded)
+        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded)
             << "data files in " << SORELUME_DATA_DIR;
     }
 
     RecordingMessages messages;
+    Dictionary dictionary{};
     Engine engine;
 };
 
@@ -55,14 +55,16 @@ TEST_P(Sentences, CellsAndLines)
     engine.translate();
     EXPECT_EQ(describe(engine), std::string(s.cells) + " LE/N/98");
 
-    breakIntoLines(engine);
+    BrailleLines lines;
+    breakLines(std::span(engine.cells.data(), static_cast<std::size_t>(engine.cells.size())), kWindowCellsPerLine, false,
+               lines);
     int expectedLines = 0;
     while (expectedLines < 3 && s.lines[expectedLines][0] != 0)
         ++expectedLines;
-    ASSERT_EQ(engine.lines.stored, expectedLines);
+    ASSERT_EQ(lines.size(), expectedLines);
     for (int i = 0; i < expectedLines; ++i)
-        EXPECT_EQ(describeLine(engine, i), s.lines[i]) << "line " << i;
-    EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(describeLine(lines, i), s.lines[i]) << "line " << i;
+    EXPECT_TRUE(engine.diagnostics.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

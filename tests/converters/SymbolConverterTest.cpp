@@ -134,12 +134,12 @@ TEST_F(SymbolConverter, TrailingBlankRemoval)
 
     engine.cells.append("*b", kFree, 0);
     engine.removeTrailingBlank();
-    EXPECT_EQ(engine.cells.count, 0);
+    EXPECT_EQ(engine.cells.size(), 0);
     EXPECT_EQ(engine.state.mode, kModeKana);
 
     engine.cells.append("\x81\x40", kFree, 0); // a typed space is kept
     engine.removeTrailingBlank();
-    EXPECT_EQ(engine.cells.count, 1);
+    EXPECT_EQ(engine.cells.size(), 1);
 }
 
 TEST_F(SymbolConverter, PauseMarkSuppressesTheBlankAfter)

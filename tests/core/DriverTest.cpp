@@ -105,7 +105,7 @@ TEST(Driver, StopsOnceMoreThan255CellsAreHeld)
 {
     EngineFixture f;
     // A five-cell symbol word for "、": 120 of them pass the limit.
-    std::strcpy(f.engine->dictionary.list1[2], "4142434445");
+    std::strcpy(f.dictionary->list1[2], "4142434445");
     std::string text;
     for (int i = 0; i < 120; ++i)
         text += "\u3001";

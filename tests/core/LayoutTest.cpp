@@ -22,16 +22,9 @@ std::vector<Cell> join(std::initializer_list<std::vector<Cell>> parts)
 
 // Breaks a prepared stream as the Convert command does and returns the
 // stored lines.
-std::vector<std::vector<Cell>> breakAll(EngineFixture& f, const std::vector<Cell>& stream)
+std::vector<std::vector<Cell>> breakAll(EngineFixture&, const std::vector<Cell>& stream)
 {
-    f.setStream(stream);
-    Engine& e = *f.engine;
-    e.lines.current = 0;
-    breakIntoLines(e);
-    std::vector<std::vector<Cell>> lines;
-    for (int i = 0; i < e.lines.current; ++i)
-        lines.push_back(cellsOf(e.lines.lines[i]));
-    return lines;
+    return EngineFixture::breakAll(stream);
 }
 
 const Cell kKana{0x40, 'N', "\x82\xa0"};
@@ -156,6 +149,87 @@ TEST(BreakLine, ManyLinesStayInsideTheStore)
     EXPECT_EQ(cells, stream.size());
 }
 
+// --- Other widths ---------------------------------------------------------
+
+bool isAddedMark(const Cell& c) { return c.code == "*h" || c.code == "*n"; }
+bool isBlank(const Cell& c) { return c.dot == 0 && c.code[1] != 'B'; }
+
+// The cells that must survive breaking: all but blanks and marks.
+std::vector<Cell> kept(const std::vector<Cell>& cells)
+{
+    std::vector<Cell> out;
+    for (const Cell& c : cells)
+        if (!isBlank(c) && !isAddedMark(c))
+            out.push_back(c);
+    return out;
+}
+
+TEST(BreakLine, AnyWidthKeepsEveryCellAndEnds)
+{
+    const Cell kanji[3] = {{0x44, 'T', "\x88\x9f"}, {0x12, 'T', "*t"}, {0x21, 'H', "*t"}};
+    const Cell digit{0x40, 'T', kZenkakuOne};
+    const Cell space{0, 'N', kSpace};
+    std::vector<Cell> kanjiRun;
+    for (int i = 0; i < 12; ++i)
+        kanjiRun.insert(kanjiRun.end(), std::begin(kanji), std::end(kanji));
+    const std::vector<std::vector<Cell>> streams = {
+        join({repeat(kKana, 50), {kEnd}}),
+        join({kanjiRun, {kEnd}}),
+        join({{{0x17, 'T', "*n"}}, repeat(digit, 30), {{0x40, 'H', kZenkakuOne}, kEnd}}),
+        join({{{0x80, 'T', "80"}, {0x08, 'H', "08"}, space}, repeat(space, 5), {{0x80, 'T', "80"}, {0x08, 'H', "08"}},
+              repeat(kKana, 7), {kEnd}}),
+        join({repeat(kKana, 3), repeat(space, 45), repeat(kKana, 3), {kEnd}}),
+    };
+    for (const int width : {1, 2, 3, 4, 5, 6, 7, 19, 20, 21, 32, 40, 1000, 1 << 20}) {
+        for (std::size_t s = 0; s < streams.size(); ++s) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", stream " + std::to_string(s));
+            const auto lines = EngineFixture::breakAll(streams[s], width);
+            std::vector<Cell> all;
+            for (const auto& line : lines) {
+                ASSERT_FALSE(line.empty());
+                for (std::size_t i = static_cast<std::size_t>(width) + 1; i < line.size(); ++i)
+                    EXPECT_EQ(line[i].code, kSpace) << "only blanks from spaces go past the width";
+                all.insert(all.end(), line.begin(), line.end());
+            }
+            EXPECT_EQ(kept(all), kept(streams[s]));
+            EXPECT_EQ(all.back(), kEnd);
+        }
+    }
+}
+
+TEST(BreakLine, AUnitWiderThanTheLineIsCutAtTheWidth)
+{
+    const Cell kanji[3] = {{0x44, 'T', "\x88\x9f"}, {0x12, 'T', "*t"}, {0x21, 'H', "*t"}};
+    const std::vector<Cell> stream = {kanji[0], kanji[1], kanji[2], kEnd};
+    EXPECT_EQ(EngineFixture::breakAll(stream, 1),
+              (std::vector<std::vector<Cell>>{{kanji[0]}, {kanji[1]}, {kanji[2], kEnd}}));
+    EXPECT_EQ(EngineFixture::breakAll(stream, 2), (std::vector<std::vector<Cell>>{{kanji[0], kanji[1]}, {kanji[2], kEnd}}));
+    // Where the unit fits, it goes whole to the next line.
+    const std::vector<Cell> after = {kKana, kKana, kanji[0], kanji[1], kanji[2], kEnd};
+    EXPECT_EQ(EngineFixture::breakAll(after, 4),
+              (std::vector<std::vector<Cell>>{{kKana, kKana}, {kanji[0], kanji[1], kanji[2], kEnd}}));
+}
+
+TEST(BreakLine, FortyCellsALine)
+{
+    const auto lines = EngineFixture::breakAll(join({repeat(kKana, 60), {kEnd}}), 40);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 40u);
+    EXPECT_EQ(lines[1], join({repeat(kKana, 20), {kEnd}}));
+}
+
+TEST(BreakLine, MarksNeedAWidthOfTwo)
+{
+    const Cell digit{0x40, 'T', kZenkakuOne};
+    const std::vector<Cell> digits = {{0x17, 'T', "*n"}, digit, digit, {0x40, 'H', kZenkakuOne}, kEnd};
+    EXPECT_EQ(EngineFixture::breakAll(digits, 2)[1][0], (Cell{0x17, 'T', "*n"})) << "the indicator is repeated";
+    int indicators = 0;
+    for (const auto& line : EngineFixture::breakAll(digits, 1))
+        for (const Cell& c : line)
+            indicators += c.code == "*n";
+    EXPECT_EQ(indicators, 1) << "at width 1 no mark is added";
+}
+
 // --- Convert command and drawing ----------------------------------------
 
 std::string repeatText(const std::string& s, int n)
@@ -170,7 +244,7 @@ TEST(Render, WorkedExample4117)
 {
     EngineFixture f;
     f.convertText("4117");
-    EXPECT_EQ(f.engine->lines.count, 1);
+    EXPECT_EQ(f.conversion.shown, 1);
     const std::string space = "\u3000";
     const std::string rows[4] = {"\u3000－－\u3000－－\u3000", "\u3000●－\u3000－●\u3000", "\u3000－－\u3000－●\u3000",
                                  "\u3000－●\u3000●●\u3000"};
@@ -185,12 +259,12 @@ TEST(Render, WorkedExample4117)
     raised += "\r\n";
     recessed += "\r\n";
     Codec c;
-    EXPECT_EQ(c.toUtf8(std::string(f.views->raised, static_cast<std::size_t>(f.views->raisedLength))), raised);
-    EXPECT_EQ(c.toUtf8(std::string(f.views->recessed, static_cast<std::size_t>(f.views->recessedLength))), recessed);
+    EXPECT_EQ(c.toUtf8(f.conversion.views.raised), raised);
+    EXPECT_EQ(c.toUtf8(f.conversion.views.recessed), recessed);
 
     // The clipboard: 39 characters of each row, then the other 22.
-    ASSERT_EQ(f.views->clipboardLength, 508);
-    const std::string sjisRaised(f.views->raised, static_cast<std::size_t>(f.views->raisedLength));
+    ASSERT_EQ(static_cast<int>(f.conversion.views.clipboard.size()), 508);
+    const std::string sjisRaised = f.conversion.views.raised;
     std::string expected;
     std::string second;
     for (int r = 0; r < 4; ++r) {
@@ -199,20 +273,20 @@ TEST(Render, WorkedExample4117)
         second += row.substr(78) + "\r\n";
     }
     expected += "\r\n" + second + "\r\n";
-    EXPECT_EQ(std::string(f.views->clipboard, 508), expected);
+    EXPECT_EQ(f.conversion.views.clipboard.substr(0, 508), expected);
 }
 
 TEST(Render, OnlyTwoLinesAreShown)
 {
     EngineFixture f;
     f.convertText(repeatText("41", 50));
-    EXPECT_EQ(f.engine->lines.stored, 3);
-    EXPECT_EQ(f.engine->lines.count, 2);
-    EXPECT_EQ(f.engine->lines.current, 0);
+    EXPECT_EQ(f.conversion.lines.size(), 3);
+    EXPECT_EQ(f.conversion.shown, 2);
+    EXPECT_EQ(f.conversion.current, 0);
     // Two blocks of four rows and an empty line in each view.
     int lineEnds = 0;
-    for (int i = 0; i < f.views->raisedLength; ++i)
-        lineEnds += f.views->raised[i] == '\n';
+    for (int i = 0; i < static_cast<int>(f.conversion.views.raised.size()); ++i)
+        lineEnds += f.conversion.views.raised[static_cast<std::size_t>(i)] == '\n';
     EXPECT_EQ(lineEnds, 10);
 }
 
@@ -220,8 +294,8 @@ TEST(Render, LineOf21CellsFoldsAt78Bytes)
 {
     EngineFixture f;
     f.convertText(repeatText("41", 20) + "\u3000" + "41");
-    ASSERT_GE(f.engine->lines.count, 1);
-    const std::string clip(f.views->clipboard, static_cast<std::size_t>(f.views->clipboardLength));
+    ASSERT_GE(f.conversion.shown, 1);
+    const std::string clip = f.conversion.views.clipboard;
     // Row of 64 characters: 78 bytes and then 52 bytes with the line end.
     EXPECT_EQ(clip.find("\r\n"), 78u);
     const std::size_t secondBlock = clip.find("\r\n\r\n") + 4;
@@ -232,7 +306,7 @@ TEST(Render, ForcedLineEndStopsTheDrawing)
 {
     EngineFixture f;
     f.convertText("41\\\\42");
-    const std::string raised(f.views->raised, static_cast<std::size_t>(f.views->raisedLength));
+    const std::string raised = f.conversion.views.raised;
     const std::string row2 = raised.substr(124, 122);
     EXPECT_EQ(Codec().toUtf8(row2.substr(0, 8)), "\u3000●－\u3000");
     EXPECT_EQ(Codec().toUtf8(row2.substr(8, 6)), "\u3000\u3000\u3000") << "cells after the forced end are not drawn";
@@ -242,22 +316,22 @@ TEST(Convert, EmptyTextChangesNothingButTheCurrentLine)
 {
     EngineFixture f;
     f.convertText("41");
-    f.engine->lines.current = 1;
-    const std::string before(f.views->raised, static_cast<std::size_t>(f.views->raisedLength));
+    f.conversion.current = 1;
+    const std::string before = f.conversion.views.raised;
     f.convertText("");
-    EXPECT_FALSE(f.views->drawn);
-    EXPECT_EQ(f.engine->lines.current, 0);
-    EXPECT_EQ(f.engine->lines.count, 1);
+    EXPECT_FALSE(f.conversion.drawn);
+    EXPECT_EQ(f.conversion.current, 0);
+    EXPECT_EQ(f.conversion.shown, 1);
 }
 
 TEST(Convert, TextWithoutLineEndGivesNoLineAndEmptyViews)
 {
     EngineFixture f;
     f.convertText("41\\");
-    EXPECT_TRUE(f.views->drawn);
-    EXPECT_EQ(f.engine->lines.count, 0);
-    EXPECT_EQ(f.views->raisedLength, 0);
-    EXPECT_EQ(f.views->clipboardLength, 0);
+    EXPECT_TRUE(f.conversion.drawn);
+    EXPECT_EQ(f.conversion.shown, 0);
+    EXPECT_EQ(static_cast<int>(f.conversion.views.raised.size()), 0);
+    EXPECT_EQ(static_cast<int>(f.conversion.views.clipboard.size()), 0);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Messages.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,59 +53,72 @@ inline void PrintTo(const Cell& cell, std::ostream* os)
 
 inline std::string sjis(const std::string& utf8) { return Codec().toSjis(utf8); }
 
-inline std::vector<Cell> cellsOf(const CellStream& cells)
+inline std::vector<Cell> cellsOf(std::span<const sorelume::Cell> cells)
 {
     std::vector<Cell> out;
-    for (int i = 0; i < cells.count; ++i)
-        out.push_back({cells.dots[i], cells.classes[i], std::string(cells.codes + 2 * i, 2)});
+    for (const sorelume::Cell& c : cells)
+        out.push_back({c.dots, c.kind, std::string(c.code, 2)});
     return out;
 }
 
-inline std::vector<Cell> cellsOf(const StoredLine& line)
-{
-    std::vector<Cell> out;
-    for (int i = 0; i < line.count; ++i)
-        out.push_back({line.dots[i], line.classes[i], std::string(line.codes + 2 * i, 2)});
-    return out;
-}
+inline std::vector<Cell> cellsOf(const CellStream& cells) { return cellsOf(std::span(cells.data(), static_cast<std::size_t>(cells.size()))); }
 
 inline const std::string kLineEnd = "\x98\x9e";
 
-// An engine with a small dictionary: the digits of KIGOU1 section 1 only.
+// A translator with a small dictionary: the digits of KIGOU1 section 1 only.
+// The dictionary stays writable for the tests; engine is the translator's
+// machinery.
 struct EngineFixture {
     RecordingMessages messages;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(messages);
-    std::unique_ptr<Views> views = std::make_unique<Views>();
+    Dictionary* dictionary = nullptr;
+    std::unique_ptr<Tables> tables;
+    std::unique_ptr<Translator> translator;
+    Engine* engine = nullptr;
+    Conversion conversion;
 
     EngineFixture()
     {
+        auto d = std::make_unique<Dictionary>();
+        d->clear();
         static constexpr std::uint8_t kDigits[10] = {0x26, 0x40, 0x60, 0x44, 0x46, 0x42, 0x64, 0x66, 0x62, 0x24};
-        for (int d = 0; d < 10; ++d)
-            engine->dictionary.section1[d + 1] = {static_cast<std::uint16_t>(459 + d), kDigits[d]};
-        engine->dictionary.indexSection1();
+        for (int i = 0; i < 10; ++i)
+            d->section1[i + 1] = {static_cast<std::uint16_t>(459 + i), kDigits[i]};
+        d->indexSection1();
+        dictionary = d.get();
+        tables = std::make_unique<Tables>(std::move(d));
+        translator = std::make_unique<Translator>(*tables);
+        engine = &translator->engine();
     }
 
     // Translates one UTF-8 text as the Convert command does, without breaking.
     std::vector<Cell> translate(const std::string& utf8)
     {
         const std::string text = sjis(utf8);
-        engine->setInput(text.data(), static_cast<int>(text.size()));
-        engine->translate();
-        return cellsOf(engine->cells);
+        return cellsOf(translator->translate(text).cells);
     }
 
     void convertText(const std::string& utf8)
     {
         const std::string text = sjis(utf8);
-        convert(*engine, text.data(), text.size(), *views);
+        // The conversion errors go to messages afterwards, as in the window.
+        const Translation t = convert(*translator, text, conversion);
+        for (const Diagnostic& d : t.diagnostics)
+            messages.show(d.text, d.caption);
     }
 
-    // Puts cells into the stream, for the line breaker.
-    void setStream(const std::vector<Cell>& cells)
+    // The stored lines of breaking cells at width.
+    static std::vector<std::vector<Cell>> breakAll(const std::vector<Cell>& stream, int width = kWindowCellsPerLine,
+                                                   bool keepUnfinished = false)
     {
-        engine->cells.reset();
-        for (const Cell& c : cells)
-            engine->cells.append(c.code.data(), c.cls, static_cast<std::uint8_t>(c.dot));
+        std::vector<sorelume::Cell> cells;
+        for (const Cell& c : stream)
+            cells.push_back({static_cast<std::uint8_t>(c.dot), c.cls, {c.code[0], c.code[1]}});
+        BrailleLines lines;
+        breakLines(cells, width, keepUnfinished, lines);
+        std::vector<std::vector<Cell>> out;
+        for (int i = 0; i < lines.size(); ++i)
+            out.push_back(cellsOf(lines.line(i)));
+        return out;
     }
 };
 

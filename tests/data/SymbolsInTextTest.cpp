@@ -4,8 +4,7 @@
 // tsu, a leader as two small tsu, a mark as a word break, a unit after a
 // number as more digits.
 
-#include "engine/Engine.h"
-#include "engine/Messages.h"
+#include "engine/Translator.h"
 #include "text/Codec.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +16,6 @@
 
 namespace sorelume {
 namespace {
-
-class IgnoredMessages final : public MessageBox {
-public:
-    void show(const char*, const char*) override { ++count; }
-    int count = 0;
-};
 
 // "1 56 0" -> dot bytes 0x40 0x03 0x00 (bit 6 dot 1 ... bit 0 dot 6).
 std::vector<int> dotBytes(const std::string& dotNumbers)
@@ -47,31 +40,27 @@ struct Sentence {
 
 void PrintTo(const Sentence& s, std::ostream* os) { *os << s.text; }
 
-// A fresh engine per sentence, so that no state carries over.
+// A fresh translator per sentence, so that no state carries over.
 class SymbolsInText : public ::testing::TestWithParam<Sentence> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
-    }
+    void SetUp() override { ASSERT_TRUE(tables->loaded()); }
 
-    IgnoredMessages messages;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(messages);
+    std::unique_ptr<Tables> tables = Tables::load(SORELUME_DATA_DIR);
 };
 
 TEST_P(SymbolsInText, EveryCell)
 {
     const std::string text = Codec().toSjis(GetParam().text);
-    engine->setInput(text.data(), static_cast<int>(text.size()));
-    engine->translate();
+    Translator translator(*tables);
+    const Translation translation = translator.translate(text);
     std::vector<int> got;
-    for (int i = 0; i < engine->cells.count; ++i)
-        got.push_back(engine->cells.dots[i]);
+    for (const Cell& cell : translation.cells)
+        got.push_back(cell.dots);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back(), 0x98); // the line end
     got.pop_back();
     EXPECT_EQ(got, dotBytes(GetParam().cells));
-    EXPECT_EQ(messages.count, 0);
+    EXPECT_TRUE(translation.diagnostics.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

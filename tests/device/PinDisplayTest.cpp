@@ -4,7 +4,7 @@
 #include "device/PinDisplay.h"
 #include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
-#include "engine/Engine.h"
+#include "layout/Layout.h"
 #include "tests/device/PtyPeer.h"
 
 #include <cerrno>
@@ -42,7 +42,7 @@ Bytes numberedCells(int count)
     return dots;
 }
 
-// A pin display on a pseudo-terminal, with an engine whose line store the
+// A pin display on a pseudo-terminal, with the window's lines, which the
 // test fills by hand.
 struct Rig {
     PtyPeer peer;
@@ -50,33 +50,39 @@ struct Rig {
     PosixSerialPort real{messages};
     WatchedPort port{real};
     PinDisplay display{port};
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(messages);
+    Conversion lines;
     std::string portSetting = peer.path();
 
-    int init(int model)
-    {
-        Settings settings;
-        settings.port = portSetting;
-        settings.speed = "9600";
-        settings.model = model;
-        return display.initPinDisplay(settings);
-    }
+    int init(int model) { return display.initPinDisplay(model, portSetting, "9600"); }
 
-    // Stores a line of the given dot bytes; the line count covers it.
+    // Stores the next line, of the given dot bytes; the line count covers it.
     void storeLine(int index, const Bytes& dots)
     {
-        StoredLine& line = engine->lines.lines[index];
-        const int count = static_cast<int>(dots.size());
-        for (int i = 0; i < count; ++i) {
-            line.codes[2 * i] = 'a';
-            line.codes[2 * i + 1] = 'b';
-            line.classes[i] = 'N';
-            line.dots[i] = dots[static_cast<std::size_t>(i)];
-        }
-        line.codes[2 * count] = 0;
-        line.classes[count] = 0;
-        line.count = count;
-        engine->lines.count = std::max(engine->lines.count, index + 1);
+        ASSERT_EQ(index, lines.lines.size());
+        std::vector<Cell> line;
+        for (std::uint8_t d : dots)
+            line.push_back({d, 'N', {'a', 'b'}});
+        lines.lines.add(line);
+        lines.shown = std::max(lines.shown, index + 1);
+    }
+
+    // What the window's link does for Enter and the arrow commands.
+    void sendCurrentLine(int model) { display.sendLine(model, lines.currentLine()); }
+    bool panLeft(int model) { return display.panLeft(model, lines.currentLine()); }
+    bool panRight(int model) { return display.panRight(model, lines.currentLine()); }
+    bool lineUp(int model)
+    {
+        if (!lines.lineUp())
+            return false;
+        sendCurrentLine(model);
+        return true;
+    }
+    bool lineDown(int model)
+    {
+        if (!lines.lineDown())
+            return false;
+        sendCurrentLine(model);
+        return true;
     }
 };
 
@@ -123,13 +129,11 @@ TEST(SendCurrentLine, SendsEachModelsLineFrame)
         Rig rig;
         rig.storeLine(0, numberedCells(5));
         rig.storeLine(1, line);
-        rig.engine->lines.current = 1;
+        rig.lines.current = 1;
         rig.init(c.model);
         rig.peer.readAll();
-        rig.display.sendCurrentLine(c.model, *rig.engine);
+        rig.sendCurrentLine(c.model);
         EXPECT_EQ(rig.peer.readAll(), c.frame);
-        // The line went through the cell stream.
-        EXPECT_EQ(rig.engine->cells.count, 20);
     }
 }
 
@@ -154,7 +158,7 @@ TEST(SendCurrentLine, BlanksOnlyTheControlDotBytes)
         rig.storeLine(0, line);
         rig.init(c.model);
         rig.peer.readAll();
-        rig.display.sendCurrentLine(c.model, *rig.engine);
+        rig.sendCurrentLine(c.model);
         EXPECT_EQ(rig.peer.readAll(), c.frame);
     }
 }
@@ -167,14 +171,14 @@ TEST(PinDisplay, ModelNoneOrUnknownOpensAndSendsNothing)
         rig.storeLine(0, numberedCells(20));
         rig.storeLine(1, numberedCells(3));
         EXPECT_EQ(rig.init(model), 0);
-        rig.display.sendCurrentLine(model, *rig.engine);
-        EXPECT_FALSE(rig.display.panLeft(model, *rig.engine));
-        EXPECT_FALSE(rig.display.panRight(model, *rig.engine));
+        rig.sendCurrentLine(model);
+        EXPECT_FALSE(rig.panLeft(model));
+        EXPECT_FALSE(rig.panRight(model));
         // The line commands still move through the lines.
-        EXPECT_TRUE(rig.display.lineDown(model, *rig.engine));
-        EXPECT_EQ(rig.engine->lines.current, 1);
-        EXPECT_TRUE(rig.display.lineUp(model, *rig.engine));
-        EXPECT_EQ(rig.engine->lines.current, 0);
+        EXPECT_TRUE(rig.lineDown(model));
+        EXPECT_EQ(rig.lines.current, 1);
+        EXPECT_TRUE(rig.lineUp(model));
+        EXPECT_EQ(rig.lines.current, 0);
 
         EXPECT_EQ(rig.port.opens, 0);
         EXPECT_EQ(rig.port.writeCalls, 0);
@@ -220,10 +224,10 @@ TEST(PinDisplay, AnUnopenablePortIsReportedOnceAndNothingIsSent)
     EXPECT_EQ(rig.init(1), EBADF);
     EXPECT_EQ(rig.init(3), 0);
     EXPECT_EQ(rig.init(2), EBADF);
-    rig.display.sendCurrentLine(3, *rig.engine);
-    EXPECT_TRUE(rig.display.panRight(3, *rig.engine));
-    EXPECT_TRUE(rig.display.lineDown(3, *rig.engine));
-    EXPECT_EQ(rig.engine->cells.count, 4);
+    rig.sendCurrentLine(3);
+    EXPECT_TRUE(rig.panRight(3));
+    EXPECT_TRUE(rig.lineDown(3));
+    EXPECT_EQ(rig.lines.currentLine().size(), 4u);
 
     EXPECT_EQ(rig.port.opens, 1);
     EXPECT_EQ(rig.port.bytesWritten, 0);
@@ -256,10 +260,10 @@ TEST(PinDisplay, PansTheSixteenCellWindow)
         rig.storeLine(0, numberedCells(c.lineCells));
         rig.init(3);
         rig.peer.readAll();
-        rig.display.sendCurrentLine(3, *rig.engine);
+        rig.sendCurrentLine(3);
         EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
 
-        EXPECT_EQ(rig.display.panRight(3, *rig.engine), c.pansRight);
+        EXPECT_EQ(rig.panRight(3), c.pansRight);
         if (c.pansRight) {
             EXPECT_EQ(rig.display.windowOffset(), 14);
             EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, c.panned}));
@@ -268,7 +272,7 @@ TEST(PinDisplay, PansTheSixteenCellWindow)
             EXPECT_TRUE(rig.peer.silent());
         }
 
-        EXPECT_TRUE(rig.display.panLeft(3, *rig.engine));
+        EXPECT_TRUE(rig.panLeft(3));
         EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
     }
 }
@@ -281,20 +285,20 @@ TEST(PinDisplay, KeepsThePannedWindowUntilABrailleNoteLineIsSent)
     rig.storeLine(0, numberedCells(20));
     rig.storeLine(1, numberedCells(18));
     rig.init(3);
-    rig.display.sendCurrentLine(3, *rig.engine);
-    ASSERT_TRUE(rig.display.panRight(3, *rig.engine));
+    rig.sendCurrentLine(3);
+    ASSERT_TRUE(rig.panRight(3));
     rig.init(1);
     rig.init(3);
     rig.peer.readAll();
-    EXPECT_TRUE(rig.display.lineDown(3, *rig.engine));
+    EXPECT_TRUE(rig.lineDown(3));
     EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, Bytes{15, 16, 17, 18}, zeros(12)}));
 
     rig.init(1);
-    rig.display.sendCurrentLine(1, *rig.engine);
+    rig.sendCurrentLine(1);
     EXPECT_EQ(rig.display.windowOffset(), 0);
     rig.init(3);
     rig.peer.readAll();
-    rig.display.sendCurrentLine(3, *rig.engine);
+    rig.sendCurrentLine(3);
     EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, numberedCells(16)}));
 }
 
@@ -303,14 +307,14 @@ TEST(PinDisplay, PanLeftBeforeAnyConversionSendsABlankLine)
     Rig rig;
     rig.init(3);
     rig.peer.readAll();
-    EXPECT_TRUE(rig.display.panLeft(3, *rig.engine));
+    EXPECT_TRUE(rig.panLeft(3));
     EXPECT_EQ(rig.peer.readAll(), concat({kBM16Header, zeros(16)}));
 }
 
 // The arrow commands act, and send, only when their condition holds.
 TEST(PinDisplay, ArrowCommandsKeepToTheirConditions)
 {
-    using Command = bool (PinDisplay::*)(int, Engine&);
+    using Command = bool (Rig::*)(int);
     const struct {
         const char* name;
         Command command;
@@ -320,30 +324,30 @@ TEST(PinDisplay, ArrowCommandsKeepToTheirConditions)
         bool acts;
         int currentAfter;
     } cases[] = {
-        {"up on line 0", &PinDisplay::lineUp, 1, 0, 2, false, 0},
-        {"up on line 1", &PinDisplay::lineUp, 1, 1, 2, true, 0},
-        {"down on the last line", &PinDisplay::lineDown, 2, 1, 2, false, 1},
-        {"down with no lines", &PinDisplay::lineDown, 3, 0, 0, false, 0},
-        {"down on line 0", &PinDisplay::lineDown, 3, 0, 2, true, 1},
-        {"left on BN40A", &PinDisplay::panLeft, 1, 0, 1, false, 0},
-        {"left on BN46C", &PinDisplay::panLeft, 2, 0, 1, false, 0},
-        {"right on BN40A", &PinDisplay::panRight, 1, 0, 1, false, 0},
-        {"right on BN46C", &PinDisplay::panRight, 2, 0, 1, false, 0},
-        {"right on BM16", &PinDisplay::panRight, 3, 0, 1, true, 0},
+        {"up on line 0", &Rig::lineUp, 1, 0, 2, false, 0},
+        {"up on line 1", &Rig::lineUp, 1, 1, 2, true, 0},
+        {"down on the last line", &Rig::lineDown, 2, 1, 2, false, 1},
+        {"down with no lines", &Rig::lineDown, 3, 0, 0, false, 0},
+        {"down on line 0", &Rig::lineDown, 3, 0, 2, true, 1},
+        {"left on BN40A", &Rig::panLeft, 1, 0, 1, false, 0},
+        {"left on BN46C", &Rig::panLeft, 2, 0, 1, false, 0},
+        {"right on BN40A", &Rig::panRight, 1, 0, 1, false, 0},
+        {"right on BN46C", &Rig::panRight, 2, 0, 1, false, 0},
+        {"right on BM16", &Rig::panRight, 3, 0, 1, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.storeLine(0, numberedCells(20));
         rig.storeLine(1, numberedCells(19));
-        rig.engine->lines.count = c.lineCount;
+        rig.lines.shown = c.lineCount;
         rig.init(c.model);
-        rig.display.sendCurrentLine(c.model, *rig.engine); // loads the line
-        rig.engine->lines.current = c.current;
+        rig.sendCurrentLine(c.model); // loads the line
+        rig.lines.current = c.current;
         rig.peer.readAll();
 
-        EXPECT_EQ((rig.display.*c.command)(c.model, *rig.engine), c.acts);
-        EXPECT_EQ(rig.engine->lines.current, c.currentAfter);
+        EXPECT_EQ((rig.*c.command)(c.model), c.acts);
+        EXPECT_EQ(rig.lines.current, c.currentAfter);
         const std::size_t frame = c.model == 3 ? 22u : c.model == 2 ? 37u : 35u;
         EXPECT_EQ(rig.peer.readAll().size(), c.acts ? frame : 0u);
     }
@@ -365,12 +369,12 @@ TEST(PinDisplay, SurvivesTheDeviceGoingAwayMidFrame)
     };
     const HangGuard guard;
     const auto start = std::chrono::steady_clock::now();
-    rig.display.sendCurrentLine(1, *rig.engine);
+    rig.sendCurrentLine(1);
     // 10 bytes passed, then one failed write; the other 24 cells untried.
     EXPECT_EQ(rig.port.writeCalls - before, 11);
 
-    EXPECT_TRUE(rig.display.lineDown(1, *rig.engine));
-    EXPECT_EQ(rig.engine->cells.count, 7);
+    EXPECT_TRUE(rig.lineDown(1));
+    EXPECT_EQ(rig.lines.currentLine().size(), 7u);
     EXPECT_EQ(rig.init(2), EIO);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(rig.messages.shown.empty());
@@ -388,7 +392,7 @@ TEST(PinDisplay, ABlockedLineCostsOneTimeoutPerSequence)
     const int before = rig.port.writeCalls;
     const HangGuard guard;
     const auto start = std::chrono::steady_clock::now();
-    rig.display.sendCurrentLine(3, *rig.engine);  // header, cells
+    rig.sendCurrentLine(3);  // header, cells
     EXPECT_EQ(rig.init(1), ETIMEDOUT);             // start sequence only
     EXPECT_EQ(rig.port.writeCalls - before, 3);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -441,11 +445,13 @@ TEST(PinDisplayQueue, TheCallerNeverWaitsAndEveryFrameArrivesInOrder)
 
     {
         const HangGuard guard; // a synchronous link would wait here for ever
-        EXPECT_EQ(display.initPinDisplay(settings), 0);
+        EXPECT_EQ(display.initPinDisplay(settings.model, settings.port, settings.speed), 0);
         for (int i = 0; i < 10; ++i) {
-            display.sendCurrentLine(1, *rig.engine);
-            EXPECT_TRUE(display.lineDown(1, *rig.engine));
-            EXPECT_TRUE(display.lineUp(1, *rig.engine));
+            display.sendLine(1, rig.lines.currentLine());
+            EXPECT_TRUE(rig.lines.lineDown());
+            display.sendLine(1, rig.lines.currentLine());
+            EXPECT_TRUE(rig.lines.lineUp());
+            display.sendLine(1, rig.lines.currentLine());
         }
     }
     EXPECT_TRUE(rig.peer.silent());
@@ -487,12 +493,12 @@ TEST(PinDisplayQueue, EndsWithoutWaitingForAStuckDisplay)
         settings.port = rig.peer.path();
         settings.speed = "9600";
         settings.model = 3;
-        display.initPinDisplay(settings);
+        display.initPinDisplay(settings.model, settings.port, settings.speed);
         queue.waitUntilSent();
         rig.peer.readAll();
         rig.peer.stopReading();
         for (int i = 0; i < 200; ++i)
-            display.sendCurrentLine(3, *rig.engine);
+            display.sendLine(3, rig.lines.currentLine());
     }
     // 400 byte sequences would take 40 s; the queue is dropped instead.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -1,9 +1,8 @@
 // The document mode: how long lines are split, what is written, and that
 // every character of a document reaches the Braille.
 #include "cli/Document.h"
-#include "cli/Output.h"
-#include "engine/Engine.h"
-#include "engine/Messages.h"
+#include "engine/Sjis.h"
+#include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -20,12 +19,6 @@
 namespace sorelume {
 namespace {
 
-class RecordingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char*) override { shown.emplace_back(text); }
-    std::vector<std::string> shown;
-};
-
 std::string repeat(const std::string& text, int times)
 {
     std::string out;
@@ -35,17 +28,19 @@ std::string repeat(const std::string& text, int times)
 }
 
 // ---------------------------------------------------------------------------
-// Accounting: a check of each conversion that the document mode makes.
+// Accounting: a check of each document line that the document mode converts.
 //
-// A character of a piece can be lost in three places, and each is checked:
-// 1. the translation stops at the cell limit before the end of the piece:
-//    the stream must end with the line-end cell or stay within the limit;
+// A character of a line can be lost in four places, and each is checked:
+// 1. the translation stops before the end of the line: it must be complete;
 // 2. the line breaker leaves cells out: every cell of the translation must
-//    be found, in order, in the stored lines; only blank cells may be
+//    be found, in order, in the Braille lines; only blank cells may be
 //    missing (dropped at a line start, or turned into the line-start mark),
 //    and only line-start and repeated numeric indicator marks may be added;
-// 3. the translation skips a character: every non-blank character of the
-//    piece must be the code of a cell, in order. The converters write the
+// 3. the drawing leaves cells out: the Unicode Braille written must be the
+//    cells of the lines, one character a cell, up to the line end, and
+//    nothing but Braille and line feeds;
+// 4. the translation skips a character: every non-blank character of the
+//    line must be the code of a cell, in order. The converters write the
 //    character they render as the code of its (first) cell, so a character
 //    that produced no cell has no cell with its code. A few characters are
 //    legitimately read as part of the one before them (a half-width voiced
@@ -54,52 +49,47 @@ std::string repeat(const std::string& text, int times)
 // ---------------------------------------------------------------------------
 struct Audit {
     Codec codec;
-    long pieces = 0;
+    long lines = 0;
     long characters = 0;
     long unmatched = 0;
     std::vector<std::string> failures;
     std::vector<std::string> unmatchedSamples;
     std::map<std::string, long> unmatchedCharacters;
 
-    static bool isLineEnd(const char* code) { return code[0] == '\x98' && code[1] == '\x9E'; }
-    static bool isBlank(std::uint8_t dot, const char* code) { return dot == 0 && code[1] != 'B'; }
-    static bool isMark(const char* code) { return code[0] == '*' && (code[1] == 'h' || code[1] == 'n'); }
+    static bool isBlank(const Cell& c) { return c.dots == 0 && c.code[1] != 'B'; }
+    static bool isMark(const Cell& c) { return c.code[0] == '*' && (c.code[1] == 'h' || c.code[1] == 'n'); }
 
-    void check(const PieceResult& r)
+    void check(const DocumentLine& r)
     {
-        ++pieces;
-        const CellStream& t = r.translated;
-        const std::string piece(r.sjis);
-        const std::string shown = codec.toUtf8(piece);
-        if (t.count > CellStream::kStopAfter && !isLineEnd(t.codeAt(t.count - 1)))
+        ++lines;
+        const std::span<const Cell> t = r.translation.cells;
+        const std::string line(r.sjis);
+        const std::string shown = codec.toUtf8(line);
+        if (!r.translation.complete)
             failures.push_back("translation stopped early: " + shown);
 
-        // 2. The stored lines as one sequence.
-        struct Cell {
-            char code[2];
-            std::uint8_t dot;
-        };
+        // 2. The Braille lines as one sequence.
         std::vector<Cell> stored;
-        for (int l = 0; l < r.engine.lines.stored; ++l) {
-            const StoredLine& line = r.engine.lines.lines[l];
-            for (int i = 0; i < line.count; ++i)
-                stored.push_back({{line.codes[2 * i], line.codes[2 * i + 1]}, line.dots[i]});
-        }
+        for (int l = 0; l < r.lines.size(); ++l)
+            for (const Cell& c : r.lines.line(l))
+                stored.push_back(c);
         std::size_t p = 0;
-        for (int i = 0; i < t.count; ++i) {
-            const char* code = t.codeAt(i);
+        for (std::size_t i = 0; i < t.size(); ++i) {
             for (;;) {
-                if (p < stored.size() && stored[p].code[0] == code[0] && stored[p].code[1] == code[1] &&
-                    stored[p].dot == t.dots[i]) {
+                if (p < stored.size() && stored[p] == t[i]) {
                     ++p;
                     break;
                 }
-                if (isBlank(t.dots[i], code)) {
-                    if (p < stored.size() && stored[p].code[0] == '*' && stored[p].code[1] == 'h')
-                        ++p;
+                // The blank just before a marked group becomes the
+                // line-start mark; other blanks may be dropped.
+                if (t[i].dots == 0 && i + 1 < t.size() && t[i + 1].dots != 0 && p < stored.size() &&
+                    stored[p].codeIs('*', 'h')) {
+                    ++p;
                     break;
                 }
-                if (p < stored.size() && isMark(stored[p].code)) {
+                if (isBlank(t[i]))
+                    break;
+                if (p < stored.size() && isMark(stored[p])) {
                     ++p;
                     continue;
                 }
@@ -108,14 +98,44 @@ struct Audit {
             }
         }
 
-        // 3. Characters against cell codes, counted per code.
+        // 3. What is drawn: each line's cells up to its line end.
+        std::string expected;
+        for (int l = 0; l < r.lines.size(); ++l) {
+            const std::span<const Cell> cells = r.lines.line(l);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i].dots == kLineEndDots) {
+                    if (!cells[i].isLineEnd() || i + 1 != cells.size())
+                        failures.push_back("a cell after a line end is not drawn: " + shown);
+                    break;
+                }
+                appendUnicodeCell(cells[i].dots, expected);
+            }
+            expected += '\n';
+        }
+        if (r.written != expected)
+            failures.push_back("drawn Braille differs from the lines: " + shown);
+        for (std::size_t b = 0; b < r.written.size();) {
+            if (r.written[b] == '\n') {
+                ++b;
+                continue;
+            }
+            // U+2800..U+28FF: E2 A0..A3 xx
+            if (b + 2 >= r.written.size() || static_cast<std::uint8_t>(r.written[b]) != 0xE2 ||
+                (static_cast<std::uint8_t>(r.written[b + 1]) & 0xFC) != 0xA0) {
+                failures.push_back("not Braille in the output: " + shown);
+                break;
+            }
+            b += 3;
+        }
+
+        // 4. Characters against cell codes, counted per code.
         std::map<std::string, long> codes;
-        for (int i = 0; i < t.count; ++i)
-            ++codes[std::string(t.codeAt(i), 2)];
-        for (std::size_t b = 0; b < piece.size();) {
-            const auto b0 = static_cast<std::uint8_t>(piece[b]);
-            const std::size_t length = isLeadByte(b0) && b + 1 < piece.size() ? 2 : 1;
-            const std::string character = piece.substr(b, length);
+        for (const Cell& c : t)
+            ++codes[std::string(c.code, 2)];
+        for (std::size_t b = 0; b < line.size();) {
+            const auto b0 = static_cast<std::uint8_t>(line[b]);
+            const std::size_t length = isLeadByte(b0) && b + 1 < line.size() ? 2 : 1;
+            const std::string character = line.substr(b, length);
             b += length;
             if (character == " " || character == "\t" || character == "\x81\x40")
                 continue;
@@ -135,17 +155,31 @@ struct Audit {
 
 // ---------------------------------------------------------------------------
 
+std::unique_ptr<Tables> loadedTables()
+{
+    std::unique_ptr<Tables> tables = Tables::load(SORELUME_DATA_DIR);
+    EXPECT_TRUE(tables->loaded());
+    return tables;
+}
+
 class DocumentTest : public ::testing::Test {
 protected:
-    DocumentTest() : held(recorded), engine(std::make_unique<Engine>(held))
+    explicit DocumentTest(int width = kWindowCellsPerLine)
+        : tables(loadedTables()), translator(std::make_unique<Translator>(*tables))
     {
-        EXPECT_EQ(loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, held), LoadResult::Loaded);
-        converter = std::make_unique<DocumentConverter>(*engine, codec, &held);
-        converter->onUnconvertible = [this](long line, char32_t c) { reports.emplace_back(line, c); };
-        converter->onPiece = [this](const PieceResult& r) {
+        converter = makeConverter(width);
+    }
+
+    std::unique_ptr<DocumentConverter> makeConverter(int width)
+    {
+        auto c = std::make_unique<DocumentConverter>(*translator, codec, width);
+        c->onUnconvertible = [this](long line, char32_t ch) { reports.emplace_back(line, ch); };
+        c->onConversionError = [this](long line, const Diagnostic& e) { errors.emplace_back(line, e.text); };
+        c->onLine = [this](const DocumentLine& r) {
             audit.check(r);
-            pieces.emplace_back(r.sjis);
+            translations.push_back(static_cast<int>(r.translation.cells.size()));
         };
+        return c;
     }
 
     // The document's Braille, lines given in UTF-8.
@@ -165,12 +199,12 @@ protected:
     }
 
     Codec codec;
-    RecordingMessages recorded;
-    HeldMessages held;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Tables> tables;
+    std::unique_ptr<Translator> translator;
     std::unique_ptr<DocumentConverter> converter;
     std::vector<std::pair<long, char32_t>> reports;
-    std::vector<std::string> pieces;
+    std::vector<std::pair<long, std::string>> errors;
+    std::vector<int> translations; // cells of each line's translation
     Audit audit;
 };
 
@@ -178,15 +212,13 @@ protected:
 std::string unicodeView(const std::string& utf8)
 {
     Codec codec;
-    RecordingMessages messages;
-    auto engine = std::make_unique<Engine>(messages);
-    EXPECT_EQ(loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
-    auto views = std::make_unique<Views>();
-    const std::string sjis = codec.toSjis(utf8);
-    convert(*engine, sjis.data(), sjis.size(), *views);
+    const std::unique_ptr<Tables> tables = loadedTables();
+    Translator translator(*tables);
+    Conversion conversion;
+    convert(translator, codec.toSjis(utf8), conversion);
     std::string out;
-    for (int line = 0; line < engine->lines.stored; ++line)
-        appendUnicodeLine(*engine, line, out);
+    for (int line = 0; line < conversion.lines.size(); ++line)
+        appendUnicodeLine(conversion.lines.line(line), out);
     return out;
 }
 
@@ -214,7 +246,7 @@ TEST_F(DocumentTest, AnEmptyLineSeparatesTheBrailleOfTwoLines)
 TEST_F(DocumentTest, CarriageReturnAndZeroByteInsideALineAreBlanks)
 {
     EXPECT_EQ(convert({std::string("あ\rい", 7)}), unicodeView("あ　い"));
-    converter = std::make_unique<DocumentConverter>(*engine, codec, &held);
+    converter = makeConverter(kWindowCellsPerLine);
     EXPECT_EQ(convert({std::string("あ\0い", 7)}), unicodeView("あ　い"));
 }
 
@@ -236,62 +268,55 @@ TEST_F(DocumentTest, UnconvertibleCharactersAreReportedOnceWithTheirLine)
     EXPECT_NE(out.find(unicodeView("い〓う〓")), std::string::npos);
 }
 
+TEST_F(DocumentTest, ConversionErrorsCarryTheirLineNumber)
+{
+    // 髙, 﨑 and ⅲ lie beyond the user-defined area of code page 932.
+    convert({"あ", "髙い", "う﨑ⅲ"});
+    EXPECT_EQ(errors, (std::vector<std::pair<long, std::string>>{{2, "FBFC"}, {3, "FAB1"}, {3, "FA42"}}));
+    EXPECT_TRUE(reports.empty());
+}
+
 struct LongLine {
     const char* name;
     std::string text;
 };
 
-class LongLineTest : public DocumentTest, public ::testing::WithParamInterface<LongLine> {};
+class LongLineTest : public DocumentTest, public ::testing::WithParamInterface<std::tuple<LongLine, int>> {
+protected:
+    LongLineTest() : DocumentTest(std::get<1>(GetParam())) {}
+};
 
-TEST_P(LongLineTest, LosesNoCharacter)
+TEST_P(LongLineTest, IsOneTranslationAndLosesNoCharacter)
 {
-    const std::string out = convert({GetParam().text});
-    EXPECT_GT(audit.pieces, 1);
+    convert({std::get<0>(GetParam()).text});
+    ASSERT_EQ(translations.size(), 1u);
+    EXPECT_GT(translations[0], Translator::kInputBoxCells);
     expectAllAccounted();
-    // Every piece fits the input box.
-    for (const std::string& piece : pieces) {
-        std::vector<int> starts;
-        std::string prepared;
-        DocumentText(codec).prepare(piece, prepared, starts);
-        EXPECT_LE(static_cast<int>(starts.size()) - 1, InputBuffer::kMaxChars);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, LongLineTest,
-    ::testing::Values(
-        // More cells than one conversion holds: kanji of three cells each.
-        LongLine{"Kanji", repeat("鬱蒼躊躇", 60)},
-        LongLine{"Sentences", repeat("漢字とかなの文章は、読点で区切られる。", 20)},
-        LongLine{"Words", repeat("ことば ", 100)},
-        LongLine{"Digits", repeat("１２３４５６７８９０", 30)},
-        LongLine{"Mixed", repeat("Linux カーネル 5.10 の「設定」（config）を読み込む；", 10)}),
-    [](const auto& param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            // More cells than one conversion of the window holds: kanji of
+            // three cells each.
+            LongLine{"Kanji", repeat("鬱蒼躊躇", 60)},
+            LongLine{"Sentences", repeat("漢字とかなの文章は、読点で区切られる。", 20)},
+            LongLine{"Words", repeat("ことば ", 100)},
+            LongLine{"Digits", repeat("１２３４５６７８９０", 30)},
+            LongLine{"Mixed", repeat("Linux カーネル 5.10 の「設定」（config）を読み込む；", 10)}),
+        ::testing::Values(1, 2, 3, 20, 32, 40, 1000)),
+    [](const auto& param) {
+        return std::string(std::get<0>(param.param).name) + "_width" + std::to_string(std::get<1>(param.param));
+    });
 
-TEST_F(DocumentTest, LongLinesSplitAfterAPunctuationMarkOrABlank)
+TEST_F(DocumentTest, TheStateCarriesOverFromLineToLine)
 {
-    convert({repeat("あいうえおかきくけこ、", 15)});
-    ASSERT_GE(pieces.size(), 2u);
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-        EXPECT_EQ(pieces[i].substr(pieces[i].size() - 2), "\x81\x41") << i; // "、"
-}
-
-TEST_F(DocumentTest, AHardSplitKeepsASmallKanaWithTheCharacterBeforeIt)
-{
-    // 119 kana and then "きゃ": the limit falls between き and ゃ.
-    convert({repeat("あ", 119) + "きゃ" + repeat("あ", 10)});
-    ASSERT_GE(pieces.size(), 2u);
-    EXPECT_EQ(pieces[1].substr(0, 4), codec.toSjis("きゃ"));
-}
-
-TEST_F(DocumentTest, EngineMessagesOfARetriedPieceAreShownOnce)
-{
-    // U+2170 is 0xFA40 in code page 932, beyond the user-defined area: a
-    // conversion error. The kanji after it need more cells than one
-    // conversion holds, so the first try is thrown away.
-    convert({"ⅰ" + repeat("鬱蒼躊躇", 29)});
-    EXPECT_GT(audit.pieces, 1);
-    EXPECT_EQ(recorded.shown.size(), 1u);
+    // The passage switch written as text does nothing in a document, but the
+    // state that carries over does: a translator used for two lines gives
+    // the same as one translator per line for plain text.
+    const std::string two = convert({"カナ", "かな"});
+    EXPECT_EQ(two, unicodeView("カナ") + "\n" + unicodeView("かな"));
 }
 
 TEST(DocumentText, AsciiBecomesTheFullWidthFormsOfTheEngine)
@@ -300,7 +325,7 @@ TEST(DocumentText, AsciiBecomesTheFullWidthFormsOfTheEngine)
     DocumentText text(codec);
     std::string prepared;
     std::vector<int> starts;
-    text.prepare(codec.toSjis("a1\\~\"' ｶ"), prepared, starts);
+    text.prepare(codec.toSjis("a1\\~\"' ｶ"), prepared, &starts);
     EXPECT_EQ(prepared, codec.toSjis("ａ１￥￣”’ ｶ"));
     EXPECT_EQ(starts, (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 13, 14}));
 }
@@ -329,46 +354,20 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
             utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
-        if (!text.prepareUtf8(utf8, fromTable, tableStarts))
+        if (!text.prepareUtf8(utf8, fromTable, &tableStarts))
             continue;
         ++byTable;
         unconvertible.clear();
-        text.prepare(codec.toSjis(utf8, &unconvertible), fromCodec, codecStarts);
+        text.prepare(codec.toSjis(utf8, &unconvertible), fromCodec, &codecStarts);
         ASSERT_TRUE(unconvertible.empty()) << std::hex << static_cast<unsigned>(c);
         ASSERT_EQ(fromTable, fromCodec) << std::hex << static_cast<unsigned>(c);
         ASSERT_EQ(tableStarts, codecStarts) << std::hex << static_cast<unsigned>(c);
     }
     EXPECT_GT(byTable, 7000);
     // Not code page 932, or not UTF-8: left to the codec.
-    EXPECT_FALSE(text.prepareUtf8("\xF0\x9F\x98\x80", fromTable, tableStarts)); // U+1F600
-    EXPECT_FALSE(text.prepareUtf8("\xE3\x81", fromTable, tableStarts));
-    EXPECT_FALSE(text.prepareUtf8("\xC0\xAF", fromTable, tableStarts));
-}
-
-TEST(PieceEnd, Cases)
-{
-    Codec codec;
-    DocumentText text(codec);
-    struct Case {
-        std::string line;
-        int limit;
-        int end;
-    };
-    const Case cases[] = {
-        {"あいうえお", 5, 5},                     // fits
-        {"あいうえおかきく、けこさしす", 12, 9},  // after the comma
-        {"あいうえおかきくけ こさしすせ", 12, 10}, // after the blank
-        {"あいうえおかきく", 6, 6},               // no break: at the limit
-        {"あいうえおきゃく", 6, 5},               // not before a small kana
-        {"あいうえおっかく", 6, 5},               // not after a small tsu
-        {"あ、いうえおかきくけこさしすせ", 12, 12}, // a comma too far back
-    };
-    for (const Case& c : cases) {
-        std::string prepared;
-        std::vector<int> starts;
-        text.prepare(codec.toSjis(c.line), prepared, starts);
-        EXPECT_EQ(pieceEnd(prepared, starts, 0, c.limit), c.end) << c.line;
-    }
+    EXPECT_FALSE(text.prepareUtf8("\xF0\x9F\x98\x80", fromTable, &tableStarts)); // U+1F600
+    EXPECT_FALSE(text.prepareUtf8("\xE3\x81", fromTable, &tableStarts));
+    EXPECT_FALSE(text.prepareUtf8("\xC0\xAF", fromTable, &tableStarts));
 }
 
 // The real text: every line of the Japanese manual pages.
@@ -380,14 +379,13 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
     if (!corpus || corpus.peek() == std::ifstream::traits_type::eof())
         GTEST_SKIP() << "no corpus (package manpages-ja)";
     Codec codec;
-    RecordingMessages messages;
-    auto engine = std::make_unique<Engine>(messages);
-    ASSERT_EQ(loadDictionaries(engine->dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
-    DocumentConverter converter(*engine, codec);
+    const std::unique_ptr<Tables> tables = loadedTables();
+    Translator translator(*tables);
+    DocumentConverter converter(translator, codec, 32);
     Audit audit;
     long reports = 0;
     converter.onUnconvertible = [&](long, char32_t) { ++reports; };
-    converter.onPiece = [&](const PieceResult& r) { audit.check(r); };
+    converter.onLine = [&](const DocumentLine& r) { audit.check(r); };
     std::string out;
     long number = 0;
     while (std::getline(corpus, line)) {
@@ -402,11 +400,9 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
     // a symbol word becomes a blank cell or nothing).
     for (const auto& [character, count] : audit.unmatchedCharacters) {
         const std::string text = codec.toSjis("あ") + character + codec.toSjis("い");
-        engine->setInput(text.data(), static_cast<int>(text.size()));
-        engine->translate();
         bool ownCell = false;
-        for (int i = 0; i < engine->cells.count; ++i)
-            ownCell = ownCell || std::string(engine->cells.codeAt(i), character.size()) == character;
+        for (const Cell& c : translator.translate(text).cells)
+            ownCell = ownCell || std::string(c.code, character.size()) == character;
         EXPECT_FALSE(ownCell) << codec.toUtf8(character) << " lost " << count << " times";
     }
     std::vector<std::pair<long, std::string>> common;
@@ -415,8 +411,8 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
     std::sort(common.rbegin(), common.rend());
     for (std::size_t i = 0; i < common.size() && i < 30; ++i)
         std::printf("unmatched %s: %ld\n", common[i].second.c_str(), common[i].first);
-    std::printf("corpus: %ld lines, %ld conversions, %ld non-blank characters, %ld unmatched\n", number,
-                audit.pieces, audit.characters, audit.unmatched);
+    std::printf("corpus: %ld lines, %ld translations, %ld non-blank characters, %ld unmatched\n", number,
+                audit.lines, audit.characters, audit.unmatched);
 }
 
 } // namespace

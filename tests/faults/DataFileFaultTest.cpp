@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,7 +84,7 @@ protected:
         fs::create_directories(folder);
         for (const FileCase& f : kFiles)
             real[f.name] = readFile(fs::path(SORELUME_DATA_DIR) / f.name);
-        ASSERT_EQ(loadDictionaries(reference.engine->dictionary, SORELUME_DATA_DIR, reference.messages),
+        ASSERT_EQ(loadDictionaries(*reference.dictionary, SORELUME_DATA_DIR, reference.messages),
                   LoadResult::Loaded);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -99,21 +101,21 @@ protected:
     // tables: the line end is kept and no line passes 34 cells.
     static std::vector<Cell> convertChecked(EngineFixture& e, const std::string& utf8)
     {
-        std::vector<Cell> cells;
         const std::string text = sjis(utf8);
-        convert(*e.engine, text.data(), text.size(), *e.views,
-                [](const Engine& engine, void* out) { *static_cast<std::vector<Cell>*>(out) = cellsOf(engine.cells); },
-                &cells);
+        const Translation translation = convert(*e.translator, text, e.conversion);
+        const std::vector<Cell> cells = cellsOf(translation.cells);
+        for (const Diagnostic& d : translation.diagnostics)
+            e.messages.show(d.text, d.caption);
         EXPECT_FALSE(cells.empty());
         if (!cells.empty()) {
             EXPECT_EQ(cells.back(), (Cell{0x98, 'N', kLineEnd})) << utf8;
         }
-        const LineStore& lines = e.engine->lines;
-        EXPECT_GE(lines.stored, 1);
-        for (int i = 0; i < lines.stored; ++i)
-            EXPECT_LE(lines.lines[i].count, StoredLine::kMaxCells);
-        EXPECT_TRUE(e.views->drawn);
-        EXPECT_LT(e.views->raisedLength, Views::kCapacity);
+        const BrailleLines& lines = e.conversion.lines;
+        EXPECT_GE(lines.size(), 1);
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_LE(lines.line(i).size(), 34u);
+        EXPECT_TRUE(e.conversion.drawn);
+        EXPECT_FALSE(e.conversion.views.raised.empty());
         return cells;
     }
 
@@ -132,16 +134,16 @@ TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
             EngineFixture e;
             if (file.name == std::string("KIGOU1.DIC") && (damage == Damage::Empty || damage == Damage::Short)) {
                 // Without its whole KIGOU1.DIC every kana would come out wrong.
-                EXPECT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages),
+                EXPECT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages),
                           LoadResult::Kigou1Damaged);
                 ASSERT_EQ(e.messages.shown.size(), 1u);
                 EXPECT_EQ(e.messages.shown[0], (Message{"辞書ファイルが壊れています", "エラー"}));
                 continue;
             }
-            ASSERT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
+            ASSERT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
             EXPECT_TRUE(e.messages.shown.empty());
 
-            const Dictionary& d = e.engine->dictionary;
+            const Dictionary& d = *e.dictionary;
             EXPECT_GE(d.kanjiRecordCount, 0);
             EXPECT_LE(d.kanjiRecordCount, Dictionary::kKanjiRecords);
             for (const auto& word : d.list1)
@@ -165,16 +167,16 @@ TEST_F(DataFileFault, EmptiedTablesGiveNoEntryCells)
 {
     writeFiles("KIGOU1.DIC", std::string(Dictionary::kKigou1Size, '\0'));
     EngineFixture noKigou1;
-    ASSERT_EQ(loadDictionaries(noKigou1.engine->dictionary, folder.string() + "/", noKigou1.messages),
+    ASSERT_EQ(loadDictionaries(*noKigou1.dictionary, folder.string() + "/", noKigou1.messages),
               LoadResult::Loaded);
     const std::vector<Cell> kana = convertChecked(noKigou1, "かな");
     EXPECT_EQ(kana, (std::vector<Cell>{{0xFF, 'N', sjis("か")}, {0xFF, 'N', sjis("な")}, {0x98, 'N', kLineEnd}}));
 
     writeFiles("kanjcodg.tbl", "");
     EngineFixture noKanji;
-    ASSERT_EQ(loadDictionaries(noKanji.engine->dictionary, folder.string() + "/", noKanji.messages),
+    ASSERT_EQ(loadDictionaries(*noKanji.dictionary, folder.string() + "/", noKanji.messages),
               LoadResult::Loaded);
-    EXPECT_EQ(noKanji.engine->dictionary.kanjiRecordCount, 0);
+    EXPECT_EQ(noKanji.dictionary->kanjiRecordCount, 0);
     const std::vector<Cell> withKanji = convertChecked(noKanji, "①漢①");
     const std::vector<Cell> circled = convertChecked(reference, "①");
     // ① cells, the kanji's cells without dots, ① cells again, the line end.
@@ -215,7 +217,7 @@ TEST_F(DataFileFault, WhatIsNoRegularFileCountsAsMissing)
             case Kind::DevZero: fs::create_symlink("/dev/zero", path); break;
             }
             EngineFixture e;
-            EXPECT_EQ(loadDictionaries(e.engine->dictionary, folder.string() + "/", e.messages), file.result);
+            EXPECT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages), file.result);
             ASSERT_EQ(e.messages.shown.size(), 1u);
             EXPECT_EQ(e.messages.shown[0], (Message{file.message, "エラー"}));
             fs::remove_all(path);

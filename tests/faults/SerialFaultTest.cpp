@@ -55,25 +55,21 @@ struct Session {
     PinDisplay display{port};
     test::EngineFixture engine;
 
-    Settings settings(int model)
-    {
-        Settings s;
-        s.port = peer.path();
-        s.speed = "9600";
-        s.model = model;
-        return s;
-    }
-
     // What the window does on Enter and on the arrow keys, for one text.
     void useWith(int model, const std::string& utf8)
     {
+        Conversion& lines = engine.conversion;
         engine.convertText(utf8);
-        display.sendCurrentLine(model, *engine.engine);
-        display.lineDown(model, *engine.engine);
-        display.panRight(model, *engine.engine);
-        display.panLeft(model, *engine.engine);
-        display.lineUp(model, *engine.engine);
+        display.sendLine(model, lines.currentLine());
+        if (lines.lineDown())
+            display.sendLine(model, lines.currentLine());
+        display.panRight(model, lines.currentLine());
+        display.panLeft(model, lines.currentLine());
+        if (lines.lineUp())
+            display.sendLine(model, lines.currentLine());
     }
+
+    int init(int model) { return display.initPinDisplay(model, peer.path(), "9600"); }
 };
 
 constexpr auto kWriteTimeout = std::chrono::milliseconds(PosixSerialPort::kWriteTimeoutMs);
@@ -85,14 +81,14 @@ const char* const kTwoLines = "１２３４５６７８９０１２３４５６�
 TEST(SerialPeerFault, APeerThatStopsReadingCostsOneTimeoutPerSequence)
 {
     Session s;
-    ASSERT_EQ(s.display.initPinDisplay(s.settings(3)), 0);
+    ASSERT_EQ(s.init(3), 0);
     s.peer.readAll();
     s.peer.stopReading();
     const int callsBefore = s.port.calls;
 
     const auto start = Clock::now();
     for (int model : {3, 1, 2}) {
-        s.display.initPinDisplay(s.settings(model));
+        s.init(model);
         s.useWith(model, kTwoLines);
         s.useWith(model, "あいう");
     }
@@ -112,7 +108,7 @@ TEST(SerialPeerFault, APeerThatStopsReadingCostsOneTimeoutPerSequence)
     s.peer.readAll();
     const int failuresBefore = s.port.failures;
     s.engine.convertText("あいう");
-    s.display.sendCurrentLine(3, *s.engine.engine);
+    s.display.sendLine(3, s.engine.conversion.currentLine());
     const Bytes frame = s.peer.read(22);
     ASSERT_EQ(frame.size(), 22u);
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 6), (Bytes{0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00}));
@@ -124,17 +120,17 @@ TEST(SerialPeerFault, APeerThatStopsReadingCostsOneTimeoutPerSequence)
 TEST(SerialPeerFault, APeerThatGoesAwayMidFrameHoldsNothingUp)
 {
     Session s;
-    ASSERT_EQ(s.display.initPinDisplay(s.settings(1)), 0);
+    ASSERT_EQ(s.init(1), 0);
     s.peer.readAll();
     s.engine.convertText(kTwoLines);
-    const std::vector<test::Cell> firstLine = test::cellsOf(s.engine.engine->lines.lines[0]);
+    const std::vector<test::Cell> firstLine = test::cellsOf(s.engine.conversion.lines.line(0));
     s.peer.hangUp();
     const int callsBefore = s.port.calls;
 
     const auto start = Clock::now();
     for (int round = 0; round < 3; ++round) {
         for (int model : {1, 2, 3}) {
-            s.display.initPinDisplay(s.settings(model));
+            s.init(model);
             s.useWith(model, kTwoLines);
         }
     }
@@ -142,8 +138,8 @@ TEST(SerialPeerFault, APeerThatGoesAwayMidFrameHoldsNothingUp)
     EXPECT_EQ(s.port.failures, s.port.calls - callsBefore) << "every sequence stops at its first byte";
     EXPECT_EQ(s.port.lastError, EIO);
     EXPECT_TRUE(s.linkMessages.shown.empty());
-    EXPECT_EQ(s.engine.engine->lines.count, 2);
-    EXPECT_EQ(test::cellsOf(s.engine.engine->lines.lines[0]), firstLine);
+    EXPECT_EQ(s.engine.conversion.shown, 2);
+    EXPECT_EQ(test::cellsOf(s.engine.conversion.lines.line(0)), firstLine);
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+// A Braille cell and the cell stream a translation builds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sorelume {
+
+// Cell class letters, read only by the line breaker.
+inline constexpr char kTiedNext = 'T';
+inline constexpr char kTiedPrevious = 'H';
+inline constexpr char kFree = 'N';
+inline constexpr char kLeadingBlank = 'B';
+inline constexpr char kForcedEnd = 'R';
+inline constexpr char kRestart = 'X';
+
+// The dots of a cell: bit 6 dot 1, bit 5 dot 2, bit 4 dot 3, bit 2 dot 4,
+// bit 1 dot 5, bit 0 dot 6; bits 7 and 3 are the upper row, used as group
+// marks and by the control cells (0x98 line end, 0x8C page end).
+inline constexpr std::uint8_t kLineEndDots = 0x98;
+inline constexpr std::uint8_t kPageEndDots = 0x8C;
+
+struct Cell {
+    std::uint8_t dots;
+    char kind;    // class letter: how the cell ties to its neighbours
+    char code[2]; // the character it renders (Shift-JIS) or a mnemonic
+    bool operator==(const Cell&) const = default;
+
+    bool codeIs(char a, char b) const { return code[0] == a && code[1] == b; }
+    // The line end of a text that was translated to its end.
+    bool isLineEnd() const { return codeIs('\x98', '\x9E'); }
+    bool isPageEnd() const { return codeIs('\x87', '\x6E'); } // "㌻"
+};
+
+// The cells of one translation, in order.
+class CellStream {
+public:
+    void reset() { cells_.clear(); }
+    void reserve(std::size_t n) { cells_.reserve(n); }
+    bool empty() const { return cells_.empty(); }
+    int size() const { return static_cast<int>(cells_.size()); }
+
+    void append(const char* code, char kind, std::uint8_t dots) { cells_.push_back({dots, kind, {code[0], code[1]}}); }
+    // Appends one cell whose code is the two-byte value code.
+    void appendCode(std::uint16_t code, char kind, std::uint8_t dots)
+    {
+        cells_.push_back({dots, kind, {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}});
+    }
+    void removeLast()
+    {
+        if (!cells_.empty())
+            cells_.pop_back();
+    }
+
+    const Cell& operator[](int i) const { return cells_[static_cast<std::size_t>(i)]; }
+    const char* codeAt(int i) const { return (*this)[i].code; }
+    std::uint8_t code0(int i) const { return static_cast<std::uint8_t>((*this)[i].code[0]); }
+    std::uint8_t code1(int i) const { return static_cast<std::uint8_t>((*this)[i].code[1]); }
+    bool codeIs(int i, char a, char b) const { return (*this)[i].codeIs(a, b); }
+    char lastClass() const { return cells_.empty() ? 0 : cells_.back().kind; }
+    std::uint8_t lastDot() const { return cells_.empty() ? 0 : cells_.back().dots; }
+    const Cell* data() const { return cells_.data(); }
+    const std::vector<Cell>& cells() const { return cells_; }
+
+private:
+    std::vector<Cell> cells_;
+};
+
+} // namespace sorelume

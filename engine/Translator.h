@@ -1,0 +1,120 @@
+// The translation engine: Japanese text (Shift-JIS) in, Braille cells out.
+//
+//   Tables      the Braille tables of one data folder, loaded once and
+//               read-only afterwards; one set serves any number of
+//               translators, also on several threads.
+//   Translator  the state carried from one translation to the next (capital
+//               state, quotation and passage flags, hex pairing, last cell
+//               blank); translate() turns one text into cells and returns
+//               them with the conversion errors it met. One translator per
+//               thread.
+//
+// Where each rule lives (all in engine/):
+//   Driver.cpp               the character window, blanks, line and page
+//                            ends, "\\" commands, the cell limit
+//   Dispatch.cpp             typed cells ("41", "@" commands), half-width
+//                            forms, voicing marks, routing by character
+//   KanaConverter.cpp        kana, katakana passages, contractions
+//   AlphanumericConverter.cpp digits, Latin and Greek letters, capitals
+//   SymbolConverter.cpp      punctuation, brackets, symbol words, kanji
+//                            numerals
+//   KanjiConverter.cpp       kanji and user-defined characters
+//   Dictionary.cpp           reading KIGOU1.DIC, KIGOU2.DIC, kanjcodg.tbl
+// Line breaking and drawing are in layout/ (Layout.h).
+#pragma once
+
+#include "engine/Cell.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sorelume {
+
+struct Dictionary;
+class Engine;
+
+class Tables {
+public:
+    enum class Status { Loaded, Kigou1Missing, Kigou1Damaged, Kigou2Missing, KanjiTableMissing };
+
+    // Reads KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl from folder (with or
+    // without a final '/'; empty for the working folder). A missing file
+    // gives its status and message; the tables are then unusable.
+    static std::unique_ptr<Tables> load(const std::string& folder);
+    // Tables made by hand (tests, tools).
+    explicit Tables(std::unique_ptr<Dictionary> dictionary);
+    ~Tables();
+
+    Status status() const { return status_; }
+    bool loaded() const { return status_ == Status::Loaded; }
+    // The message and caption of a missing file (Shift-JIS), else empty.
+    const std::string& message() const { return message_; }
+    const std::string& caption() const { return caption_; }
+    const Dictionary& dictionary() const { return *dictionary_; }
+
+private:
+    Tables();
+    std::unique_ptr<Dictionary> dictionary_;
+    Status status_ = Status::Loaded;
+    std::string message_;
+    std::string caption_;
+};
+
+// A character that could not be converted: the window shows text under
+// caption in a message box, in the order the characters came.
+struct Diagnostic {
+    char character[3]; // the character, Shift-JIS, zero-terminated
+    std::uint16_t code; // its code (first byte x 256 + second byte)
+    char text[12];      // the message text: the code in hexadecimal
+    const char* caption; // "外字変換エラー", Shift-JIS
+};
+
+struct Translation {
+    std::span<const Cell> cells;
+    // False when the cell limit stopped the translation before the end of
+    // the text: the rest was not translated and there is no line-end cell.
+    bool complete;
+    std::span<const Diagnostic> diagnostics;
+};
+
+class Translator {
+public:
+    // The input box: at most 120 characters, and the translation stops
+    // once it holds more than 255 cells.
+    static constexpr int kInputBoxCharacters = 120;
+    static constexpr int kInputBoxCells = 255;
+    struct Limits {
+        int characters; // the text is cut after this many (0: no cut)
+        int cells;      // stop once more cells than this are held (0: none)
+    };
+    static constexpr Limits kInputBox{kInputBoxCharacters, kInputBoxCells};
+    static constexpr Limits kWhole{0, 0};
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
+
+    explicit Translator(const Tables& tables);
+    ~Translator();
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+
+    // Translates text (Shift-JIS; cut at its first carriage return or zero
+    // byte) as one line ending in a line end. The result stays valid until
+    // the next call. Memory grows with the longest text seen, never per
+    // character; std::bad_alloc when it runs out (or the text reaches
+    // kMaxTextBytes).
+    Translation translate(std::string_view text, Limits limits = kInputBox);
+
+    // Forgets the carried state, as a fresh start of the program.
+    void resetState();
+
+    // The machinery behind this translator, for white-box tests.
+    Engine& engine() { return *engine_; }
+
+private:
+    std::unique_ptr<Engine> engine_;
+};
+
+} // namespace sorelume

@@ -1,0 +1,128 @@
+/* sorelume.h: Japanese text to Japanese Braille (kana, digits and letters
+ * in Japanese Braille, kanji as 8-dot Kantenji).
+ *
+ *   sorelume_tables *tables;
+ *   char message[256];
+ *   if (sorelume_tables_open(folder, &tables, message, sizeof message) != SORELUME_OK)
+ *       ... message says which data file is missing ...
+ *   sorelume_translator *translator;
+ *   sorelume_translator_new(tables, &translator);
+ *   sorelume_translate(translator, "点字です。", SORELUME_NUL_TERMINATED, 32);
+ *   puts(sorelume_braille(translator));  (one line of Unicode Braille per line)
+ *   sorelume_translator_free(translator);
+ *   sorelume_tables_free(tables);
+ *
+ * Tables are read once and never change: one set may serve any number of
+ * translators, on any number of threads. A translator carries the state of
+ * Japanese Braille from one text to the next (capitals, quotations,
+ * passages); use one translator per thread. There is no global state.
+ *
+ * Text is UTF-8. Printable ASCII is read as text (as its full-width form),
+ * not as cells typed in hexadecimal or commands. A text that is not valid
+ * UTF-8 is refused with SORELUME_ERROR_INVALID_UTF8 and nothing is
+ * translated. A character that Japanese Braille tables do not know (outside
+ * code page 932) is translated as "〓" and reported as a diagnostic.
+ *
+ * Every function returns a status or a value; none of them throws, exits or
+ * prints. Results stay valid until the next sorelume_translate on the same
+ * translator, or until it is freed. */
+#ifndef SORELUME_H
+#define SORELUME_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(SORELUME_BUILDING) && defined(__GNUC__)
+#define SORELUME_API __attribute__((visibility("default")))
+#else
+#define SORELUME_API
+#endif
+
+typedef enum sorelume_status {
+    SORELUME_OK = 0,
+    SORELUME_ERROR_ARGUMENT = 1,     /* a null pointer, a width below 1, an index out of range */
+    SORELUME_ERROR_DATA = 2,         /* a data file is missing or cannot be read */
+    SORELUME_ERROR_INVALID_UTF8 = 3, /* the text is not valid UTF-8 */
+    SORELUME_ERROR_MEMORY = 4        /* out of memory */
+} sorelume_status;
+
+/* Pass as length for a zero-terminated text. */
+#define SORELUME_NUL_TERMINATED ((size_t)-1)
+
+typedef struct sorelume_tables sorelume_tables;
+typedef struct sorelume_translator sorelume_translator;
+
+/* One Braille cell. dots: bit 6 dot 1, bit 5 dot 2, bit 4 dot 3, bit 2
+ * dot 4, bit 1 dot 5, bit 0 dot 6; bits 7 and 3 are the upper row of an
+ * 8-dot cell (0x98 marks the end of the text, 0x8C a page end). kind: how
+ * the cell ties to its neighbours ('T' to the next, 'H' to the previous,
+ * others free). code: the Shift-JIS character the cell renders, or a
+ * two-letter name for a cell that renders none ("*k" katakana, "*n" numeric
+ * indicator, ...). */
+typedef struct sorelume_cell {
+    unsigned char dots;
+    char kind;
+    char code[2];
+} sorelume_cell;
+
+typedef enum sorelume_diagnostic_kind {
+    SORELUME_UNKNOWN_CHARACTER = 1, /* no Braille for it in the tables */
+    SORELUME_NOT_IN_CODE_PAGE = 2   /* outside code page 932: translated as "〓" */
+} sorelume_diagnostic_kind;
+
+typedef struct sorelume_diagnostic {
+    sorelume_diagnostic_kind kind;
+    char character[8];   /* the character, UTF-8, zero-terminated */
+    unsigned long code;  /* Shift-JIS code, or the Unicode code point */
+    char message[40];    /* UTF-8, e.g. "FBFC" or "U+1F600" */
+    char caption[40];    /* UTF-8, e.g. "外字変換エラー" */
+} sorelume_diagnostic;
+
+/* The library version, "MAJOR.MINOR.PATCH". */
+SORELUME_API const char *sorelume_version(void);
+
+/* Reads KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl from folder. On failure
+ * *tables is NULL and, when message is not NULL, the reason (UTF-8) is
+ * written into message (cut to message_size bytes, zero-terminated). */
+SORELUME_API sorelume_status sorelume_tables_open(const char *folder, sorelume_tables **tables, char *message,
+                                                  size_t message_size);
+SORELUME_API void sorelume_tables_free(sorelume_tables *tables);
+
+/* The tables must outlive the translator. */
+SORELUME_API sorelume_status sorelume_translator_new(const sorelume_tables *tables, sorelume_translator **translator);
+SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
+
+/* Translates text (length bytes, or SORELUME_NUL_TERMINATED) as one line,
+ * whole, and breaks it into Braille lines of width cells (1 or more). A
+ * zero byte or carriage return inside the text is read as a
+ * blank; a line feed makes no cell. */
+SORELUME_API sorelume_status sorelume_translate(sorelume_translator *translator, const char *text, size_t length,
+                                                int width);
+
+/* The cells of the last translation, before line breaking. */
+SORELUME_API size_t sorelume_cell_count(const sorelume_translator *translator);
+SORELUME_API const sorelume_cell *sorelume_cells(const sorelume_translator *translator);
+
+/* The Braille lines of the last translation. */
+SORELUME_API size_t sorelume_line_count(const sorelume_translator *translator);
+SORELUME_API sorelume_status sorelume_line(const sorelume_translator *translator, size_t index,
+                                           const sorelume_cell **cells, size_t *count);
+
+/* The Braille lines as Unicode Braille (U+2800..U+28FF), UTF-8, each
+ * followed by a line feed; the end of text cell is not drawn. */
+SORELUME_API const char *sorelume_braille(const sorelume_translator *translator);
+
+/* What the last translation reports: characters outside code page 932,
+ * then characters without Braille, each in the order of the text. */
+SORELUME_API size_t sorelume_diagnostic_count(const sorelume_translator *translator);
+SORELUME_API sorelume_status sorelume_get_diagnostic(const sorelume_translator *translator, size_t index,
+                                                     sorelume_diagnostic *diagnostic);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SORELUME_H */

@@ -1,0 +1,50 @@
+/* A small program built against the installed library: translates a few
+ * texts and prints what it gets, for the install test to compare. */
+#include <sorelume.h>
+
+#include <stdio.h>
+#include <string.h>
+
+static int translate(sorelume_translator *translator, const char *text, int width)
+{
+    sorelume_status status = sorelume_translate(translator, text, SORELUME_NUL_TERMINATED, width);
+    size_t i;
+    printf("width %d: status %d, %lu cells, %lu lines\n", width, (int)status,
+           (unsigned long)sorelume_cell_count(translator), (unsigned long)sorelume_line_count(translator));
+    if (status != SORELUME_OK)
+        return 1;
+    fputs(sorelume_braille(translator), stdout);
+    for (i = 0; i < sorelume_diagnostic_count(translator); ++i) {
+        sorelume_diagnostic d;
+        sorelume_get_diagnostic(translator, i, &d);
+        printf("diagnostic %d %s %lX %s %s\n", (int)d.kind, d.character, d.code, d.message, d.caption);
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    sorelume_tables *tables = NULL;
+    sorelume_translator *translator = NULL;
+    char message[256];
+    if (argc != 2)
+        return 2;
+    printf("version %s\n", sorelume_version());
+    printf("missing folder: status %d, %s\n", (int)sorelume_tables_open("/nonexistent", &tables, message, sizeof message),
+           tables == NULL ? "no tables" : "tables");
+    puts(message);
+    if (sorelume_tables_open(argv[1], &tables, message, sizeof message) != SORELUME_OK) {
+        puts(message);
+        return 1;
+    }
+    if (sorelume_translator_new(tables, &translator) != SORELUME_OK)
+        return 1;
+    translate(translator, "点字は指で読む文字です。２０２６年", 32);
+    translate(translator, "点字は指で読む文字です。２０２６年", 8);
+    translate(translator, "髙い山", 20);
+    translate(translator, "\xC0\xAF", 20);
+    printf("width 0: status %d\n", (int)sorelume_translate(translator, "a", 1, 0));
+    sorelume_translator_free(translator);
+    sorelume_tables_free(tables);
+    return 0;
+}
