@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The program entry's work, apart from main() so that tests can run it.
 #pragma once
 

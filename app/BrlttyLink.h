@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window's link to a Braille display driven by BRLTTY (model index 4):
 // the conversion broken at the display's own width, the display taken while
 // a conversion is shown and given back when the user types, its keys read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the window says and shows for a display reached through BRLTTY, in
 // Shift-JIS as the speech plug-in and the message box take it.
 #pragma once

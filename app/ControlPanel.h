@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window's client area. Besides holding the controls it draws a thick
 // ring around the control that has the focus, outside the control's own
 // frame, so that the focus is plain to see whatever the style draws (or

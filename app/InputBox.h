@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The input box: plain text of at most a fixed number of characters, no
 // line breaks from Enter, and a note of what the limit cut off.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The main window: the input box, the two dot views, the clear and exit
 // buttons and the three pin display selectors, what each key does there and
 // what is spoken.

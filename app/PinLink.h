@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pin display commands that the window runs, behind an interface so that
 // the order of the window's actions can be watched in tests.
 #pragma once

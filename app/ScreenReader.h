@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whether a screen reader runs: while one does, the window leaves to it what
 // it says itself (which control has the focus, a selector's value).
 #pragma once

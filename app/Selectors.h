@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The items of the three selectors: one line per item, the index of an item
 // being the value stored for it (the model index for the model selector).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the window says, in UTF-8; the window converts each text to the
 // Shift-JIS that the speech plug-in takes.
 #pragma once

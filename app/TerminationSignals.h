@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Ends the event loop in order when the session asks the program to stop
 // (SIGTERM at log-out, SIGHUP when the terminal goes, SIGINT from Ctrl+C),
 // so that the window closes, the pin display's writer finishes and the

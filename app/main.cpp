@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window program: binds the speech plug-in, then runs the window.
 
 #include "app/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One Enter of the window (convert, break and render) and the throughput of
 // the document mode.
 #include "cli/Document.h"

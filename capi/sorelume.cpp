@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The C interface: tables and translators behind opaque handles, status
 // codes instead of exceptions.
 #define SORELUME_BUILDING

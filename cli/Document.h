@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whole documents: every line of a UTF-8 text converted into all of its
 // Braille lines, written as Unicode Braille.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The input of sorelume-cli: a FILE (a regular file or a pipe) or standard
 // input (anything but a folder), refused up front otherwise and checked for
 // read errors afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A progress bar on standard error for long documents, drawn only when
 // standard error is a terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // sorelume-cli: converts Japanese text to Braille on the command line, one
 // conversion per argument or per input line, exactly as the window does.
 #include "cli/Document.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs a program into the folder it shares with its plug-in and data
 # files, and links it from bin/ so that it is on the path.
 function(sorelume_install_program target)

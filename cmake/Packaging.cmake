@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The Debian package: `cpack -G DEB` in a build folder packs everything the
 # install() rules install (the window, sorelume-cli, the speech plug-in, the
 # data files, the desktop entry, and any library, header or pkg-config file)

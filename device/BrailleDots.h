@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Dot bytes as 8-dot cells the way Kantenji readers know them: the upper
 // row of the cell on top (dots 1 and 4 of an 8-dot display) and the six
 // Braille dots below it (2, 3, 7 on the left; 5, 6, 8 on the right). This is

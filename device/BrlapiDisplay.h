@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Any Braille display that BRLTTY drives, through its client library
 // BrlAPI: the Braille lines of a conversion shown one display window at a
 // time, stepped and panned by the display's own keys, the display given back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The refreshable pin displays: their start bytes, the blank frame and the
 // frame that carries the current Braille line, over one serial link that is
 // opened at most once per run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A pin display output that never makes its caller wait: initialisations
 // and line frames go into a queue, and a writer thread of its own sends
 // them to the serial port in order, each byte still within its write

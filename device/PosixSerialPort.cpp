@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "device/PosixSerialPort.h"
 
 #include "engine/Messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The serial link to a pin display: open once, then pass bytes one write
 // call at a time. What the device sends is discarded.
 #pragma once

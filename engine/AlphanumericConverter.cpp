@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Full-width digits, Latin and Greek letters, and the dot lookup that gives
 // the cell of a digit, letter or kana from KIGOU1 sections 1 and 2.
 #include "engine/Engine.h"

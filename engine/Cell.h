@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A Braille cell and the cell stream a translation builds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Braille tables read from KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl.
 #pragma once
 

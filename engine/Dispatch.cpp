@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Character dispatch: direct cell entry, the "@" commands, half-width
 // normalisation and the routing of every other character to its converter.
 #include "engine/Engine.h"

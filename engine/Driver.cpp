@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The translation driver: walks the input buffer with a window of three
 // characters and handles ends, blanks and the backslash commands itself.
 #include "engine/Engine.h"

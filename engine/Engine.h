@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The machinery behind a Translator: the cell stream, the engine state and
 // the converters, one member function per step, so that the converters can
 // be tested one by one. Only engine/ and the engine's tests include this;

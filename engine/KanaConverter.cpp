@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kana: hiragana and katakana with their indicators, contracted and special
 // sounds. The plain kana's cell comes from KIGOU1 section 1 through the dot
 // lookup; only ヴ, ゐ, ゑ, わ/を with "゛", ヵ and ヶ have cells built in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kanji as the one to three cells of their kanji code record, kanji numerals
 // as Braille digits, and user-defined characters from KIGOU1 section 4.
 #include "engine/Engine.h"

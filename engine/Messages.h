@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one way the engine and the link report a problem to the user: a
 // modal box with a text, a caption and an OK button. The window shows a real
 // box, the command line writes "CAPTION: TEXT" to stderr, tests record.

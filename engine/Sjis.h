@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Shift-JIS (code page 932) character helpers shared by the whole engine.
 #pragma once
 

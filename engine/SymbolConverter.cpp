@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Symbols and punctuation: a few built-in cells, every other symbol from its
 // symbol word in KIGOU2.DIC, with the blanks, katakana closing and modes
 // around them. Also the kanji numeral test and the trailing blank removal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The translation engine: Japanese text (Shift-JIS) in, Braille cells out.
 //
 //   Tables      the Braille tables of one data folder, loaded once and

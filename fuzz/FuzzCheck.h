@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What every fuzz target shares: a broken invariant stops the run as a
 // finding, and a scratch folder for the files a target writes.
 #pragma once

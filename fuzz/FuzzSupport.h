@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Shared parts of the fuzz targets: a message box that only counts, a
 // serial port that records what a pin display would receive, the data files,
 // and the checks that hold after every conversion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The C interface on arbitrary bytes at arbitrary widths: invalid UTF-8 is
 // refused with its status and leaves no results; valid text gives Braille
 // lines whose cells, line count and Unicode Braille agree.

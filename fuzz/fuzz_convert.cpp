@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sequences of conversions of arbitrary bytes through the whole path, with
 // the engine state carried from one conversion to the next: translate, break
 // into lines, draw the views, and send the current line to a pin display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The dictionary loader on arbitrary file contents, then conversions that
 // reach every table: kana, digits, Latin and Greek letters, symbols of both
 // symbol word lists, kanji, kanji numerals and user-defined characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The document mode on arbitrary lines at arbitrary widths: each line is
 // one complete translation, every cell of it reaches a Braille line, every
 // cell of a line up to its line end is drawn, and the output is Unicode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The settings file reader on arbitrary file contents: the values read from
 // the bytes and from the file agree, stay within their read limits, and a
 // file written from them reads back the same.

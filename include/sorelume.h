@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* sorelume.h: Japanese text to Japanese Braille (kana, digits and letters
  * in Japanese Braille, kanji as 8-dot Kantenji).
  *

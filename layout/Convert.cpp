@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The line breaker and the Convert command of the window.
 #include "layout/Layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Braille lines: breaking the cells of a translation into lines of a given
 // width, and drawing lines as dot art, clipboard text or Unicode Braille.
 // Everything here is a function of cells and a width.

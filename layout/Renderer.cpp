@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Draws Braille lines as four rows of full-width marks: the raised side
 // that is read, its mirror image for the recessed side, and the clipboard;
 // and as Unicode Braille.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the Debian package as a user would and checks what it installed:
 # the installed sorelume-cli converts as the build's does, both programs
 # carry the package's version, and the installed window starts (offscreen)

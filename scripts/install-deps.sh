@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the Debian packages of scripts/packages.txt that are missing.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds the Debian package of Sorelume in build-package/ and checks it with
 # lintian: a build without the tests, with Debian's hardening flags,
 # installed under /usr, packed by cpack. Prints the package's path last.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds Sorelume and starts the window; without a display, shows the
 # command-line converter instead.
 #

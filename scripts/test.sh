@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds everything and runs every test: once in a normal build, once with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu

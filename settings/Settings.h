@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The three link settings kept in "Sorelume.ini": port, speed, model.
 // No Qt, so that the pin display link, tests and fuzzers can use it.
 #pragma once

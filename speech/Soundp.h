@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The entries of the speech plug-in libSoundp.so, looked up by name. Only
 // SoundMessage is called by the program; the other five are part of the
 // plug-in's interface for other users.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Spoken announcements. The window speaks through Speech, so that tests can
 // record what is said; SoundLibrary is the real one, bound to the plug-in
 // libSoundp.so at run time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-8 <-> code page 932 (Shift-JIS) at the edges of the program. The
 // engine itself only ever sees Shift-JIS bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Japanese text read as text: UTF-8 to the Shift-JIS the engine reads, with
 // printable ASCII in its full-width forms.
 #pragma once

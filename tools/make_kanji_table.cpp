@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds kanjcodg.tbl from liblouis' Kantenji table.
 //
 // Usage: make_kanji_table <ja-kantenji.utb> <kanjcodg.tbl>

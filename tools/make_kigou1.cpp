@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds KIGOU1.DIC from data/kigou1.txt.
 //
 // Usage: make_kigou1 <kigou1.txt> <KIGOU1.DIC>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds KIGOU2.DIC from data/kigou2.txt.
 //
 // Usage: make_kigou2 <kigou2.txt> <KIGOU2.DIC>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // libSoundp.so that speaks through speech-dispatcher.
 //
 // SoundMessage only converts the text to UTF-8 and queues it; a thread of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window's serial pin display link: its writes run on a thread of its
 // own, and what the port reports reaches the message box on the window's
 // thread, after the call that caused it has returned.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The real window, offscreen: keys, focus, speech through the recording
 // libSoundp.so, the settings file and the pin display calls.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The window program, offscreen, asked to stop as a session does at log-out
 # (SIGTERM) or a terminal does (SIGHUP, SIGINT): it closes as after Ctrl+Q,
 # with exit status 0, rather than being killed mid-write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window's BRLTTY link: conversions shown on a real brltty's display
 // (a fake 16-cell Braille Memo), its keys, giving the display back, BRLTTY
 // stopping and coming back, and no BRLTTY at all.

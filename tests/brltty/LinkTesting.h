@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers of the window-side BRLTTY tests: the event loop run until
 // something holds, and a message box that records.
 #pragma once

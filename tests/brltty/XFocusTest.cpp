@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The display follows the X focus, as on a desktop: under Xvfb with xbrlapi
 // telling BRLTTY which window has the focus, the conversion is on the
 // display (and the display's keys reach the window) only while the window

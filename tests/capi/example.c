@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* A small program built against the installed library: translates a few
  * texts and prints what it gets, for the install test to compare. */
 #include <sorelume.h>

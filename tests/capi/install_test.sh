@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the build into a scratch prefix, builds tests/capi/example.c
 # against the installed header and library through pkg-config alone, runs
 # it on the installed tables and compares its output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Digits, Latin and Greek letters: numeric, foreign-letter, capital and
 // Greek indicators, class letters, and the dot lookup.
 #include "ConverterSupport.h"

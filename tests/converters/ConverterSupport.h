@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers for the converter tests: an engine with hand-made tables, text in
 // UTF-8 in, and the cell stream out as readable text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every code a user can type, alone and before the characters that the
 // converters take in with it, on the generated data: the cell stream stays
 // whole (two code bytes, one class letter, one dot byte per cell) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kana: blanks after numbers and foreign words, the katakana indicator,
 // prefixes, contracted and special sounds and the built-in cells.
 #include "ConverterSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kanji from their code records, kanji numerals, and user-defined
 // characters with their hex pairing and the out-of-range message.
 #include "ConverterSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whole sentences of Japanese on the generated data files: every cell, then
 // the Braille lines. The expected cells were worked out by hand from the
 // translation rules and the entries of the data files (the kanji records

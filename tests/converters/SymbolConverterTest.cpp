@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Symbols: the built-in cells, symbol words with their "KK" and "SS"
 // blanks, closing marks, katakana closing, the quotation and bracket flags.
 #include "ConverterSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The translation driver: blanks, line and page ends, backslash commands,
 // tabs and the state that carries over between conversions.
 #include "Support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Line breaking into the line store, and the dot views and clipboard text.
 #include "Support.h"
 

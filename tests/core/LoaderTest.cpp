@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Loading KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl: order, messages and
 // files that are missing, short or too long.
 #include "Support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Shared helpers of the core tests: an engine with recorded messages, UTF-8
 // input and readable cells.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Half-width voiced and semi-voiced marks: they join the kana before them
 // that can take them, and any other character keeps the mark as a
 // character of its own.

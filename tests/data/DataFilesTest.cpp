@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The generated KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl, read through the
 // program's own loader.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Symbols in running text, translated with the generated data files: every
 // cell of a few sentences, written as six-dot dot numbers ("0" is a blank
 // cell). Each sentence once read as something else: a comma as a small

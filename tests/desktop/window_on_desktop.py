@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The window on a real desktop, as a blind user meets it.
 
 Starts its own X server (Xvfb), D-Bus session, accessibility bus

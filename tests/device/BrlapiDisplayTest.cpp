@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The BrlAPI display against a real brltty driving a fake Braille Memo.
 #include "device/BrailleDots.h"
 #include "device/BrlapiDisplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Test helpers for BRLTTY: a small 16-cell Braille Memo behind a
 // pseudo-terminal, answering BRLTTY's "mm" driver as the device does, and a
 // real brltty process started for one test, with BrlAPI on a loopback TCP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pin display protocol end to end: what each model receives on a real
 // pseudo-terminal for initialisation, lines, windows and the arrow commands.
 #include "settings/Settings.h"

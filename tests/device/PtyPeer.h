@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Test helpers for the pin display link: a pseudo-terminal standing in for
 // the device, a message box that records, and a serial port wrapper that
 // counts and can act between bytes.

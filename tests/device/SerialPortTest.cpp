@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The serial link on a real pseudo-terminal: naming, line set-up, exclusive
 // access, failures and the per-byte write time-out.
 #include "device/PosixSerialPort.h"

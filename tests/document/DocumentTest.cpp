@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The document mode: how long lines are split, what is written, and that
 // every character of a document reaches the Braille.
 #include "cli/Document.h"

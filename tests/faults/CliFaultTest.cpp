@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // sorelume-cli as a user meets it when things go wrong: output that cannot
 // be written, input that is no text, bytes that are not UTF-8. The real
 // program runs with its standard descriptors set up by the test.

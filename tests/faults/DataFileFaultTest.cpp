@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Damaged data files: each of the three empty, short, oversized or made of
 // random bytes. Loading reports nothing, no table is overrun, every
 // conversion still ends with its line end, and the characters whose tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A pin display peer that stops reading or goes away, during a whole session
 // of conversions, line steps and pans: every write call gives up within the
 // 100 ms time-out, no message appears, and once the peer reads again the

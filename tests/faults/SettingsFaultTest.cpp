@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Settings files that are odd or cannot be written: what is read, what is
 // kept on disk, and that nothing is lost or overrun.
 #include "settings/Settings.h"

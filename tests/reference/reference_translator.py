@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A second, independent implementation of Sorelume's translation rules.
 
 It reads the same three data files as the program (KIGOU1.DIC, KIGOU2.DIC,

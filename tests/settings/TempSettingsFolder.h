@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A fresh folder for a settings file, removed with everything in it.
 #pragma once
 

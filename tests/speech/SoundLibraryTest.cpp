@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "plugins/Recorder.h"
 #include "speech/Soundp.h"
 #include "speech/Speech.h"

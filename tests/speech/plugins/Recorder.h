@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Reads what the recording libSoundp.so was asked to say. The library must
 // already be loaded (by the program's speech binding) from folder.
 #pragma once

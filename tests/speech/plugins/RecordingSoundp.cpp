@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A libSoundp.so for tests: it records every call instead of speaking. The
 // test reads the record through the extra Recorder* entries, found with
 // dlsym on the handle of the library that the program loaded.
