@@ -496,6 +496,11 @@ private slots:
         QTest::newRow("leaving without change writes nothing")
             << QList<int>{Qt::Key_Tab} << QStringList{"通信速度を選択してください"} << QByteArray() << QStringList{}
             << 0;
+        // The last item: any display that BRLTTY drives, model number 4.
+        QTest::newRow("brltty is the fifth model")
+            << QList<int>{Qt::Key_End, Qt::Key_Return}
+            << QStringList{"BRLTTYの点字ディスプレイ", "テキスト文字を入力してください"}
+            << QByteArray("COM1\n9600\n4\n") << QStringList{"init 4 COM1 9600 after 1 spoken"} << 4;
     }
 
     void modelSelector()
