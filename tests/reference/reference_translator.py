@@ -386,7 +386,7 @@ class Engine:
             if step == 3:
                 if w[0] == FW_SPACE:
                     self.capital = ' '
-                # step 4
+                # Blanks at the start of the text: two leading blank cells.
                 if pos == 1 and w[0] in (FW_SPACE, b' '):
                     self.add(FW_SPACE, 'B', 0)
                     self.add(FW_SPACE, 'B', 0)
@@ -399,28 +399,28 @@ class Engine:
             if step == 5:
                 if w[0] == b'':
                     return
-                # step 6
+                # Line and page end characters become CR and FF.
                 self.la = 0
                 for i in (0, 1):
                     if w[i] == LINE_END_CODE:
                         w[i] = CR
                     elif w[i] == PAGE_CODE:
                         w[i] = FF
-                # step 7
+                # A page end with its line end counts once.
                 if w[0] == FF and w[1] == CR:
                     self.la = 1
                     w[1] = w[2]
-                # step 8
+                # The line feed ends the text.
                 if w[0] == LF:
                     step = 13
                     continue
-                # step 9
+                # Half-width blanks: one full-width blank for one or two.
                 if w[0] == b' ':
                     w[0] = FW_SPACE
                     if w[1] == b' ':
                         self.la = 1
                         w[1] = w[2]
-                # step 10
+                # A blank: it closes a katakana, foreign or number passage.
                 if w[0] == FW_SPACE or (w[0][:1] == b'*' and w[1][:1] == b'B'):
                     if self.slash == 0 and self.mode == 'K' and not (632 <= jis_index(w[1]) <= 717):
                         self.close_katakana()
@@ -440,13 +440,13 @@ class Engine:
                         self.add(FW_SPACE, 'N', 0)
                     step = 13
                     continue
-                # step 11
+                # Backslash commands.
                 if w[0] == b'\\':
                     handled = self.backslash()
                     if handled:
                         step = 3
                         continue
-                # step 12
+                # The line end or page end cell, else the character itself.
                 if w[0] == FF or w[0] == CR:
                     if self.slash == 0:
                         if self.mode == 'K':
