@@ -22,20 +22,16 @@ constexpr int kBrailleNoteLineCells = 32;
 constexpr int kBrailleMemoCells = 16;
 constexpr int kMaxBlankFrame = 46;
 
-// Line end, page end and the other upper-row marks that stand for no dots.
-constexpr std::uint8_t kControlDots[] = {0x88, 0x89, 0x8A, 0x8C, 0x98, 0xC8};
 
 bool isKnownModel(int model)
 {
     return model == kBrailleNoteBN40A || model == kBrailleNoteBN46C || model == kBrailleMemoBM16;
 }
 
+// The pin displays take the dot byte itself; control values are blank.
 std::uint8_t pinByte(std::uint8_t dots)
 {
-    for (std::uint8_t control : kControlDots)
-        if (dots == control)
-            return 0x00;
-    return dots;
+    return isControlDotByte(dots) ? 0x00 : dots;
 }
 
 } // namespace

@@ -21,6 +21,33 @@ inline constexpr char kRestart = 'X';
 inline constexpr std::uint8_t kLineEndDots = 0x98;
 inline constexpr std::uint8_t kPageEndDots = 0x8C;
 
+// Line end, page end and the other upper-row marks that stand for no dots:
+// every display shows them as blank cells.
+inline constexpr std::uint8_t kControlDotBytes[] = {0x88, 0x89, 0x8A, 0x8C, 0x98, 0xC8};
+
+constexpr bool isControlDotByte(std::uint8_t dots)
+{
+    for (std::uint8_t control : kControlDotBytes)
+        if (dots == control)
+            return true;
+    return false;
+}
+
+// The 8-dot pattern of a dot byte in the bit order of Unicode Braille,
+// liblouis and BrlAPI (bit 0 dot 1 ... bit 7 dot 8), the way Kantenji
+// readers know the cell: the upper row on top (dots 1 and 4), the six
+// Braille dots below it (2, 3, 7 on the left; 5, 6, 8 on the right).
+constexpr std::uint8_t eightDotPattern(std::uint8_t dots)
+{
+    // Dot byte bit -> pattern bit, from bit 0 up.
+    constexpr std::uint8_t kPatternBit[8] = {0x80, 0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01};
+    std::uint8_t pattern = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (dots & (1u << bit))
+            pattern = static_cast<std::uint8_t>(pattern | kPatternBit[bit]);
+    return pattern;
+}
+
 struct Cell {
     std::uint8_t dots;
     char kind;    // class letter: how the cell ties to its neighbours

@@ -48,14 +48,8 @@ struct UnicodeCells {
     char bytes[256][3];
     constexpr UnicodeCells() : bytes()
     {
-        // Dot byte bit -> Unicode Braille pattern bit.
-        constexpr unsigned char kPattern[8] = {0x80, 0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01};
         for (unsigned dot = 0; dot < 256; ++dot) {
-            unsigned pattern = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if (dot & (1u << bit))
-                    pattern |= kPattern[bit];
-            const unsigned codePoint = 0x2800 + pattern;
+            const unsigned codePoint = 0x2800u + eightDotPattern(static_cast<std::uint8_t>(dot));
             bytes[dot][0] = static_cast<char>(0xE0 | (codePoint >> 12));
             bytes[dot][1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
             bytes[dot][2] = static_cast<char>(0x80 | (codePoint & 0x3F));
