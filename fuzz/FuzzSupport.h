@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 #include <string>
@@ -71,6 +72,19 @@ inline std::string dataFolder()
         return folder;
     }
     return SORELUME_DATA_DIR;
+}
+
+// The generated tables, loaded once per fuzzing process; without them the
+// target cannot run at all, so it says where it looked and ends.
+inline std::unique_ptr<Tables> loadTablesOrExit(const char* target)
+{
+    const std::string folder = dataFolder();
+    std::unique_ptr<Tables> tables = Tables::load(folder);
+    if (!tables->loaded()) {
+        std::fprintf(stderr, "%s: the data files are not in %s\n", target, folder.c_str());
+        std::exit(1);
+    }
+    return tables;
 }
 
 inline bool isClassLetter(char c)

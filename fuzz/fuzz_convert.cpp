@@ -67,12 +67,7 @@ void step(RecordingPort& port, int model, Conversion& conversion, PinDisplay& di
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string folder = dataFolder();
-    loaded = Tables::load(folder);
-    if (!loaded->loaded()) {
-        std::fprintf(stderr, "fuzz_convert: the data files are not in %s\n", folder.c_str());
-        std::exit(1);
-    }
+    loaded = loadTablesOrExit("fuzz_convert");
     return 0;
 }
 

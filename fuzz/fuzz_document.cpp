@@ -41,12 +41,7 @@ void checkLine(const DocumentLine& r, int width)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string folder = dataFolder();
-    loaded = Tables::load(folder);
-    if (!loaded->loaded()) {
-        std::fprintf(stderr, "fuzz_document: the data files are not in %s\n", folder.c_str());
-        std::exit(1);
-    }
+    loaded = loadTablesOrExit("fuzz_document");
     return 0;
 }
 
