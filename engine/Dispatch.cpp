@@ -152,6 +152,66 @@ constexpr SmallKanaAfterV kSmallKanaAfterV[] = {
     {0x82E5, 0x07, 0x16}, // ょ
 };
 
+// Where a character goes, by its code.
+enum class Route : std::uint8_t {
+    Symbol,        // punctuation, signs, rows 1 and 2, single bytes
+    Kanji,         // the kanji levels, the extended codes and "〇"
+    Kana,          // hiragana and katakana
+    DigitOrLatin,  // full-width digits and Latin letters ("Ｖ" may join a small kana)
+    Alphanumeric,  // Greek letters
+    NoCell,        // other rows of symbols: a cell without dots
+    UserDefined,   // the user-defined area
+    Unconvertible, // codes beyond every table
+};
+
+// The route of a character given as a slot: by its lead byte where that
+// decides, else by its linear JIS index.
+constexpr Route routeOf(const char* s)
+{
+    const std::uint8_t b0 = byteAt(s, 0);
+    const std::uint8_t b1 = s[0] ? byteAt(s, 1) : 0;
+    const bool twoByte = isLeadByte(b0) && b1 != 0;
+    if (twoByte && b0 >= 0xFA)
+        return Route::Unconvertible;
+    if (twoByte && b0 >= 0xF4 && b1 <= 0x80)
+        return Route::UserDefined;
+    if (twoByte && b0 == 0x87)
+        return Route::Symbol;
+    if (twoByte && b0 >= 0x88)
+        return Route::Kanji;
+    const unsigned index = jisIndex(s);
+    if (index >= 538 && index <= 717)
+        return Route::Kana;
+    if (index >= 718 && index <= 781)
+        return Route::Alphanumeric;
+    if (index >= 782)
+        return Route::NoCell;
+    if (index >= 459 && index <= 537)
+        return Route::DigitOrLatin;
+    if (isChar(s, kKanjiZero))
+        return Route::Kanji;
+    return Route::Symbol;
+}
+
+// The route of every 16-bit character code (charCode), worked out once at
+// compile time: every character is routed, so this is a single load.
+struct RouteTable {
+    Route of[0x10000];
+};
+
+constexpr RouteTable makeRouteTable()
+{
+    RouteTable table{};
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        // A code whose second byte is zero is a single byte.
+        const char slot[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
+        table.of[code] = routeOf(slot);
+    }
+    return table;
+}
+
+constexpr RouteTable kRoutes = makeRouteTable();
+
 } // namespace
 
 void Engine::dispatch(char* current, char* next, char* nextButOne)
@@ -301,30 +361,33 @@ void Engine::classify(char* current, char* next, char* nextButOne)
         setCode(current, static_cast<std::uint16_t>(charCode(current) + shift));
     }
 
-    const std::uint8_t b0 = byteAt(current, 0);
-    const std::uint8_t b1 = current[0] ? byteAt(current, 1) : 0;
-    const unsigned index = jisIndex(current);
-    const bool twoByte = isLeadByte(b0) && b1 != 0;
-
-    if (twoByte && b0 >= 0xFA) {
+    switch (kRoutes.of[charCode(current)]) {
+    case Route::Unconvertible: {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", charCode(current));
         reportConversionError(current, hex);
         cells.append(current, kFree, 0);
-    } else if (twoByte && b0 >= 0xF4 && b1 <= 0x80) {
+        break;
+    }
+    case Route::UserDefined:
         convertUserDefined(current);
-    } else if (twoByte && b0 == 0x87) {
+        break;
+    case Route::Symbol:
         convertSymbol(current, next, nextButOne);
-    } else if (twoByte && b0 >= 0x88) {
+        break;
+    case Route::Kanji:
         convertKanji(current, next, nextButOne);
-    } else if (index >= 538 && index <= 717) {
+        break;
+    case Route::Kana:
         convertKana(current, next, nextButOne);
-    } else if (index >= 718 && index <= 781) {
+        break;
+    case Route::Alphanumeric:
         convertAlphanumeric(current, next);
-    } else if (index >= 782) {
+        break;
+    case Route::NoCell:
         cells.append(current, kFree, 0);
         return;
-    } else if (index >= 459 && index <= 537) {
+    case Route::DigitOrLatin: {
         bool combined = false;
         if (isChar(current, kFullWidthV)) {
             for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
@@ -340,10 +403,8 @@ void Engine::classify(char* current, char* next, char* nextButOne)
         }
         if (!combined)
             convertAlphanumeric(current, next);
-    } else if (isChar(current, kKanjiZero)) {
-        convertKanji(current, next, nextButOne);
-    } else {
-        convertSymbol(current, next, nextButOne);
+        break;
+    }
     }
 
     if (isEmpty(next)) {

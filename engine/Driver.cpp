@@ -23,6 +23,28 @@ constexpr std::uint8_t kPageEndDot = 0x8C;
 bool isSpace(const char* s) { return (s[0] == ' ' && s[1] == 0) || isChar(s, kIdeographicSpace); }
 bool isSingle(const char* s, char c) { return s[0] == c && s[1] == 0; }
 
+// A two-byte character that is neither a blank nor a line or page end: the
+// driver passes it straight on to the converters.
+bool isOrdinaryTwoByte(const char* s)
+{
+    if (s[1] == 0)
+        return false; // a single byte, an empty slot or a lone first byte
+    const std::uint16_t code = charCode(s);
+    return code != kIdeographicSpace && code != kPageMark && code != kLineEndCode;
+}
+
+// The line-end code and "㌻" in the text stand for a line and a page end.
+void markLineOrPageEnd(char* slot)
+{
+    if (isChar(slot, kLineEndCode)) {
+        slot[0] = '\r';
+        slot[1] = 0;
+    } else if (isChar(slot, kPageMark)) {
+        slot[0] = '\f';
+        slot[1] = 0;
+    }
+}
+
 // Reads the character windows take from the input buffer.
 class Reader {
 public:
@@ -188,13 +210,17 @@ void Engine::translate()
     };
 
     for (;;) {
-        // A full-width space ends a run of capitals.
-        if (isChar(current, kIdeographicSpace))
-            state.capital = ' ';
-
         bool finish = true;
-        // Blanks at the start of the text: two blank cells that may begin a line.
-        if (state.position == 1 && isSpace(current)) {
+        if (isOrdinaryTwoByte(current)) {
+            // Most characters of a text: nothing for the driver to do but
+            // to mark a line or page end that follows.
+            state.lookahead = 0;
+            markLineOrPageEnd(next);
+            classify(current, next, nextButOne);
+        } else if (state.position == 1 && isSpace(current)) {
+            // Blanks at the start of the text: two blank cells that may begin a line.
+            if (isChar(current, kIdeographicSpace))
+                state.capital = ' '; // a full-width space ends a run of capitals
             cells.append(kSpaceCode, kLeadingBlank, 0);
             cells.append(kSpaceCode, kLeadingBlank, 0);
             if (isSpace(next)) {
@@ -202,21 +228,15 @@ void Engine::translate()
                 copySlot(next, nextButOne);
             }
         } else {
+            if (isChar(current, kIdeographicSpace))
+                state.capital = ' ';
         stepFive:
             // The end of the text.
             if (isEmpty(current))
                 return;
-            // The line-end code and "㌻" in the text stand for a line and a page end.
             state.lookahead = 0;
-            for (char* slot : {current, next}) {
-                if (isChar(slot, kLineEndCode)) {
-                    slot[0] = '\r';
-                    slot[1] = 0;
-                } else if (isChar(slot, kPageMark)) {
-                    slot[0] = '\f';
-                    slot[1] = 0;
-                }
-            }
+            markLineOrPageEnd(current);
+            markLineOrPageEnd(next);
             // A page end takes the line end after it.
             if (isSingle(current, '\f') && isSingle(next, '\r')) {
                 state.lookahead = 1;

@@ -10,38 +10,39 @@ namespace sorelume {
 // bytes, zero-terminated, in three bytes of room.
 using Slot = char[3];
 
-inline std::uint8_t byteAt(const char* s, int i) { return static_cast<std::uint8_t>(s[i]); }
+constexpr std::uint8_t byteAt(const char* s, int i) { return static_cast<std::uint8_t>(s[i]); }
 
 // True for the first byte of a two-byte character.
-inline bool isLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+constexpr bool isLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
 // The 16-bit code of a character: first byte x 256 + second byte; a
 // single-byte character gives first byte x 256.
-inline std::uint16_t charCode(const char* s)
+constexpr std::uint16_t charCode(const char* s)
 {
     return static_cast<std::uint16_t>((byteAt(s, 0) << 8) | (byteAt(s, 0) ? byteAt(s, 1) : 0));
 }
 
 // Compares a slot with a two-byte character given by its code.
-inline bool isChar(const char* s, std::uint16_t code)
+constexpr bool isChar(const char* s, std::uint16_t code)
 {
     return byteAt(s, 0) == (code >> 8) && byteAt(s, 1) == (code & 0xFF) && (code & 0xFF) != 0;
 }
 
-inline bool isEmpty(const char* s) { return s[0] == 0; }
+constexpr bool isEmpty(const char* s) { return s[0] == 0; }
 
-// Copies one slot into another (three bytes, always zero-terminated).
+// Copies one slot into another (three bytes, always zero-terminated). An
+// empty slot always has a zero second byte, so both bytes copy as they are.
 inline void copySlot(char* to, const char* from)
 {
     to[0] = from[0];
-    to[1] = from[0] ? from[1] : 0;
+    to[1] = from[1];
     to[2] = 0;
 }
 
 // The JIS X 0208 code (row + 0x20, column + 0x20) of a two-byte Shift-JIS
 // character, or 0 when the bytes are no valid pair or the lead byte is 0xF0
 // or above. Inline: every character of a text is classified by it.
-inline std::uint16_t jisCode(const char* s)
+constexpr std::uint16_t jisCode(const char* s)
 {
     const unsigned b0 = byteAt(s, 0);
     const unsigned b1 = b0 ? byteAt(s, 1) : 0;
@@ -64,7 +65,7 @@ inline std::uint16_t jisCode(const char* s)
 
 // The linear JIS index: single bytes keep their value, two-byte characters
 // number (row - 1) x 94 + (column - 1) + 256; invalid ones give 0.
-inline unsigned jisIndex(const char* s)
+constexpr unsigned jisIndex(const char* s)
 {
     const unsigned b0 = byteAt(s, 0);
     if (b0 < 0x80 || (b0 >= 0xA1 && b0 <= 0xDF))
