@@ -8,7 +8,13 @@
 namespace sorelume {
 
 DocumentConverter::DocumentConverter(Translator& translator, Codec& codec, int width)
-    : translator_(translator), codec_(codec), width_(width), text_(codec)
+    : translator_(translator), codec_(codec), width_(width), ownText_(std::make_unique<DocumentText>(codec)),
+      text_(*ownText_)
+{
+}
+
+DocumentConverter::DocumentConverter(Translator& translator, Codec& codec, const DocumentText& text, int width)
+    : translator_(translator), codec_(codec), width_(width), text_(text)
 {
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ class DocumentConverter {
 public:
     // width: the cells of a Braille line.
     DocumentConverter(Translator& translator, Codec& codec, int width);
+    // The same with a reading of the text shared with other converters (it
+    // is read-only, also across threads).
+    DocumentConverter(Translator& translator, Codec& codec, const DocumentText& text, int width);
 
     // Called with the line number and code point of each character that
     // code page 932 cannot hold.
@@ -48,13 +52,17 @@ public:
     // one translation, and appends its Braille lines to out, one per text
     // line; an empty line separates the Braille of two document lines.
     void convertLine(std::string_view utf8, long lineNumber, std::string& out);
+    // Whether the next line is the first of the document (no empty line
+    // before its Braille): for converting a document in parts.
+    void setFirstLine(bool first) { firstLine_ = first; }
 
 private:
     Translator& translator_;
     Codec& codec_;
     int width_;
     bool firstLine_ = true;
-    DocumentText text_;
+    std::unique_ptr<DocumentText> ownText_;
+    const DocumentText& text_;
     std::string sjis_;
     std::string prepared_;
     std::vector<char32_t> unconvertible_;

@@ -2,6 +2,7 @@
 // sorelume-cli: converts Japanese text to Braille on the command line, one
 // conversion per argument or per input line, exactly as the window does.
 #include "cli/Document.h"
+#include "cli/DocumentRun.h"
 #include "cli/Input.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
@@ -10,6 +11,7 @@
 #include "text/Codec.h"
 #include "SorelumeVersion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,7 @@ using namespace sorelume;
 constexpr const char* kUsage =
     "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [--width N]\n"
     "                    [TEXT ...]\n"
-    "       sorelume-cli [--dict-dir DIR] [--width N] --document [FILE]\n";
+    "       sorelume-cli [--dict-dir DIR] [--width N] [--jobs N] --document [FILE]\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -55,8 +57,11 @@ constexpr const char* kHelp =
     "                  convert a whole document (FILE, or standard input): every\n"
     "                  Braille line of every line, as Unicode Braille, with an\n"
     "                  empty line between the Braille of two lines of the text;\n"
-    "                  long lines are split into conversions of at most 120\n"
-    "                  characters; ASCII is read as text (full width)\n"
+    "                  each line is one conversion, however long; ASCII is read\n"
+    "                  as text (full width)\n"
+    "  --width N       cells per Braille line (default 20; 32 with --document)\n"
+    "  --jobs N        threads for --document (default: one per processor); the\n"
+    "                  output is the same for any N\n"
     "  --help          this text\n"
     "  --version       the version of Sorelume\n"
     "\n"
@@ -181,82 +186,6 @@ private:
     std::string clipboard_;
 };
 
-// The document mode: reads the whole text line by line (LF or CR LF).
-class DocumentRun {
-public:
-    DocumentRun(Translator& translator, Codec& codec, int width, std::FILE* in, long long size,
-                CheckedOutput& output)
-        : in_(in), output_(output), progress_(stderr, size), converter_(translator, codec, width)
-    {
-        converter_.onUnconvertible = [this](long line, char32_t c) {
-            progress_.clear();
-            std::fprintf(stderr,
-                         "sorelume-cli: line %ld: %s; \xE3\x80\x93 stands in its place\n", line,
-                         describeUnconvertible(c).c_str());
-        };
-        converter_.onConversionError = [this, &codec](long line, const Diagnostic& error) {
-            progress_.clear();
-            const std::string prefix = "sorelume-cli: line " + std::to_string(line) + ": ";
-            showMessage(codec, prefix.c_str(), error.caption, error.text);
-        };
-        converter_.drain = [this](std::string&) { flush(true); };
-    }
-
-    void run()
-    {
-        std::string pending;
-        std::vector<char> block(1 << 16);
-        long long bytesDone = 0;
-        std::size_t got;
-        // Where the search for the next line feed goes on: a long line is
-        // searched once, not from its start after every block.
-        std::size_t searched = 0;
-        while (!output_.failed() && (got = std::fread(block.data(), 1, block.size(), in_)) > 0) {
-            pending.append(block.data(), got);
-            std::size_t from = 0;
-            for (std::size_t lf; (lf = pending.find('\n', searched)) != std::string::npos; from = searched = lf + 1)
-                convertLine(std::string_view(pending).substr(from, lf - from));
-            bytesDone += static_cast<long long>(got);
-            pending.erase(0, from);
-            searched = pending.size();
-            progress_.update(bytesDone, lines_);
-            flush(false);
-        }
-        if (!pending.empty() && !output_.failed())
-            convertLine(pending);
-        flush(true);
-        progress_.clear();
-    }
-
-private:
-    void convertLine(std::string_view line)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (lines_ == 0)
-            line = withoutByteOrderMark(line);
-        converter_.convertLine(line, ++lines_, out_);
-        if (out_.size() >= kFlushAt)
-            flush(false);
-    }
-
-    void flush(bool last)
-    {
-        if (out_.empty() || (!last && out_.size() < kFlushAt))
-            return;
-        output_.write(out_);
-        out_.clear();
-    }
-
-    static constexpr std::size_t kFlushAt = 1 << 16;
-    std::FILE* in_;
-    CheckedOutput& output_;
-    Progress progress_;
-    DocumentConverter converter_;
-    std::string out_;
-    long lines_ = 0;
-};
-
 // The size of a regular file, or 0.
 long long fileSize(std::FILE* file)
 {
@@ -271,12 +200,17 @@ constexpr int kDocumentWidth = 32;
 // Wider than any Braille display or page; keeps a line's rows in memory.
 constexpr int kMaxWidth = 10000;
 
-bool parseWidth(const std::string& text, int& width)
+// More threads than this gain nothing: writing the output in order is then
+// the bottleneck.
+constexpr int kMaxJobs = 64;
+
+// A whole number from 1 to max.
+bool parseCount(const std::string& text, int max, int& count)
 {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    width = std::stoi(text);
-    return width >= 1 && width <= kMaxWidth;
+    count = std::stoi(text);
+    return count >= 1 && count <= max;
 }
 
 int usageError(const char* why)
@@ -296,6 +230,7 @@ int runCli(int argc, char** argv)
     bool document = false;
     bool haveView = false;
     int width = 0;
+    int jobs = 0;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -312,12 +247,18 @@ int runCli(int argc, char** argv)
             return version.finish() ? 0 : outputFailed(version.error());
         } else if (!optionsDone && arg == "--document") {
             document = true;
-        } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view" || arg == "--width")) {
+        } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view" || arg == "--width" ||
+                                   arg == "--jobs")) {
             if (i + 1 >= argc)
                 return usageError((arg + " needs a value").c_str());
             const std::string value = argv[++i];
-            if (arg == "--width") {
-                if (!parseWidth(value, width))
+            if (arg == "--jobs") {
+                if (!parseCount(value, kMaxJobs, jobs))
+                    return usageError(("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) +
+                                       ": " + value)
+                                          .c_str());
+            } else if (arg == "--width") {
+                if (!parseCount(value, kMaxWidth, width))
                     return usageError(("--width needs a whole number from 1 to " + std::to_string(kMaxWidth) +
                                        ": " + value)
                                           .c_str());
@@ -358,8 +299,15 @@ int runCli(int argc, char** argv)
         InputFile input(texts.empty() ? "" : texts[0]);
         if (!input.file())
             return inputFailed(input.problem());
-        DocumentRun run(translator, codec, width, input.file(), fileSize(input.file()), output);
-        run.run();
+        if (jobs == 0)
+            jobs = std::min(availableProcessors(), kMaxJobs);
+        if (jobs > 1) {
+            ParallelDocumentRun run(*tables, codec, width, jobs);
+            run.run(input.file(), fileSize(input.file()), output, stderr);
+        } else {
+            DocumentRun run(translator, codec, width);
+            run.run(input.file(), fileSize(input.file()), output, stderr);
+        }
         if (!output.finish())
             return outputFailed(output.error());
         return input.readToTheEnd() ? 0 : inputFailed(input.problem());

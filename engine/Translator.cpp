@@ -70,4 +70,23 @@ Translation Translator::translate(std::string_view text, Limits limits)
 
 void Translator::resetState() { engine_->state = EngineState{}; }
 
+// The engine keeps these as the letters and numbers its rules test; only
+// the tested values carry meaning (a capital run is 'l', a quotation or a
+// passage '1', an open pair 1), the others all read the same.
+CarriedState Translator::carriedState() const
+{
+    const EngineState& s = engine_->state;
+    return {s.capital == 'l', s.quotation == '1', s.passage == '1', s.hexPairing == 1, s.lastCellBlank != 0};
+}
+
+void Translator::setCarriedState(const CarriedState& carried)
+{
+    EngineState& s = engine_->state;
+    s.capital = carried.capitals ? 'l' : ' ';
+    s.quotation = carried.quotation ? '1' : ' ';
+    s.passage = carried.passage ? '1' : ' ';
+    s.hexPairing = carried.typedPairOpen ? 1 : 0;
+    s.lastCellBlank = carried.lastCellBlank ? 1 : 0;
+}
+
 } // namespace sorelume

@@ -82,6 +82,19 @@ struct Translation {
     std::span<const Diagnostic> diagnostics;
 };
 
+// What one translation hands on to the next. Two translators in the same
+// carried state translate a text alike, so the lines of a long document can
+// be translated in parts side by side, each part started in the state the
+// part before it ends in.
+struct CarriedState {
+    bool capitals = false;      // a run of capitals goes on: no new capital sign
+    bool quotation = false;     // inside quotation marks
+    bool passage = false;       // inside a foreign passage
+    bool typedPairOpen = false; // a typed cell opened a pair the next one closes
+    bool lastCellBlank = false; // the last cell made had no dots
+    bool operator==(const CarriedState&) const = default;
+};
+
 class Translator {
 public:
     // The input box: at most 120 characters, and the translation stops
@@ -110,6 +123,9 @@ public:
 
     // Forgets the carried state, as a fresh start of the program.
     void resetState();
+    // The state the next translation starts in, and setting it.
+    CarriedState carriedState() const;
+    void setCarriedState(const CarriedState& state);
 
     // The machinery behind this translator, for white-box tests.
     Engine& engine() { return *engine_; }

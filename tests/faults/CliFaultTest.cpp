@@ -139,9 +139,36 @@ TEST_F(Cli, ALongDocumentStopsAtTheFirstFailedWrite)
     std::string text;
     for (int i = 0; i < 20000; ++i)
         text += "てんじのぶんしょう\n";
-    const Result r = run({"--document", file("long.txt", text).string()}, Out::Full);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "sorelume-cli: cannot write the output: No space left on device\n");
+    const fs::path document = file("long.txt", text);
+    for (const char* jobs : {"1", "2", "8"}) {
+        const Result r = run({"--jobs", jobs, "--document", document.string()}, Out::Full);
+        EXPECT_EQ(r.status, 3) << jobs;
+        EXPECT_EQ(r.err, "sorelume-cli: cannot write the output: No space left on device\n") << jobs;
+    }
+}
+
+// --jobs sets the threads of the document mode and nothing else: the
+// Braille and the reports are the same for any number of them.
+TEST_F(Cli, TheDocumentIsTheSameOnAnyNumberOfThreads)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += i % 5 == 0 ? "\xE2\x80\x9C引用は次の行へ\n" : i % 7 == 0 ? "髙い ABC\n" : "てんじ” の ぶんしょう\n";
+    const fs::path document = file("threads.txt", text);
+    const Result one = run({"--jobs", "1", "--document", document.string()});
+    ASSERT_EQ(one.status, 0);
+    ASSERT_TRUE(contains(one.err, "line 2997: ")); // reports up to the end
+    for (const char* jobs : {"2", "3", "64"}) {
+        const Result r = run({"--jobs", jobs, "--document", document.string()});
+        EXPECT_EQ(r.status, 0) << jobs;
+        EXPECT_EQ(r.out, one.out) << jobs;
+        EXPECT_EQ(r.err, one.err) << jobs;
+    }
+    for (const char* wrong : {"0", "65", "two", ""}) {
+        const Result r = run({"--jobs", wrong, "--document", document.string()});
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_TRUE(contains(r.err, "--jobs needs a whole number from 1 to 64")) << r.err;
+    }
 }
 
 TEST_F(Cli, AFolderIsNoInput)

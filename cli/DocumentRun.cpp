@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "cli/DocumentRun.h"
+
+#include "cli/Progress.h"
+#include "text/Codec.h"
+
+#include <algorithm>
+#include <exception>
+#include <malloc.h>
+#include <sched.h>
+
+namespace sorelume {
+
+std::string unconvertibleReport(long line, char32_t codePoint)
+{
+    return "sorelume-cli: line " + std::to_string(line) + ": " + describeUnconvertible(codePoint) +
+           "; \xE3\x80\x93 stands in its place\n";
+}
+
+std::string conversionErrorReport(Codec& codec, long line, const Diagnostic& error)
+{
+    return "sorelume-cli: line " + std::to_string(line) + ": " + codec.toUtf8(error.caption) + ": " +
+           codec.toUtf8(error.text) + "\n";
+}
+
+int availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+DocumentRun::DocumentRun(Translator& translator, Codec& codec, int width) : converter_(translator, codec, width)
+{
+    converter_.onUnconvertible = [this](long line, char32_t c) {
+        progress_->clear();
+        std::fputs(unconvertibleReport(line, c).c_str(), reports_);
+    };
+    converter_.onConversionError = [this, &codec](long line, const Diagnostic& error) {
+        progress_->clear();
+        std::fputs(conversionErrorReport(codec, line, error).c_str(), reports_);
+    };
+    converter_.drain = [this](std::string&) { flush(true); };
+}
+
+void DocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports)
+{
+    Progress progress(stderr, size);
+    output_ = &output;
+    reports_ = reports;
+    progress_ = &progress;
+    std::string pending;
+    std::vector<char> block(1 << 16);
+    long long bytesDone = 0;
+    std::size_t got;
+    // Where the search for the next line feed goes on: a long line is
+    // searched once, not from its start after every block.
+    std::size_t searched = 0;
+    while (!output.failed() && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+        pending.append(block.data(), got);
+        std::size_t from = 0;
+        for (std::size_t lf; (lf = pending.find('\n', searched)) != std::string::npos; from = searched = lf + 1)
+            convertLine(std::string_view(pending).substr(from, lf - from));
+        bytesDone += static_cast<long long>(got);
+        pending.erase(0, from);
+        searched = pending.size();
+        progress.update(bytesDone, lines_);
+        flush(false);
+    }
+    if (!pending.empty() && !output.failed())
+        convertLine(pending);
+    flush(true);
+    progress.clear();
+    progress_ = nullptr;
+}
+
+void DocumentRun::convertLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (lines_ == 0)
+        line = withoutByteOrderMark(line);
+    converter_.convertLine(line, ++lines_, out_);
+    if (out_.size() >= kFlushAt)
+        flush(false);
+}
+
+void DocumentRun::flush(bool last)
+{
+    if (out_.empty() || (!last && out_.size() < kFlushAt))
+        return;
+    output_->write(out_);
+    out_.clear();
+}
+
+// Where each line of a block starts: in its text, in its Braille and in its
+// reports, and the state it was translated in.
+struct LineMark {
+    CarriedState before;
+    std::size_t text;
+    std::size_t out;
+    std::size_t reports;
+};
+
+struct ParallelDocumentRun::Block {
+    // Empties the block for the next lines, keeping its buffers.
+    void reuse(long first)
+    {
+        text.clear();
+        firstLine = first;
+        endsAt = 0;
+        out.clear();
+        reports.clear();
+        marks.clear();
+        end = CarriedState{};
+        failure = nullptr;
+        done = false;
+    }
+
+    std::string text;   // whole lines, each ended by a line feed
+    long firstLine = 0; // the number of its first line in the document
+    long long endsAt = 0; // the bytes of the document read up to its end
+
+    // What the worker made of it.
+    std::string out;
+    std::string reports;
+    std::vector<LineMark> marks;
+    CarriedState end{};
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+// A translator with everything a line needs around it; one per thread.
+class ParallelDocumentRun::Worker {
+public:
+    Worker(const Tables& tables, const DocumentText& text, int width)
+        : translator_(tables), converter_(translator_, codec_, text, width)
+    {
+        converter_.onUnconvertible = [this](long line, char32_t c) { *reports_ += unconvertibleReport(line, c); };
+        converter_.onConversionError = [this](long line, const Diagnostic& error) {
+            *reports_ += conversionErrorReport(codec_, line, error);
+        };
+    }
+
+    // Translates the lines of a block from line `from` on, started in state,
+    // into out and reports. With `until`, stops before the first line after
+    // `from` whose state matches the one noted in until, and returns its
+    // number (the number of lines when none matches).
+    std::size_t translate(const Block& block, std::size_t from, const CarriedState& state, std::string& out,
+                          std::string& reports, std::vector<LineMark>* marks, const Block* until = nullptr)
+    {
+        translator_.setCarriedState(state);
+        reports_ = &reports;
+        std::string_view text(block.text);
+        std::size_t at = until ? until->marks[from].text : 0;
+        std::size_t line = from;
+        for (; at < text.size(); ++line) {
+            const CarriedState before = translator_.carriedState();
+            if (until && line > from && before == until->marks[line].before)
+                return line;
+            if (marks)
+                marks->push_back({before, at, out.size(), reports.size()});
+            const std::size_t lf = text.find('\n', at);
+            std::string_view content = text.substr(at, lf - at);
+            at = lf + 1;
+            if (!content.empty() && content.back() == '\r')
+                content.remove_suffix(1);
+            const long number = block.firstLine + static_cast<long>(line);
+            if (number == 1)
+                content = withoutByteOrderMark(content);
+            converter_.setFirstLine(number == 1);
+            converter_.convertLine(content, number, out);
+        }
+        return line;
+    }
+
+    CarriedState state() const { return translator_.carriedState(); }
+
+private:
+    Codec codec_;
+    Translator translator_;
+    DocumentConverter converter_;
+    std::string* reports_ = nullptr;
+};
+
+ParallelDocumentRun::ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
+                                         std::size_t blockBytes)
+    : text_(codec), blockBytes_(std::max<std::size_t>(blockBytes, 1)),
+      maxInFlight_(static_cast<std::size_t>(jobs) + 2)
+{
+    // One heap for every thread: the workers allocate only when a buffer
+    // grows, and a heap of their own each would add its pages to the
+    // memory the run takes.
+    mallopt(M_ARENA_MAX, 1);
+    repairer_ = std::make_unique<Worker>(tables, text_, width);
+    for (int i = 0; i < jobs; ++i)
+        workers_.push_back(std::make_unique<Worker>(tables, text_, width));
+    for (auto& worker : workers_)
+        threads_.emplace_back([this, &worker] { work(*worker); });
+}
+
+ParallelDocumentRun::~ParallelDocumentRun()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.clear(); // after a failed output nothing more is written
+    }
+    workArrived_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void ParallelDocumentRun::work(Worker& worker)
+{
+    for (;;) {
+        Block* block;
+        {
+            std::unique_lock lock(mutex_);
+            workArrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return;
+            block = waiting_.front();
+            waiting_.pop_front();
+        }
+        try {
+            // A line usually ends outside capitals, quotations and passages:
+            // the state a fresh translator starts in.
+            worker.translate(*block, 0, CarriedState{}, block->out, block->reports, &block->marks);
+            block->end = worker.state();
+        } catch (...) {
+            block->failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            block->done = true;
+        }
+        blockDone_.notify_all();
+    }
+}
+
+void ParallelDocumentRun::submit(std::unique_ptr<Block> block)
+{
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(block.get());
+    }
+    inFlight_.push_back(std::move(block));
+    workArrived_.notify_one();
+}
+
+void ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports)
+{
+    Block& block = *inFlight_.front();
+    {
+        std::unique_lock lock(mutex_);
+        blockDone_.wait(lock, [&block] { return block.done; });
+    }
+    if (block.failure)
+        std::rethrow_exception(block.failure);
+    if (!block.marks.empty() && !(block.marks.front().before == trueState_)) {
+        // Started in the wrong state: the lines again in the right one, up
+        // to the line where the two fall into step.
+        std::string out;
+        std::string lineReports;
+        const std::size_t agreed = repairer_->translate(block, 0, trueState_, out, lineReports, nullptr, &block);
+        if (agreed < block.marks.size()) {
+            out.append(block.out, block.marks[agreed].out);
+            lineReports.append(block.reports, block.marks[agreed].reports);
+        } else {
+            block.end = repairer_->state();
+        }
+        block.out = std::move(out);
+        block.reports = std::move(lineReports);
+    }
+    trueState_ = block.end;
+    if (!block.reports.empty()) {
+        progress.clear();
+        std::fputs(block.reports.c_str(), reports);
+    }
+    output.write(block.out);
+    spare_.push_back(std::move(inFlight_.front()));
+    inFlight_.pop_front();
+}
+
+void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports)
+{
+    Progress progress(stderr, size);
+    std::vector<char> chunk(std::min<std::size_t>(blockBytes_, kBlockBytes));
+    auto block = std::make_unique<Block>();
+    block->firstLine = 1;
+    long lines = 0; // the lines of the document read so far
+    long long bytesRead = 0;
+    long linesWritten = 0;
+    long long bytesWritten = 0;
+
+    auto writeOldest = [&] {
+        const long long endsAt = inFlight_.front()->endsAt;
+        const long blockLines = static_cast<long>(inFlight_.front()->marks.size());
+        finishOldest(output, progress, reports);
+        linesWritten += blockLines;
+        bytesWritten = endsAt;
+        progress.update(bytesWritten, linesWritten);
+    };
+    auto handOver = [&] {
+        block->endsAt = bytesRead;
+        submit(std::move(block));
+        if (spare_.empty()) {
+            block = std::make_unique<Block>();
+        } else {
+            block = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        block->reuse(lines + 1);
+        while (inFlight_.size() >= maxInFlight_ && !output.failed())
+            writeOldest();
+    };
+
+    std::size_t got;
+    while (!output.failed() && (got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+        bytesRead += static_cast<long long>(got);
+        const std::string_view read(chunk.data(), got);
+        std::size_t from = 0;
+        for (std::size_t lf; (lf = read.find('\n', from)) != std::string_view::npos; from = lf + 1) {
+            block->text.append(read.substr(from, lf + 1 - from));
+            ++lines;
+            if (block->text.size() >= blockBytes_)
+                handOver();
+        }
+        block->text.append(read.substr(from));
+    }
+    if (!output.failed()) {
+        // The last line needs no line feed of its own.
+        if (!block->text.empty() && block->text.back() != '\n') {
+            block->text += '\n';
+            ++lines;
+        }
+        if (!block->text.empty())
+            handOver();
+        while (!inFlight_.empty() && !output.failed())
+            writeOldest();
+    }
+    progress.clear();
+}
+
+} // namespace sorelume

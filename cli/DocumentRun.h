@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Whole documents read from a file: line after line with one translator,
+// or on several threads with the same output.
+//
+// On several threads, the text is cut into blocks of whole lines, and worker threads translate
+// the blocks side by side, each with a translator of its own. A line's
+// translation depends on the state the line before it ends in (a run of
+// capitals, a quotation, a passage), so a block's true starting state is
+// only known once the block before it is done. A worker therefore starts
+// its block in the state a line usually ends in and notes the state before
+// each of its lines. The blocks are then taken in order: where a block's
+// true starting state differs, its lines are translated again in that
+// state, but only until the state before a line matches the one the worker
+// noted; from that line on, the worker's Braille is already right. States
+// fall back into step within a line or two, so little is done twice.
+#pragma once
+
+#include "cli/Document.h"
+#include "cli/Output.h"
+#include "engine/Translator.h"
+#include "text/DocumentText.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sorelume {
+
+class Codec;
+class Progress;
+struct Diagnostic;
+
+// The reports of the document mode on standard error, one line each.
+std::string unconvertibleReport(long line, char32_t codePoint);
+std::string conversionErrorReport(Codec& codec, long line, const Diagnostic& error);
+
+// The threads a document is worth: the processors this process may run on.
+int availableProcessors();
+
+// One translator through the whole document, line after line (LF or
+// CR LF), the Braille written as it comes.
+class DocumentRun {
+public:
+    DocumentRun(Translator& translator, Codec& codec, int width);
+
+    // Converts the document read from in (size: its size in bytes when
+    // known, for the progress bar on standard error) and writes its Braille
+    // to output, the reports to reports. Stops reading once the output fails.
+    void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
+
+private:
+    void convertLine(std::string_view line);
+    void flush(bool last);
+
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    CheckedOutput* output_ = nullptr;
+    std::FILE* reports_ = nullptr;
+    Progress* progress_ = nullptr;
+    DocumentConverter converter_;
+    std::string out_;
+    long lines_ = 0;
+};
+
+class ParallelDocumentRun {
+public:
+    // jobs: the worker threads, 2 or more (one job is the plain document
+    // run, which needs no threads).
+    ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
+                        std::size_t blockBytes = kBlockBytes);
+    ~ParallelDocumentRun();
+    ParallelDocumentRun(const ParallelDocumentRun&) = delete;
+    ParallelDocumentRun& operator=(const ParallelDocumentRun&) = delete;
+
+    // As DocumentRun::run, with the same output.
+    void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
+
+    // Lines in a block: enough text that handing it over costs little
+    // against translating it, little enough that the blocks in flight
+    // take no noticeable memory.
+    static constexpr std::size_t kBlockBytes = 8 * 1024;
+
+    struct Block;
+    class Worker;
+
+private:
+    void submit(std::unique_ptr<Block> block);
+    // Waits for the oldest block, puts its start right and writes it.
+    void finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
+    void work(Worker& worker);
+
+    DocumentText text_;
+    std::size_t blockBytes_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::unique_ptr<Worker> repairer_; // the main thread's own
+    std::vector<std::thread> threads_;
+
+    std::mutex mutex_;
+    std::condition_variable workArrived_;
+    std::condition_variable blockDone_;
+    std::deque<Block*> waiting_; // blocks no worker has taken yet
+    bool stopping_ = false;
+
+    std::deque<std::unique_ptr<Block>> inFlight_; // in document order
+    std::vector<std::unique_ptr<Block>> spare_;   // written, for the next lines
+    std::size_t maxInFlight_;
+    CarriedState trueState_{}; // the state the next block to write starts in
+};
+
+} // namespace sorelume
