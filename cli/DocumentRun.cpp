@@ -95,6 +95,14 @@ void DocumentRun::flush(bool last)
     out_.clear();
 }
 
+// A report of a line, written out on the main thread in document order.
+struct LineReport {
+    long line;
+    bool conversionError; // else a character code page 932 cannot hold
+    char32_t codePoint;
+    Diagnostic error;
+};
+
 // Where each line of a block starts: in its text, in its Braille and in its
 // reports, and the state it was translated in.
 struct LineMark {
@@ -125,7 +133,7 @@ struct ParallelDocumentRun::Block {
 
     // What the worker made of it.
     std::string out;
-    std::string reports;
+    std::vector<LineReport> reports;
     std::vector<LineMark> marks;
     CarriedState end{};
     std::exception_ptr failure;
@@ -136,11 +144,13 @@ struct ParallelDocumentRun::Block {
 class ParallelDocumentRun::Worker {
 public:
     Worker(const Tables& tables, const DocumentText& text, int width)
-        : translator_(tables), converter_(translator_, codec_, text, width)
+        : codec_(Codec::Open::OnFirstUse), translator_(tables), converter_(translator_, codec_, text, width)
     {
-        converter_.onUnconvertible = [this](long line, char32_t c) { *reports_ += unconvertibleReport(line, c); };
+        converter_.onUnconvertible = [this](long line, char32_t c) {
+            reports_->push_back({line, false, c, Diagnostic{}});
+        };
         converter_.onConversionError = [this](long line, const Diagnostic& error) {
-            *reports_ += conversionErrorReport(codec_, line, error);
+            reports_->push_back({line, true, 0, error});
         };
     }
 
@@ -149,7 +159,8 @@ public:
     // `from` whose state matches the one noted in until, and returns its
     // number (the number of lines when none matches).
     std::size_t translate(const Block& block, std::size_t from, const CarriedState& state, std::string& out,
-                          std::string& reports, std::vector<LineMark>* marks, const Block* until = nullptr)
+                          std::vector<LineReport>& reports, std::vector<LineMark>* marks,
+                          const Block* until = nullptr)
     {
         translator_.setCarriedState(state);
         reports_ = &reports;
@@ -179,15 +190,15 @@ public:
     CarriedState state() const { return translator_.carriedState(); }
 
 private:
-    Codec codec_;
+    Codec codec_; // only for lines that hold characters beyond code page 932
     Translator translator_;
     DocumentConverter converter_;
-    std::string* reports_ = nullptr;
+    std::vector<LineReport>* reports_ = nullptr;
 };
 
 ParallelDocumentRun::ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
                                          std::size_t blockBytes)
-    : text_(codec), blockBytes_(std::max<std::size_t>(blockBytes, 1)),
+    : codec_(codec), text_(codec), blockBytes_(std::max<std::size_t>(blockBytes, 1)),
       maxInFlight_(static_cast<std::size_t>(jobs) + 2)
 {
     // One heap for every thread: the workers allocate only when a buffer
@@ -264,11 +275,12 @@ void ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
         // Started in the wrong state: the lines again in the right one, up
         // to the line where the two fall into step.
         std::string out;
-        std::string lineReports;
+        std::vector<LineReport> lineReports;
         const std::size_t agreed = repairer_->translate(block, 0, trueState_, out, lineReports, nullptr, &block);
         if (agreed < block.marks.size()) {
             out.append(block.out, block.marks[agreed].out);
-            lineReports.append(block.reports, block.marks[agreed].reports);
+            const auto kept = block.reports.begin() + static_cast<std::ptrdiff_t>(block.marks[agreed].reports);
+            lineReports.insert(lineReports.end(), kept, block.reports.end());
         } else {
             block.end = repairer_->state();
         }
@@ -276,9 +288,12 @@ void ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
         block.reports = std::move(lineReports);
     }
     trueState_ = block.end;
-    if (!block.reports.empty()) {
+    if (!block.reports.empty())
         progress.clear();
-        std::fputs(block.reports.c_str(), reports);
+    for (const LineReport& report : block.reports) {
+        const std::string text = report.conversionError ? conversionErrorReport(codec_, report.line, report.error)
+                                                        : unconvertibleReport(report.line, report.codePoint);
+        std::fputs(text.c_str(), reports);
     }
     output.write(block.out);
     spare_.push_back(std::move(inFlight_.front()));

@@ -93,6 +93,7 @@ private:
     void finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
     void work(Worker& worker);
 
+    Codec& codec_; // the main thread's, for the reports
     DocumentText text_;
     std::size_t blockBytes_;
     std::vector<std::unique_ptr<Worker>> workers_;

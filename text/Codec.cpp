@@ -91,21 +91,41 @@ void convertWith(iconv_t cd, std::string_view in, std::string& out, Skip skip)
 
 } // namespace
 
-Codec::Codec()
-    : toSjis_(iconv_open("CP932", "UTF-8")), toUtf8_(iconv_open("UTF-8", "CP932"))
+Codec::Codec(Open when)
 {
-    if (toSjis_ == reinterpret_cast<void*>(-1) || toUtf8_ == reinterpret_cast<void*>(-1))
+    if (when == Open::Now)
+        open();
+}
+
+void Codec::open()
+{
+    if (toSjis_)
+        return;
+    const auto failed = reinterpret_cast<void*>(-1);
+    void* toSjis = iconv_open("CP932", "UTF-8");
+    void* toUtf8 = iconv_open("UTF-8", "CP932");
+    if (toSjis == failed || toUtf8 == failed) {
+        if (toSjis != failed)
+            iconv_close(handle(toSjis));
+        if (toUtf8 != failed)
+            iconv_close(handle(toUtf8));
         throw std::runtime_error("iconv cannot convert between UTF-8 and CP932");
+    }
+    toSjis_ = toSjis;
+    toUtf8_ = toUtf8;
 }
 
 Codec::~Codec()
 {
+    if (!toSjis_)
+        return;
     iconv_close(handle(toSjis_));
     iconv_close(handle(toUtf8_));
 }
 
 void Codec::toSjis(std::string_view utf8, std::string& out, std::vector<char32_t>* unconvertible)
 {
+    open();
     convertWith(handle(toSjis_), utf8, out, [&](std::size_t at) -> std::size_t {
         char32_t codePoint = 0;
         const int length = decodeUtf8(utf8, at, codePoint);
@@ -125,6 +145,7 @@ std::string Codec::toSjis(std::string_view utf8, std::vector<char32_t>* unconver
 
 void Codec::toUtf8(std::string_view sjis, std::string& out)
 {
+    open();
     convertWith(handle(toUtf8_), sjis, out, [&](std::size_t at) -> std::size_t {
         out.append("\xEF\xBF\xBD");
         const auto b = static_cast<unsigned char>(sjis[at]);

@@ -15,7 +15,12 @@ inline constexpr char kSubstituteSjis[] = "\x81\xac";
 
 class Codec {
 public:
-    Codec();
+    // When the converters are opened: at once (a missing CP932 converter is
+    // then an error right away), or at the first conversion, for a codec
+    // that is seldom used (each converter takes some 32 KB).
+    enum class Open { Now, OnFirstUse };
+
+    explicit Codec(Open open = Open::Now);
     ~Codec();
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
@@ -35,8 +40,10 @@ public:
     std::string toUtf8(std::string_view sjis);
 
 private:
-    void* toSjis_;
-    void* toUtf8_;
+    void open();
+
+    void* toSjis_ = nullptr;
+    void* toUtf8_ = nullptr;
 };
 
 // The first n characters of a UTF-8 text (the input box holds 120).
