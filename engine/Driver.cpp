@@ -90,16 +90,21 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
     int at = 0;
     int chars = 0;
     if (maxCharacters <= 0) {
-        // No character limit (whole documents): find where the text ends
-        // and copy it at once, then check its last character below.
-        int end = 0;
-        bool lead = false; // the byte before end is the first of two
-        while (end < length && text[end] != '\r' && text[end] != 0) {
-            lead = !lead && isLeadByte(static_cast<std::uint8_t>(text[end]));
-            ++end;
-        }
-        if (lead)
-            --end; // a lead byte without its second byte
+        // No character limit (whole documents): the text ends at its first
+        // carriage return or zero byte, and is copied at once.
+        int end = length;
+        for (const char stop : {'\r', '\0'})
+            if (const void* found = std::memchr(text, stop, static_cast<std::size_t>(end)))
+                end = static_cast<int>(static_cast<const char*>(found) - text);
+        // A byte that cannot start a pair ends a character (alone or as a
+        // second byte), so the characters after it start right after it: of
+        // the run of possible first bytes up to the end, an odd count leaves
+        // the last one without its second byte.
+        int run = 0;
+        while (run < end && isLeadByte(static_cast<std::uint8_t>(text[end - 1 - run])))
+            ++run;
+        if (run % 2 == 1)
+            --end;
         std::memcpy(out, text, static_cast<std::size_t>(end));
         at = end;
         length = 0;

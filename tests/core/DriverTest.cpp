@@ -131,5 +131,52 @@ TEST(Driver, InputIsCutAtTheFirstCarriageReturn)
     EXPECT_EQ(f.translate("41\r42"), (std::vector<Cell>{{0x41, 'N', "41"}, kEnd}));
 }
 
+// A whole text (no character limit) ends at its first carriage return or
+// zero byte, and a first byte left there without its second is dropped.
+// Pairs are counted from the start of the text: second bytes that could
+// also be first bytes (0x88 0x9F is 亜) must not shift the pairing.
+std::string wholeTextAsRead(const std::string& text)
+{
+    std::string kept;
+    bool lead = false; // the last byte kept is the first of a pair
+    for (char c : text) {
+        if (c == '\r' || c == '\0')
+            break;
+        lead = !lead && isLeadByte(static_cast<std::uint8_t>(c));
+        kept += c;
+    }
+    if (lead)
+        kept.pop_back();
+    return kept + "\r\n";
+}
+
+TEST(Driver, AWholeTextEndsAtItsFirstCarriageReturnOnACharacter)
+{
+    EngineFixture f;
+    std::vector<std::string> texts = {
+        "\x88", "\x82\xA0\x88", "\x88\x9F\x88", "\x88\x9F\x88\x9F", "\x88\x9F\x88\x9F\x88",
+        "A\x88\x9F\x88\rB", std::string("\x88\x9F\x88\0\x41", 5), "\xE0\xFC\xE0", "\x9F\x9F\x9F",
+    };
+    // And short texts of the bytes that matter, in every kind of order.
+    const char alphabet[] = {'A', '\x40', '\x82', '\x88', '\x9F', '\xA0', '\xE0', '\xFC', '\r', '\0'};
+    unsigned seed = 1;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const unsigned length = (seed >> 16) % 24;
+        for (unsigned k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        Engine& e = *f.engine;
+        e.setInput(text.data(), static_cast<int>(text.size()), 0);
+        EXPECT_EQ(e.input.bytes.substr(0, static_cast<std::size_t>(e.input.length)), wholeTextAsRead(text))
+            << testing::PrintToString(text);
+    }
+}
+
 } // namespace
 } // namespace sorelume::test
