@@ -8,6 +8,7 @@
 #include <exception>
 #include <malloc.h>
 #include <sched.h>
+#include <system_error>
 
 namespace sorelume {
 
@@ -208,8 +209,17 @@ ParallelDocumentRun::ParallelDocumentRun(const Tables& tables, Codec& codec, int
     repairer_ = std::make_unique<Worker>(tables, text_, width);
     for (int i = 0; i < jobs; ++i)
         workers_.push_back(std::make_unique<Worker>(tables, text_, width));
-    for (auto& worker : workers_)
-        threads_.emplace_back([this, &worker] { work(*worker); });
+    for (auto& worker : workers_) {
+        try {
+            threads_.emplace_back([this, &worker] { work(*worker); });
+        } catch (const std::system_error&) {
+            // The system has no more threads to give: the ones started do
+            // the work; with none, the caller converts on its own thread.
+            if (threads_.empty())
+                throw;
+            break;
+        }
+    }
 }
 
 ParallelDocumentRun::~ParallelDocumentRun()

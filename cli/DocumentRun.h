@@ -69,7 +69,8 @@ private:
 class ParallelDocumentRun {
 public:
     // jobs: the worker threads, 2 or more (one job is the plain document
-    // run, which needs no threads).
+    // run, which needs no threads). Throws std::system_error when not one
+    // thread can be started.
     ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
                         std::size_t blockBytes = kBlockBytes);
     ~ParallelDocumentRun();

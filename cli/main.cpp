@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -301,9 +302,16 @@ int runCli(int argc, char** argv)
             return inputFailed(input.problem());
         if (jobs == 0)
             jobs = std::min(availableProcessors(), kMaxJobs);
+        std::unique_ptr<ParallelDocumentRun> threads;
         if (jobs > 1) {
-            ParallelDocumentRun run(*tables, codec, width, jobs);
-            run.run(input.file(), fileSize(input.file()), output, stderr);
+            try {
+                threads = std::make_unique<ParallelDocumentRun>(*tables, codec, width, jobs);
+            } catch (const std::system_error&) {
+                // No thread to be had: the document is converted on this one.
+            }
+        }
+        if (threads) {
+            threads->run(input.file(), fileSize(input.file()), output, stderr);
         } else {
             DocumentRun run(translator, codec, width);
             run.run(input.file(), fileSize(input.file()), output, stderr);
