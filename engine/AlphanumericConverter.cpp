@@ -20,29 +20,18 @@ bool isLatinCode(std::uint16_t c) { return c > 0x825F && c < 0x829E; }
 bool isGreekCapitalCode(std::uint16_t c) { return c > 0x839E && c < 0x83BE; }
 bool isGreekSmallCode(std::uint16_t c) { return c >= 0x83BE && c < 0x83D7; }
 
-constexpr int kNoEntry = 0xFF;
-
 } // namespace
 
-int Engine::dotLookup(const char* character) const
+int Engine::greekDotLookup(std::uint16_t k) const
 {
-    const std::uint16_t k = charCode(character);
-    if (k <= 0x839D) {
-        // Digits, Latin letters and kana are keyed by their JIS index;
-        // the offsets differ by one across the gap after ９.
-        const std::uint16_t key =
-            static_cast<std::uint16_t>(k <= 0x825E ? k + 0x7F7C : k + 0x7F7B);
-        const int value = dictionary.section1Value(key);
-        return value < 0 ? kNoEntry : value;
-    }
     if (k <= 0x83DD) {
         // Greek: a capital and its small letter share one record.
         const int record = k <= 0x83BD ? k - 0x839E : k - 0x83BE;
         if (record < 1 || record > Dictionary::kSection2Entries)
-            return kNoEntry; // 0x839E and 0x83BE are no characters
+            return kNoDotEntry; // 0x839E and 0x83BE are no characters
         return hexTextValue(dictionary.section2[record], 2);
     }
-    return kNoEntry;
+    return kNoDotEntry;
 }
 
 void Engine::convertAlphanumeric(const char* current, const char* next)

@@ -117,19 +117,16 @@ void Dictionary::clear()
 
 void Dictionary::indexSection1()
 {
-    std::memset(section1First, 0, sizeof section1First);
+    for (std::int32_t& value : section1ValueOfKey)
+        value = -1;
     // From the last record back, so that the first record of a key wins.
     for (int i = kSection1Records; i >= 1; --i)
         if (section1[i].key < kIndexedKeys)
-            section1First[section1[i].key] = static_cast<std::uint8_t>(i);
+            section1ValueOfKey[section1[i].key] = section1[i].value;
 }
 
-int Dictionary::section1Value(std::uint16_t key) const
+int Dictionary::section1ValueBeyondIndex(std::uint16_t key) const
 {
-    if (key < kIndexedKeys) {
-        const int record = section1First[key];
-        return record ? section1[record].value : -1;
-    }
     for (int i = 1; i <= kSection1Records; ++i)
         if (section1[i].key == key)
             return section1[i].value;

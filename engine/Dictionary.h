@@ -42,16 +42,20 @@ struct Dictionary {
     int kanjiRecordCount;
 
     // The dot lookup's index of section 1: for each key below kIndexedKeys
-    // the number of the first record that holds it (0 for none). Digits,
+    // the value of the first record that holds it (-1 for none). Digits,
     // Latin letters and kana all have keys far below it.
     static constexpr int kIndexedKeys = 1024;
-    std::uint8_t section1First[kIndexedKeys];
+    std::int32_t section1ValueOfKey[kIndexedKeys];
 
     void clear();
     // Rebuilds the index after section 1 has changed (the loader does it).
     void indexSection1();
     // The value of the first section 1 record with this key, or -1.
-    int section1Value(std::uint16_t key) const;
+    int section1Value(std::uint16_t key) const
+    {
+        return key < kIndexedKeys ? section1ValueOfKey[key] : section1ValueBeyondIndex(key);
+    }
+    int section1ValueBeyondIndex(std::uint16_t key) const;
 };
 
 enum class LoadResult { Loaded, Kigou1Missing, Kigou1Damaged, Kigou2Missing, KanjiTableMissing };

@@ -90,8 +90,21 @@ public:
     void convertUserDefined(const char* current);
 
     // Dot byte of a digit, Latin or Greek letter or hiragana (KIGOU1
-    // sections 1 and 2); 0xFF when there is none.
-    int dotLookup(const char* character) const;
+    // sections 1 and 2); 0xFF when there is none. Inline: every kana, digit
+    // and letter looks up its cell.
+    static constexpr int kNoDotEntry = 0xFF;
+    int dotLookup(const char* character) const
+    {
+        const std::uint16_t k = charCode(character);
+        if (k > 0x839D)
+            return greekDotLookup(k);
+        // Digits, Latin letters and kana are keyed by their JIS index; the
+        // offsets differ by one across the gap after ９.
+        const auto key = static_cast<std::uint16_t>(k <= 0x825E ? k + 0x7F7C : k + 0x7F7B);
+        const int value = dictionary.section1Value(key);
+        return value < 0 ? kNoDotEntry : value;
+    }
+    int greekDotLookup(std::uint16_t code) const;
     // Kanji numeral test: writes the numeral kind letter; for a kanji
     // numeral returns its dot byte, else -1.
     int kanjiNumeralTest(const char* character);
