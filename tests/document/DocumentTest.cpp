@@ -369,6 +369,13 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     EXPECT_FALSE(text.prepareUtf8("\xF0\x9F\x98\x80", fromTable, &tableStarts)); // U+1F600
     EXPECT_FALSE(text.prepareUtf8("\xE3\x81", fromTable, &tableStarts));
     EXPECT_FALSE(text.prepareUtf8("\xC0\xAF", fromTable, &tableStarts));
+    // Also inside a line, with or without the starts: surrogates, overlong
+    // and cut three-byte forms, stray continuation bytes.
+    for (const char* line : {"\xE3\x81\x82\xED\xA0\x80", "\xED\xBF\xBF\xE3\x81\x82", "a\xE0\x81\x81", "a\xE0\x9F\xBF",
+                             "\xE3\x81\x82\xE3\x81", "\xE3\x81\x82\xE3", "\x80\xE3\x81\x82", "\xE3\x81\xC2\x80"}) {
+        EXPECT_FALSE(text.prepareUtf8(line, fromTable, &tableStarts)) << line;
+        EXPECT_FALSE(text.prepareUtf8(line, fromTable)) << line;
+    }
 }
 
 // The real text: every line of the Japanese manual pages.
