@@ -287,29 +287,7 @@ bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std:
     const auto* const first = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = first + size;
     const Bytes* const table = bytesOf_.data();
-    for (const unsigned char* from = first; from < end;) {
-        char32_t codePoint = 0;
-        const unsigned b0 = *from;
-        std::uint16_t tail = 0;
-        if (b0 < 0x80) {
-            codePoint = b0;
-            ++from;
-        } else if ((b0 & 0xF0) == 0xE0 && end - from >= 3 &&
-                   (std::memcpy(&tail, from + 1, 2), (tail & 0xC0C0) == 0x8080)) {
-            // Three bytes, most of Japanese text: decoded here at once. An
-            // overlong form is refused here; a surrogate has no entry in the
-            // table, so it is refused there.
-            codePoint = static_cast<char32_t>((b0 & 0x0F) << 12 | (from[1] & 0x3F) << 6 | (from[2] & 0x3F));
-            if (codePoint < 0x800)
-                return false;
-            from += 3;
-        } else {
-            const auto at = static_cast<std::size_t>(from - first);
-            const int length = decodeUtf8Character(utf8, at, codePoint);
-            if (length == 0 || codePoint >= 0x10000)
-                return false;
-            from += length;
-        }
+    const auto put = [&](char32_t codePoint) {
         const Bytes b = table[codePoint];
         if (b.bytes[0] == 0)
             return false;
@@ -317,6 +295,41 @@ bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std:
             *start++ = static_cast<int>(to - begin);
         std::memcpy(to, b.bytes, 2);
         to += b.bytes[1] == 0 ? 1 : 2;
+        return true;
+    };
+    const unsigned char* from = first;
+    const unsigned char* const fourLeft = size >= 4 ? end - 3 : first;
+    // While four bytes are left, they are read as one number (one load): a
+    // single test then finds a well-formed three-byte character, most of
+    // Japanese text, and shifts give its code point. An overlong form is
+    // refused here; a surrogate has no entry in the table.
+    while (from < fourLeft) {
+        const std::uint32_t word = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 |
+                                   std::uint32_t{from[2]} << 16 | std::uint32_t{from[3]} << 24;
+        char32_t codePoint = 0;
+        if ((word & 0x80) == 0) {
+            codePoint = word & 0x7F;
+            ++from;
+        } else if ((word & 0xC0C0F0) == 0x8080E0) {
+            codePoint = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+            if (codePoint < 0x800)
+                return false;
+            from += 3;
+        } else {
+            const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
+            if (length == 0 || codePoint >= 0x10000)
+                return false;
+            from += length;
+        }
+        if (!put(codePoint))
+            return false;
+    }
+    while (from < end) {
+        char32_t codePoint = 0;
+        const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
+        if (length == 0 || codePoint >= 0x10000 || !put(codePoint))
+            return false;
+        from += length;
     }
     const auto length = static_cast<std::size_t>(to - begin);
     if constexpr (kStarts) {

@@ -344,17 +344,20 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
-        std::string utf8 = "\xE3\x81\x82"; // あ, then the character
+        std::string character;
         if (c < 0x80) {
-            utf8 += static_cast<char>(c);
+            character += static_cast<char>(c);
         } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            character += static_cast<char>(0xC0 | (c >> 6));
+            character += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            character += static_cast<char>(0xE0 | (c >> 12));
+            character += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            character += static_cast<char>(0x80 | (c & 0x3F));
         }
+        // The character inside a line and at its end, where fewer bytes
+        // are left than a character may take.
+        const std::string utf8 = character + "\xE3\x81\x82" + character; // あ between
         if (!text.prepareUtf8(utf8, fromTable, &tableStarts))
             continue;
         ++byTable;
