@@ -113,17 +113,30 @@ void appendUnicodeLine(std::span<const Cell> line, std::string& out)
 {
     // The drawn cells are found on the way, in the one pass that writes
     // them. Each cell stores four bytes and moves on by three; the room of
-    // the line's end takes the spare byte of the last cell.
+    // the line's end takes the spare byte of the last cell. Cells go four
+    // at a time, with one test for a line end among them, while four are
+    // left.
     const std::size_t at = out.size();
     out.resize(at + 3 * line.size() + 1);
     char* const begin = out.data() + at;
     char* to = begin;
-    for (const Cell& c : line) {
-        if (c.dots == kLineEndDots)
-            break;
-        std::memcpy(to, kUnicodeCells.bytes[c.dots], 4);
+    const Cell* c = line.data();
+    const Cell* const end = c + line.size();
+    const auto put = [&](const Cell& cell) {
+        std::memcpy(to, kUnicodeCells.bytes[cell.dots], 4);
         to += 3;
+    };
+    for (; end - c >= 4; c += 4) {
+        if ((c[0].dots == kLineEndDots) | (c[1].dots == kLineEndDots) | (c[2].dots == kLineEndDots) |
+            (c[3].dots == kLineEndDots))
+            break;
+        put(c[0]);
+        put(c[1]);
+        put(c[2]);
+        put(c[3]);
     }
+    for (; c < end && c->dots != kLineEndDots; ++c)
+        put(*c);
     *to = '\n';
     out.resize(at + static_cast<std::size_t>(to - begin) + 1);
 }
