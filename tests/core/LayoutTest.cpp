@@ -381,6 +381,31 @@ TEST(Render, ForcedLineEndStopsTheDrawing)
     EXPECT_EQ(Codec().toUtf8(row2.substr(8, 6)), "\u3000\u3000\u3000") << "cells after the forced end are not drawn";
 }
 
+TEST(Render, UnicodeLineStopsAtItsFirstLineEndWhereverItIs)
+{
+    // Lines of every length up to a few steps of four cells, with a line
+    // end at every place or none; the text after the existing output.
+    for (std::size_t length = 0; length <= 13; ++length) {
+        for (std::size_t lineEnd = 0; lineEnd <= length; ++lineEnd) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", line end at " + std::to_string(lineEnd));
+            std::vector<sorelume::Cell> line;
+            for (std::size_t i = 0; i < length; ++i)
+                line.push_back({static_cast<std::uint8_t>((i * 37 + 1) % 0x90), 'N', {'\x82', '\xa0'}});
+            if (lineEnd < length)
+                line[lineEnd] = {kLineEndDots, 'N', {'\x98', '\x9e'}};
+            if (lineEnd + 2 < length)
+                line[lineEnd + 2] = {kLineEndDots, 'N', {'\x98', '\x9e'}};
+            std::string expected = "before";
+            for (std::size_t i = 0; i < std::min(lineEnd, length); ++i)
+                appendUnicodeCell(line[i].dots, expected);
+            expected += '\n';
+            std::string out = "before";
+            appendUnicodeLine(line, out);
+            EXPECT_EQ(out, expected);
+        }
+    }
+}
+
 TEST(Convert, EmptyTextChangesNothingButTheCurrentLine)
 {
     EngineFixture f;
