@@ -381,6 +381,41 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     }
 }
 
+TEST(DocumentText, EveryCharacterTheCodecConvertsBothWaysIsInTheTable)
+{
+    Codec codec;
+    DocumentText text(codec);
+    std::string utf8;
+    std::string sjis;
+    std::string back;
+    std::string prepared;
+    std::vector<char32_t> unconvertible;
+    const auto isCode = [](std::string_view s) {
+        const auto b0 = static_cast<std::uint8_t>(s[0]);
+        if (s.size() == 1)
+            return b0 >= 0x01 && b0 <= 0xDF && !isLeadByte(b0);
+        const auto b1 = static_cast<std::uint8_t>(s[1]);
+        return s.size() == 2 && b0 >= 0x81 && b0 <= 0xFC && isLeadByte(b0) && b1 >= 0x40 && b1 <= 0xFC && b1 != 0x7F;
+    };
+    long both = 0;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        utf8.clear();
+        appendUtf8(c, utf8);
+        unconvertible.clear();
+        codec.toSjis(utf8, sjis, &unconvertible);
+        if (!unconvertible.empty() || sjis.empty() || !isCode(sjis))
+            continue;
+        codec.toUtf8(sjis, back);
+        if (back != utf8)
+            continue;
+        ++both;
+        EXPECT_TRUE(text.prepareUtf8(utf8, prepared)) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(both, 7000);
+}
+
 // The real text: every line of the Japanese manual pages.
 TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
 {
