@@ -83,14 +83,17 @@ constexpr char kSeparator = '\n';
 // separator with it.
 bool splitInto(std::string_view text, std::size_t count, std::vector<std::string_view>& pieces)
 {
+    // The pieces are a character or two: a plain scan beats a search.
     pieces.clear();
-    for (std::size_t from = 0; from <= text.size();) {
-        std::size_t end = text.find(kSeparator, from);
-        if (end == std::string_view::npos)
-            end = text.size();
-        pieces.push_back(text.substr(from, end - from));
-        from = end + 1;
+    pieces.reserve(count);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kSeparator) {
+            pieces.push_back(text.substr(from, i - from));
+            from = i + 1;
+        }
     }
+    pieces.push_back(text.substr(from));
     return pieces.size() == count;
 }
 
