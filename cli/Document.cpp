@@ -48,10 +48,11 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
     if (onLine)
         lines_.clear();
     LineBreaker breaker(translation.cells, width_, true);
-    while (breaker.next(line_)) {
+    std::span<const Cell> line;
+    while (breaker.next(line, line_)) {
         if (onLine)
-            lines_.add(line_);
-        appendUnicodeLine(line_, out);
+            lines_.add(line);
+        appendUnicodeLine(line, out);
         if (drain && !onLine && out.size() >= kDrainAt)
             drain(out);
     }

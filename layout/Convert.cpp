@@ -10,7 +10,6 @@ namespace {
 
 // The fewest cells a line keeps when tied cells reach back to its start.
 constexpr int kLowerBound = 6;
-constexpr Cell kLineStartMark{0x01, kTiedNext, {'*', 'h'}};
 constexpr Cell kNumericIndicator{0x17, kTiedNext, {'*', 'n'}};
 
 bool isFullWidthDigit(const Cell& c)
@@ -31,21 +30,6 @@ LineBreaker::LineBreaker(std::span<const Cell> cells, int width, bool keepUnfini
             break;
         }
     }
-}
-
-Cell LineBreaker::at(int i) const
-{
-    if (i < head_)
-        return headCell_;
-    const int real = position_ + i - head_;
-    return real == marked_ ? kLineStartMark : cells_[static_cast<std::size_t>(real)];
-}
-
-// Any blank but the typed blank "*B".
-bool LineBreaker::isBlankAtBreak(int i) const
-{
-    const Cell c = at(i);
-    return c.dots == 0 && c.code[1] != 'B';
 }
 
 // A group of cells marked in the upper row that starts the line gets the
@@ -112,22 +96,37 @@ int LineBreaker::breakPoint() const
     return k;
 }
 
-// The first k cells of the rest, copied as one block.
-void LineBreaker::take(int k, std::vector<Cell>& line) const
+// The first k cells of the rest: a view of them, or, with a mark in front
+// or a blank that became the line-start mark, a copy with the marks.
+std::span<const Cell> LineBreaker::take(int k, std::vector<Cell>& scratch) const
 {
+    const std::span<const Cell> rest =
+        cells_.subspan(static_cast<std::size_t>(position_), static_cast<std::size_t>(k - head_));
+    const bool marked = marked_ >= position_ && marked_ < position_ + k - head_;
+    if (!head_ && !marked)
+        return rest;
+    scratch.clear();
     if (head_)
-        line.push_back(headCell_);
-    const auto begin = cells_.begin() + position_;
-    const auto end = begin + (k - head_);
-    const std::size_t at = line.size();
-    line.insert(line.end(), begin, end);
-    if (marked_ >= position_ && marked_ < position_ + k - head_)
-        line[at + static_cast<std::size_t>(marked_ - position_)] = kLineStartMark;
+        scratch.push_back(headCell_);
+    const std::size_t at = scratch.size();
+    scratch.insert(scratch.end(), rest.begin(), rest.end());
+    if (marked)
+        scratch[at + static_cast<std::size_t>(marked_ - position_)] = kLineStartMark;
+    return scratch;
 }
 
 bool LineBreaker::next(std::vector<Cell>& line)
 {
-    line.clear();
+    std::span<const Cell> cells;
+    const bool more = next(cells, line);
+    if (cells.data() != line.data() || !more)
+        line.assign(cells.begin(), cells.end());
+    return more;
+}
+
+bool LineBreaker::next(std::span<const Cell>& line, std::vector<Cell>& scratch)
+{
+    line = {};
     if (done_ || count() == 0) {
         done_ = true;
         return false;
@@ -140,11 +139,11 @@ bool LineBreaker::next(std::vector<Cell>& line)
         done_ = true;
         if (!keepUnfinished_ && lastLineEnd_ < position_)
             return false;
-        take(n, line);
+        line = take(n, scratch);
         return true;
     }
     const int k = breakPoint();
-    take(k, line);
+    line = take(k, scratch);
     position_ += k - head_;
     head_ = 0;
     // A new line never begins with a blank other than "*B".

@@ -44,15 +44,38 @@ public:
 
     // Puts the cells of the next line into line; false when none is left.
     bool next(std::vector<Cell>& line);
+    // The same without a copy where the breaker adds no mark: line then
+    // views the cells given, and only a line with a mark is put together
+    // in scratch (line views scratch, until its next use).
+    bool next(std::span<const Cell>& line, std::vector<Cell>& scratch);
 
 private:
+    static constexpr Cell kLineStartMark{0x01, kTiedNext, {'*', 'h'}};
+
+    // Defined here, in the class, so that the compiler may inline them
+    // (the library is built position-independent, where it does not inline
+    // a function defined out of line): the breaker looks at every line's
+    // first cells through them.
     int count() const { return head_ + static_cast<int>(cells_.size()) - position_; }
-    Cell at(int i) const;
+    // Cell i of the rest, with the mark in front and the blank that became
+    // the line-start mark.
+    Cell at(int i) const
+    {
+        if (i < head_)
+            return headCell_;
+        const int real = position_ + i - head_;
+        return real == marked_ ? kLineStartMark : cells_[static_cast<std::size_t>(real)];
+    }
     std::uint8_t dotsAt(int i) const { return i < count() ? at(i).dots : 0; }
-    bool isBlankAtBreak(int i) const;
+    // Any blank but the typed blank "*B".
+    bool isBlankAtBreak(int i) const
+    {
+        const Cell c = at(i);
+        return c.dots == 0 && c.code[1] != 'B';
+    }
     void markLineStart();
     int breakPoint() const;
-    void take(int k, std::vector<Cell>& line) const;
+    std::span<const Cell> take(int k, std::vector<Cell>& scratch) const;
 
     std::span<const Cell> cells_;
     int width_;

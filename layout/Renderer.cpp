@@ -4,6 +4,8 @@
 // and as Unicode Braille.
 #include "layout/Layout.h"
 
+#include <cstring>
+
 namespace sorelume {
 
 namespace {
@@ -43,9 +45,10 @@ void appendMirror(const std::string& row, std::string& out)
     }
 }
 
-// The UTF-8 bytes of the Unicode Braille character of every dot byte.
+// The UTF-8 bytes of the Unicode Braille character of every dot byte, in
+// four bytes of room so that a cell is copied with one four-byte store.
 struct UnicodeCells {
-    char bytes[256][3];
+    char bytes[256][4];
     constexpr UnicodeCells() : bytes()
     {
         for (unsigned dot = 0; dot < 256; ++dot) {
@@ -108,18 +111,34 @@ void appendUnicodeCell(std::uint8_t dots, std::string& out) { out.append(kUnicod
 
 void appendUnicodeLine(std::span<const Cell> line, std::string& out)
 {
-    const std::span<const Cell> drawn = drawnCells(line);
+    // The drawn cells are found on the way, in the one pass that writes
+    // them. Each cell stores four bytes and moves on by three; the room of
+    // the line's end takes the spare byte of the last cell. Cells go four
+    // at a time, with one test for a line end among them, while four are
+    // left.
     const std::size_t at = out.size();
-    out.resize(at + 3 * drawn.size() + 1);
-    char* to = out.data() + at;
-    for (const Cell& c : drawn) {
-        const char* bytes = kUnicodeCells.bytes[c.dots];
-        to[0] = bytes[0];
-        to[1] = bytes[1];
-        to[2] = bytes[2];
+    out.resize(at + 3 * line.size() + 1);
+    char* const begin = out.data() + at;
+    char* to = begin;
+    const Cell* c = line.data();
+    const Cell* const end = c + line.size();
+    const auto put = [&](const Cell& cell) {
+        std::memcpy(to, kUnicodeCells.bytes[cell.dots], 4);
         to += 3;
+    };
+    for (; end - c >= 4; c += 4) {
+        if ((c[0].dots == kLineEndDots) | (c[1].dots == kLineEndDots) | (c[2].dots == kLineEndDots) |
+            (c[3].dots == kLineEndDots))
+            break;
+        put(c[0]);
+        put(c[1]);
+        put(c[2]);
+        put(c[3]);
     }
+    for (; c < end && c->dots != kLineEndDots; ++c)
+        put(*c);
     *to = '\n';
+    out.resize(at + static_cast<std::size_t>(to - begin) + 1);
 }
 
 } // namespace sorelume

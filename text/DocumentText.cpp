@@ -4,6 +4,8 @@
 #include "engine/Sjis.h"
 #include "text/Codec.h"
 
+#include <cstring>
+
 namespace sorelume {
 
 namespace {
@@ -68,45 +70,165 @@ void appendUtf8(char32_t c, std::string& out)
     }
 }
 
-DocumentText::DocumentText(Codec& codec) : sjisOf_(0x10000, 0)
+namespace {
+
+// Converting the code page one character at a time costs an iconv call per
+// code, thousands at start-up; so whole runs of characters go through the
+// codec at once, one per line of the text converted. Only code 0x0A, the
+// separator itself, goes alone.
+constexpr char kSeparator = '\n';
+
+// The pieces of text between separators; false when there are not count of
+// them, that is when a sequence the codec could not convert swallowed a
+// separator with it.
+bool splitInto(std::string_view text, std::size_t count, std::vector<std::string_view>& pieces)
+{
+    // The pieces are a character or two: a plain scan beats a search.
+    pieces.clear();
+    pieces.reserve(count);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kSeparator) {
+            pieces.push_back(text.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    pieces.push_back(text.substr(from));
+    return pieces.size() == count;
+}
+
+// The Shift-JIS bytes of a code of one or two bytes.
+std::string_view codeBytes(std::uint16_t code, char (&bytes)[2])
+{
+    bytes[0] = static_cast<char>(code > 0xFF ? code >> 8 : code);
+    bytes[1] = static_cast<char>(code & 0xFF);
+    return {bytes, code > 0xFF ? 2u : 1u};
+}
+
+} // namespace
+
+DocumentText::DocumentText(Codec& codec) : bytesOf_(0x10000, Bytes{})
 {
     std::string utf8;
+    std::vector<std::string_view> pieces;
+    std::vector<char32_t> unconvertible;
     for (char c = 0x21; c < 0x7F; ++c) {
-        utf8.clear();
         appendUtf8(fullWidthAscii(c), utf8);
-        const std::string sjis = codec.toSjis(utf8);
+        utf8 += kSeparator;
+    }
+    utf8.pop_back();
+    std::string wide = codec.toSjis(utf8);
+    const bool wideTogether = splitInto(wide, 0x7F - 0x21, pieces);
+    for (char c = 0x21; c < 0x7F; ++c) {
+        std::string alone;
+        if (!wideTogether) {
+            utf8.clear();
+            appendUtf8(fullWidthAscii(c), utf8);
+            alone = codec.toSjis(utf8);
+        }
+        const std::string_view sjis = wideTogether ? pieces[static_cast<std::size_t>(c - 0x21)] : alone;
         wide_[c - 0x21][0] = sjis.size() == 2 ? sjis[0] : kSubstituteSjis[0];
         wide_[c - 0x21][1] = sjis.size() == 2 ? sjis[1] : kSubstituteSjis[1];
     }
-    // Every character of code page 932 back to Unicode, and a code point
-    // kept only when the codec converts it forward to that same character.
+
+    // Every code of code page 932 back to Unicode, and a code point kept
+    // only when the codec converts it forward to that same code. The codes
+    // go in runs, the single bytes and then one run per lead byte, each run
+    // small enough for one block of the codec's output; a run whose pieces
+    // do not line up goes again code by code. The first code that passes
+    // keeps a code point, in the order of the codes.
+    std::vector<std::uint16_t> sjisOf(0x10000, 0);
+    std::vector<std::uint16_t> run;
+    std::vector<std::string> back;
+    std::vector<std::size_t> candidates;
+    std::vector<char32_t> codePoints;
     std::string sjis;
     std::string forward;
-    std::vector<char32_t> unconvertible;
-    auto tryCode = [&](std::uint16_t code) {
+    char bytes[2];
+    const auto isSeparator = [](std::uint16_t code) { return code == static_cast<std::uint16_t>(kSeparator); };
+    const auto convertRun = [&] {
         sjis.clear();
-        if (code > 0xFF)
-            sjis += static_cast<char>(code >> 8);
-        sjis += static_cast<char>(code & 0xFF);
+        for (std::uint16_t code : run) {
+            if (!isSeparator(code))
+                sjis += codeBytes(code, bytes);
+            sjis += kSeparator;
+        }
+        sjis.pop_back();
         codec.toUtf8(sjis, utf8);
-        char32_t codePoint = 0;
-        if (!decodeUtf8Character(utf8, 0, codePoint) || codePoint >= 0x10000 || codePoint == 0xFFFD ||
-            sjisOf_[codePoint] != 0)
+        const bool runTogether = splitInto(utf8, run.size(), pieces);
+        back.resize(run.size());
+        candidates.clear();
+        codePoints.clear();
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (runTogether && !isSeparator(run[i]))
+                back[i] = pieces[i];
+            else
+                codec.toUtf8(codeBytes(run[i], bytes), back[i]);
+            char32_t codePoint = 0;
+            if (decodeUtf8Character(back[i], 0, codePoint) && codePoint < 0x10000 && codePoint != 0xFFFD) {
+                candidates.push_back(i);
+                codePoints.push_back(codePoint);
+            }
+        }
+        if (candidates.empty())
             return;
-        unconvertible.clear();
-        codec.toSjis(utf8, forward, &unconvertible);
-        if (unconvertible.empty() && forward == sjis)
-            sjisOf_[codePoint] = code;
+        utf8.clear();
+        for (std::size_t i : candidates) {
+            if (!isSeparator(run[i]))
+                utf8 += back[i];
+            utf8 += kSeparator;
+        }
+        utf8.pop_back();
+        codec.toSjis(utf8, sjis);
+        const bool forwardTogether = splitInto(sjis, candidates.size(), pieces);
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            const std::size_t i = candidates[n];
+            if (sjisOf[codePoints[n]] != 0)
+                continue;
+            const std::string_view code = codeBytes(run[i], bytes);
+            // In a run, a character the codec cannot hold shows only as the
+            // substitute, which is also a code of its own; that code and the
+            // separator go alone.
+            bool converts = false;
+            if (forwardTogether && code != kSubstituteSjis && !isSeparator(run[i])) {
+                converts = pieces[n] == code;
+            } else {
+                unconvertible.clear();
+                codec.toSjis(back[i], forward, &unconvertible);
+                converts = unconvertible.empty() && forward == code;
+            }
+            if (converts)
+                sjisOf[codePoints[n]] = run[i];
+        }
     };
     for (unsigned b = 0x01; b <= 0xDF; ++b)
         if (!isLeadByte(static_cast<std::uint8_t>(b)))
-            tryCode(static_cast<std::uint16_t>(b));
+            run.push_back(static_cast<std::uint16_t>(b));
+    convertRun();
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!isLeadByte(static_cast<std::uint8_t>(lead)))
             continue;
+        run.clear();
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
             if (trail != 0x7F)
-                tryCode(static_cast<std::uint16_t>(lead << 8 | trail));
+                run.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+        convertRun();
+    }
+
+    // What each code point becomes in a document, as bytes to copy.
+    std::string out(2, '\0');
+    for (std::size_t codePoint = 0; codePoint < 0x10000; ++codePoint) {
+        const std::uint16_t code = sjisOf[codePoint];
+        if (code == 0 && codePoint != 0)
+            continue;
+        std::size_t to = 0;
+        if (code > 0xFF) {
+            out[to++] = static_cast<char>(code >> 8);
+            out[to++] = static_cast<char>(code & 0xFF);
+        } else {
+            appendSingle(static_cast<char>(code), out, to);
+        }
+        bytesOf_[codePoint] = Bytes{{out[0], to == 2 ? out[1] : '\0'}};
     }
 }
 
@@ -148,52 +270,82 @@ void DocumentText::prepare(std::string_view sjis, std::string& out, std::vector<
     out.resize(to);
 }
 
-bool DocumentText::prepareUtf8(std::string_view utf8, std::string& out, std::vector<int>* starts) const
+// One pass over the line with nothing but a table look-up and a two-byte
+// store per character: a document runs millions of characters through here.
+// The store always writes two bytes and moves on by the character's length;
+// a one-byte character's second byte is overwritten by the next one, and
+// there is room for it, as no character takes more bytes than it had.
+template <bool kStarts>
+bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std::vector<int>* starts) const
 {
-    out.resize(2 * utf8.size());
-    if (starts)
-        starts->resize(utf8.size() + 1);
-    std::size_t to = 0;
-    std::size_t count = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    for (std::size_t i = 0; i < size;) {
+    out.resize(2 * size);
+    int* start = nullptr;
+    if constexpr (kStarts) {
+        starts->resize(size + 1);
+        start = starts->data();
+    }
+    char* const begin = out.data();
+    char* to = begin;
+    const auto* const first = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = first + size;
+    const Bytes* const table = bytesOf_.data();
+    const auto put = [&](char32_t codePoint) {
+        const Bytes b = table[codePoint];
+        if (b.bytes[0] == 0)
+            return false;
+        if constexpr (kStarts)
+            *start++ = static_cast<int>(to - begin);
+        std::memcpy(to, b.bytes, 2);
+        to += b.bytes[1] == 0 ? 1 : 2;
+        return true;
+    };
+    const unsigned char* from = first;
+    const unsigned char* const fourLeft = size >= 4 ? end - 3 : first;
+    // While four bytes are left, they are read as one number (one load): a
+    // single test then finds a well-formed three-byte character, most of
+    // Japanese text, and shifts give its code point. An overlong form is
+    // refused here; a surrogate has no entry in the table.
+    while (from < fourLeft) {
+        const std::uint32_t word = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 |
+                                   std::uint32_t{from[2]} << 16 | std::uint32_t{from[3]} << 24;
         char32_t codePoint = 0;
-        const unsigned b0 = bytes[i];
-        if (b0 < 0x80) {
-            codePoint = b0;
-            ++i;
-        } else if ((b0 & 0xF0) == 0xE0 && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
-                   (bytes[i + 2] & 0xC0) == 0x80) {
-            // Three bytes, most of Japanese text: decoded here at once.
-            codePoint = static_cast<char32_t>((b0 & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
-            if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        if ((word & 0x80) == 0) {
+            codePoint = word & 0x7F;
+            ++from;
+        } else if ((word & 0xC0C0F0) == 0x8080E0) {
+            codePoint = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+            if (codePoint < 0x800)
                 return false;
-            i += 3;
+            from += 3;
         } else {
-            const int length = decodeUtf8Character(utf8, i, codePoint);
+            const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
             if (length == 0 || codePoint >= 0x10000)
                 return false;
-            i += static_cast<std::size_t>(length);
+            from += length;
         }
-        const std::uint16_t code = codePoint == 0 ? 0 : sjisOf_[codePoint];
-        if (code == 0 && codePoint != 0)
+        if (!put(codePoint))
             return false;
-        if (starts)
-            (*starts)[count++] = static_cast<int>(to);
-        if (code > 0xFF) {
-            out[to++] = static_cast<char>(code >> 8);
-            out[to++] = static_cast<char>(code & 0xFF);
-        } else {
-            appendSingle(static_cast<char>(code), out, to);
-        }
     }
-    if (starts) {
-        (*starts)[count++] = static_cast<int>(to);
-        starts->resize(count);
+    while (from < end) {
+        char32_t codePoint = 0;
+        const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
+        if (length == 0 || codePoint >= 0x10000 || !put(codePoint))
+            return false;
+        from += length;
     }
-    out.resize(to);
+    const auto length = static_cast<std::size_t>(to - begin);
+    if constexpr (kStarts) {
+        *start++ = static_cast<int>(length);
+        starts->resize(static_cast<std::size_t>(start - starts->data()));
+    }
+    out.resize(length);
     return true;
+}
+
+bool DocumentText::prepareUtf8(std::string_view utf8, std::string& out, std::vector<int>* starts) const
+{
+    return starts ? prepareUtf8With<true>(utf8, out, starts) : prepareUtf8With<false>(utf8, out, nullptr);
 }
 
 } // namespace sorelume

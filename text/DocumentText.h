@@ -37,10 +37,18 @@ public:
     bool prepareUtf8(std::string_view utf8, std::string& out, std::vector<int>* starts = nullptr) const;
 
 private:
+    // The one or two bytes a character becomes; a second byte of zero for
+    // one byte, a first byte of zero for none.
+    struct Bytes {
+        char bytes[2];
+    };
+
     void appendSingle(char b, std::string& out, std::size_t& to) const;
+    template <bool kStarts>
+    bool prepareUtf8With(std::string_view utf8, std::string& out, std::vector<int>* starts) const;
 
     char wide_[0x7F - 0x21][2];
-    std::vector<std::uint16_t> sjisOf_; // by code point below U+10000; 0: none
+    std::vector<Bytes> bytesOf_; // by code point below U+10000
 };
 
 } // namespace sorelume

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sorelume::test {
 namespace {
 
@@ -231,6 +233,72 @@ TEST(BreakLine, MarksNeedAWidthOfTwo)
     EXPECT_EQ(indicators, 1) << "at width 1 no mark is added";
 }
 
+TEST(BreakLine, AViewOfTheCellsGivesTheLinesOfTheCopy)
+{
+    const Cell digit{0x40, 'T', kZenkakuOne};
+    const Cell space{0, 'N', kSpace};
+    const Cell group[2] = {{0x80, 'T', "80"}, {0x08, 'H', "08"}};
+    const std::vector<std::vector<Cell>> streams = {
+        join({repeat(kKana, 50), {kEnd}}),
+        join({{{0x17, 'T', "*n"}}, repeat(digit, 30), {{0x40, 'H', kZenkakuOne}, kEnd}}), // indicator in front
+        join({{group[0], group[1], space}, repeat(kKana, 17), {space, group[0], group[1]}, repeat(kKana, 30), {kEnd}}),
+        join({{space, group[0], group[1]}, repeat(kKana, 3), {kEnd}}), // the blank becomes the mark
+        join({repeat(kKana, 25)}),                                     // no line end
+    };
+    const auto engineCells = [](const std::vector<Cell>& stream) {
+        std::vector<sorelume::Cell> cells;
+        for (const Cell& c : stream)
+            cells.push_back({static_cast<std::uint8_t>(c.dot), c.cls, {c.code[0], c.code[1]}});
+        return cells;
+    };
+    // The marks, seen through the view.
+    {
+        const std::vector<sorelume::Cell> cells = engineCells(streams[3]);
+        LineBreaker breaker(cells, 20);
+        std::vector<sorelume::Cell> scratch;
+        std::span<const sorelume::Cell> view;
+        ASSERT_TRUE(breaker.next(view, scratch));
+        EXPECT_EQ(cellsOf(view), join({{{0x01, 'T', "*h"}, group[0], group[1]}, repeat(kKana, 3), {kEnd}}));
+    }
+    {
+        const std::vector<sorelume::Cell> cells = engineCells(streams[1]);
+        LineBreaker breaker(cells, 20);
+        std::vector<sorelume::Cell> scratch;
+        std::span<const sorelume::Cell> view;
+        ASSERT_TRUE(breaker.next(view, scratch));
+        EXPECT_NE(view.data(), scratch.data()) << "the indicator of the text itself";
+        ASSERT_TRUE(breaker.next(view, scratch));
+        ASSERT_EQ(view.size(), 6u);
+        EXPECT_EQ(cellsOf(view), join({{{0x17, 'T', "*n"}}, repeat(digit, 5)})) << "the indicator repeated";
+    }
+    // Every line as the copy gives it, at any width.
+    for (const int width : {1, 2, 3, 6, 20, 40}) {
+        for (std::size_t s = 0; s < streams.size(); ++s) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", stream " + std::to_string(s));
+            const std::vector<sorelume::Cell> cells = engineCells(streams[s]);
+            for (const bool keepUnfinished : {false, true}) {
+                LineBreaker copying(cells, width, keepUnfinished);
+                LineBreaker viewing(cells, width, keepUnfinished);
+                std::vector<sorelume::Cell> copy;
+                std::vector<sorelume::Cell> scratch;
+                std::span<const sorelume::Cell> view;
+                for (bool more = true; more;) {
+                    more = copying.next(copy);
+                    ASSERT_EQ(viewing.next(view, scratch), more);
+                    EXPECT_EQ(cellsOf(view), cellsOf(copy));
+                    const bool marked = std::any_of(copy.begin(), copy.end(), [](const sorelume::Cell& c) {
+                        return c.codeIs('*', 'h') || c.codeIs('*', 'n');
+                    });
+                    if (more && !marked) {
+                        EXPECT_TRUE(view.data() >= cells.data() && view.data() < cells.data() + cells.size())
+                            << "a line without a mark is no copy";
+                    }
+                }
+            }
+        }
+    }
+}
+
 // --- Convert command and drawing ----------------------------------------
 
 std::string repeatText(const std::string& s, int n)
@@ -311,6 +379,31 @@ TEST(Render, ForcedLineEndStopsTheDrawing)
     const std::string row2 = raised.substr(124, 122);
     EXPECT_EQ(Codec().toUtf8(row2.substr(0, 8)), "\u3000●－\u3000");
     EXPECT_EQ(Codec().toUtf8(row2.substr(8, 6)), "\u3000\u3000\u3000") << "cells after the forced end are not drawn";
+}
+
+TEST(Render, UnicodeLineStopsAtItsFirstLineEndWhereverItIs)
+{
+    // Lines of every length up to a few steps of four cells, with a line
+    // end at every place or none; the text after the existing output.
+    for (std::size_t length = 0; length <= 13; ++length) {
+        for (std::size_t lineEnd = 0; lineEnd <= length; ++lineEnd) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", line end at " + std::to_string(lineEnd));
+            std::vector<sorelume::Cell> line;
+            for (std::size_t i = 0; i < length; ++i)
+                line.push_back({static_cast<std::uint8_t>((i * 37 + 1) % 0x90), 'N', {'\x82', '\xa0'}});
+            if (lineEnd < length)
+                line[lineEnd] = {kLineEndDots, 'N', {'\x98', '\x9e'}};
+            if (lineEnd + 2 < length)
+                line[lineEnd + 2] = {kLineEndDots, 'N', {'\x98', '\x9e'}};
+            std::string expected = "before";
+            for (std::size_t i = 0; i < std::min(lineEnd, length); ++i)
+                appendUnicodeCell(line[i].dots, expected);
+            expected += '\n';
+            std::string out = "before";
+            appendUnicodeLine(line, out);
+            EXPECT_EQ(out, expected);
+        }
+    }
 }
 
 TEST(Convert, EmptyTextChangesNothingButTheCurrentLine)

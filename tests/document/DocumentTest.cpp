@@ -344,17 +344,20 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
-        std::string utf8 = "\xE3\x81\x82"; // あ, then the character
+        std::string character;
         if (c < 0x80) {
-            utf8 += static_cast<char>(c);
+            character += static_cast<char>(c);
         } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            character += static_cast<char>(0xC0 | (c >> 6));
+            character += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            character += static_cast<char>(0xE0 | (c >> 12));
+            character += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            character += static_cast<char>(0x80 | (c & 0x3F));
         }
+        // The character inside a line and at its end, where fewer bytes
+        // are left than a character may take.
+        const std::string utf8 = character + "\xE3\x81\x82" + character; // あ between
         if (!text.prepareUtf8(utf8, fromTable, &tableStarts))
             continue;
         ++byTable;
@@ -369,6 +372,48 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     EXPECT_FALSE(text.prepareUtf8("\xF0\x9F\x98\x80", fromTable, &tableStarts)); // U+1F600
     EXPECT_FALSE(text.prepareUtf8("\xE3\x81", fromTable, &tableStarts));
     EXPECT_FALSE(text.prepareUtf8("\xC0\xAF", fromTable, &tableStarts));
+    // Also inside a line, with or without the starts: surrogates, overlong
+    // and cut three-byte forms, stray continuation bytes.
+    for (const char* line : {"\xE3\x81\x82\xED\xA0\x80", "\xED\xBF\xBF\xE3\x81\x82", "a\xE0\x81\x81", "a\xE0\x9F\xBF",
+                             "\xE3\x81\x82\xE3\x81", "\xE3\x81\x82\xE3", "\x80\xE3\x81\x82", "\xE3\x81\xC2\x80"}) {
+        EXPECT_FALSE(text.prepareUtf8(line, fromTable, &tableStarts)) << line;
+        EXPECT_FALSE(text.prepareUtf8(line, fromTable)) << line;
+    }
+}
+
+TEST(DocumentText, EveryCharacterTheCodecConvertsBothWaysIsInTheTable)
+{
+    Codec codec;
+    DocumentText text(codec);
+    std::string utf8;
+    std::string sjis;
+    std::string back;
+    std::string prepared;
+    std::vector<char32_t> unconvertible;
+    const auto isCode = [](std::string_view s) {
+        const auto b0 = static_cast<std::uint8_t>(s[0]);
+        if (s.size() == 1)
+            return b0 >= 0x01 && b0 <= 0xDF && !isLeadByte(b0);
+        const auto b1 = static_cast<std::uint8_t>(s[1]);
+        return s.size() == 2 && b0 >= 0x81 && b0 <= 0xFC && isLeadByte(b0) && b1 >= 0x40 && b1 <= 0xFC && b1 != 0x7F;
+    };
+    long both = 0;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        utf8.clear();
+        appendUtf8(c, utf8);
+        unconvertible.clear();
+        codec.toSjis(utf8, sjis, &unconvertible);
+        if (!unconvertible.empty() || sjis.empty() || !isCode(sjis))
+            continue;
+        codec.toUtf8(sjis, back);
+        if (back != utf8)
+            continue;
+        ++both;
+        EXPECT_TRUE(text.prepareUtf8(utf8, prepared)) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(both, 7000);
 }
 
 // The real text: every line of the Japanese manual pages.
