@@ -215,6 +215,27 @@ DocumentText::DocumentText(Codec& codec) : bytesOf_(0x10000, Bytes{})
         convertRun();
     }
 
+    // The converters of code page 932 take a few code points one way only:
+    // they convert forward, but the code comes back as another character
+    // (¢ as ￠, 〜 as ～). Those that texts hold are tried forward as well,
+    // so that a line with them needs no second conversion by the codec.
+    constexpr char32_t kOneWay[] = {0x00A2, 0x00A3, 0x00A5, 0x00AC, 0x2014, 0x2016, 0x203E, 0x2212, 0x301C};
+    for (char32_t codePoint : kOneWay) {
+        if (sjisOf[codePoint] != 0)
+            continue;
+        utf8.clear();
+        appendUtf8(codePoint, utf8);
+        unconvertible.clear();
+        codec.toSjis(utf8, forward, &unconvertible);
+        if (!unconvertible.empty() || forward.empty() || forward.size() > 2)
+            continue;
+        const auto first = static_cast<std::uint8_t>(forward[0]);
+        if ((forward.size() == 2) != isLeadByte(first))
+            continue; // no character of the code page
+        sjisOf[codePoint] = static_cast<std::uint16_t>(
+            forward.size() == 2 ? first << 8 | static_cast<std::uint8_t>(forward[1]) : first);
+    }
+
     // What each code point becomes in a document, as bytes to copy.
     std::string out(2, '\0');
     for (std::size_t codePoint = 0; codePoint < 0x10000; ++codePoint) {

@@ -381,7 +381,7 @@ TEST(DocumentText, TheTableGivesWhatTheCodecGivesForEveryCharacter)
     }
 }
 
-TEST(DocumentText, EveryCharacterTheCodecConvertsBothWaysIsInTheTable)
+TEST(DocumentText, EveryCharacterTheCodecConvertsIsInTheTable)
 {
     Codec codec;
     DocumentText text(codec);
@@ -398,6 +398,7 @@ TEST(DocumentText, EveryCharacterTheCodecConvertsBothWaysIsInTheTable)
         return s.size() == 2 && b0 >= 0x81 && b0 <= 0xFC && isLeadByte(b0) && b1 >= 0x40 && b1 <= 0xFC && b1 != 0x7F;
     };
     long both = 0;
+    long oneWay = 0;
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
@@ -408,12 +409,14 @@ TEST(DocumentText, EveryCharacterTheCodecConvertsBothWaysIsInTheTable)
         if (!unconvertible.empty() || sjis.empty() || !isCode(sjis))
             continue;
         codec.toUtf8(sjis, back);
-        if (back != utf8)
-            continue;
-        ++both;
+        if (back == utf8)
+            ++both;
+        else
+            ++oneWay; // ¢ comes back as ￠, 〜 as ～
         EXPECT_TRUE(text.prepareUtf8(utf8, prepared)) << std::hex << static_cast<unsigned>(c);
     }
     EXPECT_GT(both, 7000);
+    EXPECT_GT(oneWay, 0);
 }
 
 // The real text: every line of the Japanese manual pages.
