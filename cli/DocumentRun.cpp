@@ -272,7 +272,7 @@ void ParallelDocumentRun::submit(std::unique_ptr<Block> block)
     workArrived_.notify_one();
 }
 
-void ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports)
+long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports)
 {
     Block& block = *inFlight_.front();
     {
@@ -306,8 +306,10 @@ void ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
         std::fputs(text.c_str(), reports);
     }
     output.write(block.out);
+    const long lines = static_cast<long>(block.marks.size());
     spare_.push_back(std::move(inFlight_.front()));
     inFlight_.pop_front();
+    return lines;
 }
 
 void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports)
@@ -322,10 +324,10 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
     long long bytesWritten = 0;
 
     auto writeOldest = [&] {
+        // Read before the block is finished and handed back; the main thread
+        // set it, so no worker writes it meanwhile.
         const long long endsAt = inFlight_.front()->endsAt;
-        const long blockLines = static_cast<long>(inFlight_.front()->marks.size());
-        finishOldest(output, progress, reports);
-        linesWritten += blockLines;
+        linesWritten += finishOldest(output, progress, reports);
         bytesWritten = endsAt;
         progress.update(bytesWritten, linesWritten);
     };

@@ -90,8 +90,9 @@ public:
 
 private:
     void submit(std::unique_ptr<Block> block);
-    // Waits for the oldest block, puts its start right and writes it.
-    void finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
+    // Waits for the oldest block, puts its start right and writes it;
+    // returns its number of lines.
+    long finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
     void work(Worker& worker);
 
     Codec& codec_; // the main thread's, for the reports
