@@ -200,23 +200,21 @@ private:
 ParallelDocumentRun::ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
                                          std::size_t blockBytes)
     : codec_(codec), text_(codec), blockBytes_(std::max<std::size_t>(blockBytes, 1)),
-      maxInFlight_(static_cast<std::size_t>(jobs) + 2)
+      maxInFlight_(2 * static_cast<std::size_t>(std::max(jobs, 1)))
 {
     // One heap for every thread: the workers allocate only when a buffer
     // grows, and a heap of their own each would add its pages to the
     // memory the run takes.
     mallopt(M_ARENA_MAX, 1);
-    repairer_ = std::make_unique<Worker>(tables, text_, width);
-    for (int i = 0; i < jobs; ++i)
+    own_ = std::make_unique<Worker>(tables, text_, width);
+    for (int i = 1; i < jobs; ++i)
         workers_.push_back(std::make_unique<Worker>(tables, text_, width));
     for (auto& worker : workers_) {
         try {
             threads_.emplace_back([this, &worker] { work(*worker); });
         } catch (const std::system_error&) {
-            // The system has no more threads to give: the ones started do
-            // the work; with none, the caller converts on its own thread.
-            if (threads_.empty())
-                throw;
+            // The system has no more threads to give: the ones started and
+            // the main thread do the work (the main thread alone, if need be).
             break;
         }
     }
@@ -234,6 +232,16 @@ ParallelDocumentRun::~ParallelDocumentRun()
         thread.join();
 }
 
+void ParallelDocumentRun::translateBlock(Worker& worker, Block& block, const CarriedState& start)
+{
+    try {
+        worker.translate(block, 0, start, block.out, block.reports, &block.marks);
+        block.end = worker.state();
+    } catch (...) {
+        block.failure = std::current_exception();
+    }
+}
+
 void ParallelDocumentRun::work(Worker& worker)
 {
     for (;;) {
@@ -246,14 +254,9 @@ void ParallelDocumentRun::work(Worker& worker)
             block = waiting_.front();
             waiting_.pop_front();
         }
-        try {
-            // A line usually ends outside capitals, quotations and passages:
-            // the state a fresh translator starts in.
-            worker.translate(*block, 0, CarriedState{}, block->out, block->reports, &block->marks);
-            block->end = worker.state();
-        } catch (...) {
-            block->failure = std::current_exception();
-        }
+        // A line usually ends outside capitals, quotations and passages:
+        // the state a fresh translator starts in.
+        translateBlock(worker, *block, CarriedState{});
         {
             std::lock_guard lock(mutex_);
             block->done = true;
@@ -276,8 +279,21 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
 {
     Block& block = *inFlight_.front();
     {
+        // Rather than wait, the main thread translates the blocks no worker
+        // has taken yet; the oldest one in the state it truly starts in.
         std::unique_lock lock(mutex_);
-        blockDone_.wait(lock, [&block] { return block.done; });
+        while (!block.done) {
+            if (waiting_.empty()) {
+                blockDone_.wait(lock);
+                continue;
+            }
+            Block* next = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+            translateBlock(*own_, *next, next == &block ? trueState_ : CarriedState{});
+            lock.lock();
+            next->done = true;
+        }
     }
     if (block.failure)
         std::rethrow_exception(block.failure);
@@ -286,13 +302,13 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
         // to the line where the two fall into step.
         std::string out;
         std::vector<LineReport> lineReports;
-        const std::size_t agreed = repairer_->translate(block, 0, trueState_, out, lineReports, nullptr, &block);
+        const std::size_t agreed = own_->translate(block, 0, trueState_, out, lineReports, nullptr, &block);
         if (agreed < block.marks.size()) {
             out.append(block.out, block.marks[agreed].out);
             const auto kept = block.reports.begin() + static_cast<std::ptrdiff_t>(block.marks[agreed].reports);
             lineReports.insert(lineReports.end(), kept, block.reports.end());
         } else {
-            block.end = repairer_->state();
+            block.end = own_->state();
         }
         block.out = std::move(out);
         block.reports = std::move(lineReports);
@@ -316,7 +332,16 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
 {
     Progress progress(stderr, size);
     std::vector<char> chunk(std::min<std::size_t>(blockBytes_, kBlockBytes));
-    auto block = std::make_unique<Block>();
+    // Room for the lines of a block and their Braille (about twice the
+    // bytes of the text) from the start: buffers grown by doubling would
+    // leave much of their room unused in every block in flight.
+    const auto newBlock = [this] {
+        auto made = std::make_unique<Block>();
+        made->text.reserve(blockBytes_ + 1024);
+        made->out.reserve(blockBytes_ * 5 / 2);
+        return made;
+    };
+    auto block = newBlock();
     block->firstLine = 1;
     long lines = 0; // the lines of the document read so far
     long long bytesRead = 0;
@@ -335,7 +360,7 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
         block->endsAt = bytesRead;
         submit(std::move(block));
         if (spare_.empty()) {
-            block = std::make_unique<Block>();
+            block = newBlock();
         } else {
             block = std::move(spare_.back());
             spare_.pop_back();

@@ -68,9 +68,9 @@ private:
 
 class ParallelDocumentRun {
 public:
-    // jobs: the worker threads, 2 or more (one job is the plain document
-    // run, which needs no threads). Throws std::system_error when not one
-    // thread can be started.
+    // jobs: the threads that translate, the main thread among them (one job
+    // is the plain document run, which needs no threads). When the system
+    // gives fewer threads, the ones it gives do the work.
     ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
                         std::size_t blockBytes = kBlockBytes);
     ~ParallelDocumentRun();
@@ -94,12 +94,13 @@ private:
     // returns its number of lines.
     long finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
     void work(Worker& worker);
+    static void translateBlock(Worker& worker, Block& block, const CarriedState& start);
 
     Codec& codec_; // the main thread's, for the reports
     DocumentText text_;
     std::size_t blockBytes_;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::unique_ptr<Worker> repairer_; // the main thread's own
+    std::unique_ptr<Worker> own_; // the main thread's: it translates while it waits
     std::vector<std::thread> threads_;
 
     std::mutex mutex_;

@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <limits.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -302,16 +301,9 @@ int runCli(int argc, char** argv)
             return inputFailed(input.problem());
         if (jobs == 0)
             jobs = std::min(availableProcessors(), kMaxJobs);
-        std::unique_ptr<ParallelDocumentRun> threads;
         if (jobs > 1) {
-            try {
-                threads = std::make_unique<ParallelDocumentRun>(*tables, codec, width, jobs);
-            } catch (const std::system_error&) {
-                // No thread to be had: the document is converted on this one.
-            }
-        }
-        if (threads) {
-            threads->run(input.file(), fileSize(input.file()), output, stderr);
+            ParallelDocumentRun run(*tables, codec, width, jobs);
+            run.run(input.file(), fileSize(input.file()), output, stderr);
         } else {
             DocumentRun run(translator, codec, width);
             run.run(input.file(), fileSize(input.file()), output, stderr);
@@ -331,12 +323,29 @@ int runCli(int argc, char** argv)
     InputFile input("");
     if (!input.file())
         return inputFailed(input.problem());
-    // Only output writes to standard output, so that its errors are seen
-    // where they happen (std::cin would flush it before each line).
-    std::cin.tie(nullptr);
-    std::string line;
-    for (bool first = true; !output.failed() && std::getline(std::cin, line); first = false)
+    // One conversion per line (its line feed left out), read with stdio
+    // rather than iostreams, whose start-up alone would add a few hundred
+    // kilobytes to every run of this program.
+    struct LineBuffer {
+        ~LineBuffer() { std::free(bytes); }
+        char* bytes = nullptr;
+        std::size_t room = 0;
+    } buffer;
+    bool first = true;
+    while (!output.failed()) {
+        errno = 0;
+        const ssize_t got = ::getline(&buffer.bytes, &buffer.room, input.file());
+        if (got < 0) {
+            if (errno == ENOMEM)
+                throw std::bad_alloc();
+            break;
+        }
+        std::string_view line(buffer.bytes, static_cast<std::size_t>(got));
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1);
         converter.convertLine(first ? withoutByteOrderMark(line) : line);
+        first = false;
+    }
     if (!output.finish())
         return outputFailed(output.error());
     return input.readToTheEnd() ? 0 : inputFailed(input.problem());

@@ -107,7 +107,7 @@ std::string_view codeBytes(std::uint16_t code, char (&bytes)[2])
 
 } // namespace
 
-DocumentText::DocumentText(Codec& codec) : bytesOf_(0x10000, Bytes{})
+DocumentText::DocumentText(Codec& codec) : pageOf_(0x100, 0), pages_(0x100, Bytes{})
 {
     std::string utf8;
     std::vector<std::string_view> pieces;
@@ -249,7 +249,12 @@ DocumentText::DocumentText(Codec& codec) : bytesOf_(0x10000, Bytes{})
         } else {
             appendSingle(static_cast<char>(code), out, to);
         }
-        bytesOf_[codePoint] = Bytes{{out[0], to == 2 ? out[1] : '\0'}};
+        std::uint16_t& page = pageOf_[codePoint >> 8];
+        if (page == 0) {
+            page = static_cast<std::uint16_t>(pages_.size() >> 8);
+            pages_.resize(pages_.size() + 0x100, Bytes{});
+        }
+        pages_[std::size_t{page} << 8 | (codePoint & 0xFF)] = Bytes{{out[0], to == 2 ? out[1] : '\0'}};
     }
 }
 
@@ -310,9 +315,10 @@ bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std:
     char* to = begin;
     const auto* const first = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = first + size;
-    const Bytes* const table = bytesOf_.data();
+    const std::uint16_t* const pageOf = pageOf_.data();
+    const Bytes* const pages = pages_.data();
     const auto put = [&](char32_t codePoint) {
-        const Bytes b = table[codePoint];
+        const Bytes b = pages[std::size_t{pageOf[codePoint >> 8]} << 8 | (codePoint & 0xFF)];
         if (b.bytes[0] == 0)
             return false;
         if constexpr (kStarts)

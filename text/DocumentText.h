@@ -48,7 +48,12 @@ private:
     bool prepareUtf8With(std::string_view utf8, std::string& out, std::vector<int>* starts) const;
 
     char wide_[0x7F - 0x21][2];
-    std::vector<Bytes> bytesOf_; // by code point below U+10000
+    // By code point below U+10000, in pages of 256: the page of each block
+    // of 256 code points, pages_ holding the pages one after the other. The
+    // blocks without a character of the code page share the empty page 0,
+    // so the table takes some 50 KB rather than 128 KB.
+    std::vector<std::uint16_t> pageOf_;
+    std::vector<Bytes> pages_;
 };
 
 } // namespace sorelume
