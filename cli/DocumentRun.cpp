@@ -374,14 +374,14 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
     while (!output.failed() && (got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
         bytesRead += static_cast<long long>(got);
         const std::string_view read(chunk.data(), got);
-        std::size_t from = 0;
-        for (std::size_t lf; (lf = read.find('\n', from)) != std::string_view::npos; from = lf + 1) {
-            block->text.append(read.substr(from, lf + 1 - from));
-            ++lines;
-            if (block->text.size() >= blockBytes_)
-                handOver();
-        }
-        block->text.append(read.substr(from));
+        // The whole lines of the chunk go into the block at once, and a
+        // block full enough is handed over at the end of its last line.
+        const std::size_t whole = read.rfind('\n') + 1; // 0 without a line feed
+        block->text.append(read.substr(0, whole));
+        lines += static_cast<long>(std::count(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
+        if (whole > 0 && block->text.size() >= blockBytes_)
+            handOver();
+        block->text.append(read.substr(whole));
     }
     if (!output.failed()) {
         // The last line needs no line feed of its own.
