@@ -24,6 +24,19 @@ std::string conversionErrorReport(Codec& codec, long line, const Diagnostic& err
            codec.toUtf8(error.text) + "\n";
 }
 
+namespace {
+
+// The text of a document line as read (its line feed left out): without a
+// final carriage return, and the first line without a byte order mark.
+std::string_view lineText(std::string_view line, long number)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return number == 1 ? withoutByteOrderMark(line) : line;
+}
+
+} // namespace
+
 int availableProcessors()
 {
     cpu_set_t set;
@@ -79,11 +92,8 @@ void DocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std:
 
 void DocumentRun::convertLine(std::string_view line)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (lines_ == 0)
-        line = withoutByteOrderMark(line);
-    converter_.convertLine(line, ++lines_, out_);
+    ++lines_;
+    converter_.convertLine(lineText(line, lines_), lines_, out_);
     if (out_.size() >= kFlushAt)
         flush(false);
 }
@@ -175,15 +185,10 @@ public:
             if (marks)
                 marks->push_back({before, at, out.size(), reports.size()});
             const std::size_t lf = text.find('\n', at);
-            std::string_view content = text.substr(at, lf - at);
-            at = lf + 1;
-            if (!content.empty() && content.back() == '\r')
-                content.remove_suffix(1);
             const long number = block.firstLine + static_cast<long>(line);
-            if (number == 1)
-                content = withoutByteOrderMark(content);
             converter_.setFirstLine(number == 1);
-            converter_.convertLine(content, number, out);
+            converter_.convertLine(lineText(text.substr(at, lf - at), number), number, out);
+            at = lf + 1;
         }
         return line;
     }
