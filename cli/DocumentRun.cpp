@@ -165,22 +165,23 @@ public:
         };
     }
 
-    // Translates the lines of a block from line `from` on, started in state,
-    // into out and reports. With `until`, stops before the first line after
-    // `from` whose state matches the one noted in until, and returns its
-    // number (the number of lines when none matches).
-    std::size_t translate(const Block& block, std::size_t from, const CarriedState& state, std::string& out,
+    // Translates the lines of a block, started in state, into out and
+    // reports. With `until` (the block as a worker translated it), stops
+    // before the first line after the first whose state matches the one
+    // noted there, and returns its number (the number of lines when none
+    // matches).
+    std::size_t translate(const Block& block, const CarriedState& state, std::string& out,
                           std::vector<LineReport>& reports, std::vector<LineMark>* marks,
                           const Block* until = nullptr)
     {
         translator_.setCarriedState(state);
         reports_ = &reports;
-        std::string_view text(block.text);
-        std::size_t at = until ? until->marks[from].text : 0;
-        std::size_t line = from;
+        const std::string_view text(block.text);
+        std::size_t at = 0;
+        std::size_t line = 0;
         for (; at < text.size(); ++line) {
             const CarriedState before = translator_.carriedState();
-            if (until && line > from && before == until->marks[line].before)
+            if (until && line > 0 && before == until->marks[line].before)
                 return line;
             if (marks)
                 marks->push_back({before, at, out.size(), reports.size()});
@@ -240,7 +241,7 @@ ParallelDocumentRun::~ParallelDocumentRun()
 void ParallelDocumentRun::translateBlock(Worker& worker, Block& block, const CarriedState& start)
 {
     try {
-        worker.translate(block, 0, start, block.out, block.reports, &block.marks);
+        worker.translate(block, start, block.out, block.reports, &block.marks);
         block.end = worker.state();
     } catch (...) {
         block.failure = std::current_exception();
@@ -307,7 +308,7 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
         // to the line where the two fall into step.
         std::string out;
         std::vector<LineReport> lineReports;
-        const std::size_t agreed = own_->translate(block, 0, trueState_, out, lineReports, nullptr, &block);
+        const std::size_t agreed = own_->translate(block, trueState_, out, lineReports, nullptr, &block);
         if (agreed < block.marks.size()) {
             out.append(block.out, block.marks[agreed].out);
             const auto kept = block.reports.begin() + static_cast<std::ptrdiff_t>(block.marks[agreed].reports);
