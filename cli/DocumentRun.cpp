@@ -106,6 +106,8 @@ void DocumentRun::flush(bool last)
     out_.clear();
 }
 
+namespace {
+
 // A report of a line, written out on the main thread in document order.
 struct LineReport {
     long line;
@@ -122,6 +124,8 @@ struct LineMark {
     std::size_t out;
     std::size_t reports;
 };
+
+} // namespace
 
 struct ParallelDocumentRun::Block {
     // Empties the block for the next lines, keeping its buffers.

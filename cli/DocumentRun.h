@@ -85,10 +85,10 @@ public:
     // take no noticeable memory.
     static constexpr std::size_t kBlockBytes = 8 * 1024;
 
+private:
     struct Block;
     class Worker;
 
-private:
     void submit(std::unique_ptr<Block> block);
     // Waits for the oldest block, puts its start right and writes it;
     // returns its number of lines.
