@@ -72,7 +72,9 @@ void Translator::resetState() { engine_->state = EngineState{}; }
 
 // The engine keeps these as the letters and numbers its rules test; only
 // the tested values carry meaning (a capital run is 'l', a quotation or a
-// passage '1', an open pair 1), the others all read the same.
+// passage '1', an open pair 1), the others all read the same. The numeral
+// kind letter is not part of it: every symbol sets it before reading it.
+// What else the engine holds starts afresh with each translation.
 CarriedState Translator::carriedState() const
 {
     const EngineState& s = engine_->state;
