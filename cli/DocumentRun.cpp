@@ -341,7 +341,9 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
 void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports)
 {
     Progress progress(stderr, size);
-    std::vector<char> chunk(std::min<std::size_t>(blockBytes_, kBlockBytes));
+    // Read in half blocks: a block ends at the first line end once it is
+    // full, so it holds at most a block and a half of text.
+    std::vector<char> chunk(std::max<std::size_t>(std::min(blockBytes_, kBlockBytes) / 2, 1));
     // Room for the lines of a block and their Braille (about twice the
     // bytes of the text) from the start: buffers grown by doubling would
     // leave much of their room unused in every block in flight.
