@@ -348,6 +348,30 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
         ++state.lookahead;
 }
 
+void Engine::convertUnconvertible(const char* current)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", charCode(current));
+    reportConversionError(current, hex);
+    cells.append(current, kFree, 0);
+}
+
+void Engine::appendWithoutDots(const char* current) { cells.append(current, kFree, 0); }
+
+void Engine::convertFullWidthV(const char* current, char* next, const char* nextButOne)
+{
+    for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
+        if (!isChar(next, v.kana))
+            continue;
+        cells.append(current, kTiedNext, v.first);
+        cells.append(next, kTiedPrevious, v.second);
+        state.lookahead = 1;
+        copySlot(next, nextButOne);
+        return;
+    }
+    convertAlphanumeric(current, next);
+}
+
 void Engine::classify(char* current, char* next, char* nextButOne)
 {
     if (isSingleByte(current) || isSingleByte(next))
@@ -362,13 +386,9 @@ void Engine::classify(char* current, char* next, char* nextButOne)
     }
 
     switch (kRoutes.of[charCode(current)]) {
-    case Route::Unconvertible: {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", charCode(current));
-        reportConversionError(current, hex);
-        cells.append(current, kFree, 0);
+    case Route::Unconvertible:
+        convertUnconvertible(current);
         break;
-    }
     case Route::UserDefined:
         convertUserDefined(current);
         break;
@@ -385,26 +405,14 @@ void Engine::classify(char* current, char* next, char* nextButOne)
         convertAlphanumeric(current, next);
         break;
     case Route::NoCell:
-        cells.append(current, kFree, 0);
+        appendWithoutDots(current);
         return;
-    case Route::DigitOrLatin: {
-        bool combined = false;
-        if (isChar(current, kFullWidthV)) {
-            for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
-                if (!isChar(next, v.kana))
-                    continue;
-                cells.append(current, kTiedNext, v.first);
-                cells.append(next, kTiedPrevious, v.second);
-                state.lookahead = 1;
-                copySlot(next, nextButOne);
-                combined = true;
-                break;
-            }
-        }
-        if (!combined)
+    case Route::DigitOrLatin:
+        if (isChar(current, kFullWidthV))
+            convertFullWidthV(current, next, nextButOne);
+        else
             convertAlphanumeric(current, next);
         break;
-    }
     }
 
     if (isEmpty(next)) {

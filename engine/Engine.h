@@ -83,6 +83,12 @@ public:
     // a user-defined character, by its group marks and the pairing state.
     void classifyTypedCell(int value, char& cls, std::uint8_t& dot);
 
+    // The rarer routes, kept out of the way of the common ones: a code
+    // beyond every table (a conversion error), a symbol row without cells,
+    // and "Ｖ" that may join the small kana after it.
+    void convertUnconvertible(const char* current);
+    void appendWithoutDots(const char* current);
+    void convertFullWidthV(const char* current, char* next, const char* nextButOne);
     void convertKana(char* current, char* next, char* nextButOne);
     void convertAlphanumeric(const char* current, const char* next);
     void convertSymbol(char* current, char* next, char* nextButOne);
