@@ -79,9 +79,26 @@ constexpr unsigned jisIndex(const char* s)
 }
 
 // Hexadecimal helpers for the dictionary entries and direct cell entry: a
-// character that is no hex digit counts 0.
-int hexDigitValue(char c);
-int hexTextValue(const char* s, int maxChars);
+// character that is no hex digit counts 0. Inline: every cell of a symbol
+// word is read through them.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+constexpr int hexTextValue(const char* s, int maxChars)
+{
+    int value = 0;
+    for (int i = 0; i < maxChars && s[i] != 0; ++i)
+        value = value * 16 + hexDigitValue(s[i]);
+    return value;
+}
 
 // The six dot bytes that steer lines and pages rather than show dots.
 inline bool isControlDotByte(int v)
