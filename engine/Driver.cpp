@@ -3,6 +3,7 @@
 // characters and handles ends, blanks and the backslash commands itself.
 #include "engine/Engine.h"
 #include "engine/Messages.h"
+#include "engine/Routes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -218,10 +219,19 @@ void Engine::translate()
         bool finish = true;
         if (isOrdinaryTwoByte(current)) {
             // Most characters of a text: nothing for the driver to do but
-            // to mark a line or page end that follows.
+            // to mark a line or page end that follows, and, unless a
+            // half-width form follows or the code is an extended one, none
+            // of the dispatch's work either.
             state.lookahead = 0;
             markLineOrPageEnd(next);
-            classify(current, next, nextButOne);
+            if (isLeadByte(byteAt(next, 0)) && byteAt(current, 0) < 0xEB) {
+                if (route(current, next, nextButOne) && isEmpty(next)) {
+                    next[0] = '\n';
+                    next[1] = 0;
+                }
+            } else {
+                classify(current, next, nextButOne);
+            }
         } else if (state.position == 1 && isSpace(current)) {
             // Blanks at the start of the text: two blank cells that may begin a line.
             if (isChar(current, kIdeographicSpace))

@@ -83,6 +83,8 @@ public:
     // a user-defined character, by its group marks and the pairing state.
     void classifyTypedCell(int value, char& cls, std::uint8_t& dot);
 
+    // Hands the current character to its converter (engine/Routes.h).
+    bool route(char* current, char* next, char* nextButOne);
     // The rarer routes, kept out of the way of the common ones: a code
     // beyond every table (a conversion error), a symbol row without cells,
     // and "Ｖ" that may join the small kana after it.
