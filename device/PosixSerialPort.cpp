@@ -131,6 +131,10 @@ PosixSerialPort::~PosixSerialPort()
 
 void PosixSerialPort::release(const OpenPort& port)
 {
+    if (port.released) {
+        ::close(port.fd);
+        return;
+    }
     // Back to how the line was found: its settings, shared access.
     letOutputDrain(port.fd);
     ::tcsetattr(port.fd, TCSANOW, &port.saved);
@@ -262,7 +266,7 @@ SerialHandle PosixSerialPort::open(const char* port, const char* speed)
         reportOpenFailed(port ? port : "", "", OpenFailure::Missing, ENOENT);
         return kNoSerialHandle;
     }
-    OpenPort opened{-1, *path, speed ? speed : "", {}, 0};
+    OpenPort opened{-1, *path, speed ? speed : "", {}, 0, false};
     OpenFailure failure = OpenFailure::Other;
     int error = 0;
     opened.fd = openDevice(*path, opened.saved, failure, error);
@@ -293,6 +297,21 @@ bool PosixSerialPort::reopen(OpenPort& port)
 {
     // Silently: the user heard about the port when it was first opened. The
     // new descriptor takes the old one's number, so the handle stays valid.
+    // When the device node stayed (a hung-up terminal, a Bluetooth link that
+    // dropped), the lost descriptor still holds the advisory lock and keeps
+    // the old terminal open: it is closed first, its number kept by a
+    // descriptor that can be neither written nor locked against.
+    if (!port.released) {
+        const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (placeholder < 0 || ::dup2(placeholder, port.fd) < 0) {
+            if (placeholder >= 0)
+                ::close(placeholder);
+            ::flock(port.fd, LOCK_UN);
+        } else {
+            ::close(placeholder);
+            port.released = true;
+        }
+    }
     termios saved{};
     OpenFailure failure = OpenFailure::Other;
     int error = 0;
@@ -307,6 +326,7 @@ bool PosixSerialPort::reopen(OpenPort& port)
     ::close(fd);
     port.saved = saved;
     port.lostError = 0;
+    port.released = false;
     return true;
 }
 

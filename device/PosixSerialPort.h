@@ -55,6 +55,7 @@ private:
         std::string speed;
         termios saved;  // the line settings found on opening
         int lostError;  // the error that lost the device, 0 while it works
+        bool released;  // the lost device's descriptor is closed, its number kept
     };
     struct SetupFailure {
         const char* text = nullptr; // the message, or none

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -409,6 +410,46 @@ TEST(PosixSerialPortWrite, OpensAReplugedDeviceAgain)
     EXPECT_EQ(line.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_TRUE(messages.shown.empty());
     std::filesystem::remove(link);
+}
+
+// The device node stays while its line is hung up (a Bluetooth link that
+// dropped, a pseudo-terminal hung up): the lost descriptor gives up its lock
+// and the next write opens the same node again.
+TEST(PosixSerialPortWrite, OpensTheSameNodeAgainAfterAHangUp)
+{
+    PtyPeer peer;
+    RecordingMessageBox messages;
+    PosixSerialPort port(messages);
+    const SerialHandle handle = port.open(peer.path().c_str(), "9600");
+    ASSERT_GE(handle, 0);
+    const Bytes bytes = {0x41, 0x42, 0x43};
+    ASSERT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(peer.read(3), bytes);
+
+    const HangGuard guard;
+    const int other = ::open(peer.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    if (::ioctl(other, TIOCVHANGUP) != 0) {
+        ::close(other);
+        GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    }
+    ::close(other);
+    // The first write after the hang-up finds the line lost; every later one
+    // opens the node again, as often as it takes.
+    for (int round = 0; round < 3; ++round) {
+        const int error = writeSerialBytes(port, handle, bytes.data(), bytes.size());
+        if (round == 0)
+            EXPECT_EQ(error, EIO);
+        else
+            EXPECT_EQ(error, 0) << "round " << round;
+    }
+    EXPECT_EQ(peer.read(6), testing::concat({bytes, bytes}));
+    // The reopened port is still held against other programs.
+    const int second = ::open(peer.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(::flock(second, LOCK_EX | LOCK_NB), 0);
+    ::close(second);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // What the display sends back is discarded as the program writes, so its
