@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Morphological analysis behind one small interface, so that the speller
+// runs on MeCab in the program and on recorded analyses in tests.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace sorelume::reading {
+
+// One word of an analysis. The text fields are the dictionary's own
+// (IPA part-of-speech names, katakana readings) and stay valid until the
+// analyzer analyses the next text.
+struct Morpheme {
+    std::size_t offset = 0; // byte offset of the surface in the analysed text
+    std::size_t length = 0; // bytes of the surface
+    bool known = true;      // false: not in the dictionary (guessed by character class)
+    std::string_view partOfSpeech;    // 名詞, 動詞, 助詞, ...
+    std::string_view subclass1;       // 数, 接尾, 固有名詞, 自立, ...
+    std::string_view subclass2;       // 助数詞, 人名, 地域, ...
+    std::string_view subclass3;       // 姓, 名, ...
+    std::string_view conjugationType; // 五段・カ行促音便, ...
+    std::string_view conjugationForm; // 連用形, ...
+    std::string_view baseForm;
+    std::string_view reading;         // katakana, as written (トウキョウ)
+    std::string_view pronunciation;   // katakana, as spoken (トーキョー)
+};
+
+class Analyzer {
+public:
+    virtual ~Analyzer() = default;
+    // Splits text into morphemes, in order. Bytes between two morphemes
+    // (spaces) belong to none. Replaces the contents of out.
+    virtual void analyze(std::string_view text, std::vector<Morpheme>& out) = 0;
+};
+
+} // namespace sorelume::reading

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "reading/Kana.h"
+
+namespace sorelume::reading {
+
+char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (b0 < 0x80) return b0;
+    std::size_t n;
+    char32_t c;
+    char32_t minimum;
+    if (b0 >= 0xC2 && b0 <= 0xDF) { n = 2; c = b0 & 0x1F; minimum = 0x80; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 3; c = b0 & 0x0F; minimum = 0x800; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 4; c = b0 & 0x07; minimum = 0x10000; }
+    else return kInvalid;
+    if (i + n > s.size()) return kInvalid;
+    for (std::size_t k = 1; k < n; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return kInvalid;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kInvalid;
+    length = n;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char vowelOf(char32_t c) {
+    if (c == 0x30F3) return 'n';
+    if (c < 0x30A1 || c > 0x30FA) return 0;
+    // The katakana block in rows of kana sharing a vowel.
+    static constexpr struct Row { char32_t from, to; char vowel; } rows[] = {
+        {0x30A1, 0x30A2, 'a'}, {0x30A3, 0x30A4, 'i'}, {0x30A5, 0x30A6, 'u'}, {0x30A7, 0x30A8, 'e'}, {0x30A9, 0x30AA, 'o'},
+        {0x30AB, 0x30AC, 'a'}, {0x30AD, 0x30AE, 'i'}, {0x30AF, 0x30B0, 'u'}, {0x30B1, 0x30B2, 'e'}, {0x30B3, 0x30B4, 'o'},
+        {0x30B5, 0x30B6, 'a'}, {0x30B7, 0x30B8, 'i'}, {0x30B9, 0x30BA, 'u'}, {0x30BB, 0x30BC, 'e'}, {0x30BD, 0x30BE, 'o'},
+        {0x30BF, 0x30C0, 'a'}, {0x30C1, 0x30C2, 'i'}, {0x30C3, 0x30C3, 0},   {0x30C4, 0x30C5, 'u'}, {0x30C6, 0x30C7, 'e'},
+        {0x30C8, 0x30C9, 'o'}, {0x30CA, 0x30CA, 'a'}, {0x30CB, 0x30CB, 'i'}, {0x30CC, 0x30CC, 'u'}, {0x30CD, 0x30CD, 'e'},
+        {0x30CE, 0x30CE, 'o'}, {0x30CF, 0x30D1, 'a'}, {0x30D2, 0x30D4, 'i'}, {0x30D5, 0x30D7, 'u'}, {0x30D8, 0x30DA, 'e'},
+        {0x30DB, 0x30DD, 'o'}, {0x30DE, 0x30DE, 'a'}, {0x30DF, 0x30DF, 'i'}, {0x30E0, 0x30E0, 'u'}, {0x30E1, 0x30E1, 'e'},
+        {0x30E2, 0x30E2, 'o'}, {0x30E3, 0x30E4, 'a'}, {0x30E5, 0x30E6, 'u'}, {0x30E7, 0x30E8, 'o'}, {0x30E9, 0x30E9, 'a'},
+        {0x30EA, 0x30EA, 'i'}, {0x30EB, 0x30EB, 'u'}, {0x30EC, 0x30EC, 'e'}, {0x30ED, 0x30ED, 'o'}, {0x30EE, 0x30EF, 'a'},
+        {0x30F0, 0x30F0, 'i'}, {0x30F1, 0x30F1, 'e'}, {0x30F2, 0x30F2, 'o'}, {0x30F4, 0x30F4, 'u'}, {0x30F5, 0x30F5, 'a'},
+        {0x30F6, 0x30F6, 'e'}, {0x30F7, 0x30F7, 'a'}, {0x30F8, 0x30F8, 'i'}, {0x30F9, 0x30F9, 'e'}, {0x30FA, 0x30FA, 'o'},
+    };
+    for (const Row& row : rows)
+        if (c >= row.from && c <= row.to) return row.vowel;
+    return 0;
+}
+
+bool isSmallJoining(char32_t c) {
+    switch (c) {
+    case 0x30E3: case 0x30E5: case 0x30E7: // ャ ュ ョ
+    case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: // ァ ィ ゥ ェ ォ
+    case 0x30EE: // ヮ
+        return true;
+    default:
+        return false;
+    }
+}
+
+int moraeOf(std::string_view s) {
+    int morae = 0;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+        char32_t c = decodeUtf8(s, i, n);
+        if (!isSmallJoining(c)) ++morae;
+    }
+    return morae;
+}
+
+bool isAllKanji(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n)
+        if (!isKanji(decodeUtf8(s, i, n))) return false;
+    return true;
+}
+
+std::size_t characterCount(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+        decodeUtf8(s, i, n);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace sorelume::reading

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Small facts about characters that the spelling rules need: UTF-8
+// stepping, kana rows and vowels, morae, character classes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sorelume::reading {
+
+inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the character at s[i]; sets length to its bytes (1 for a byte
+// that starts no valid UTF-8 sequence, which gives kInvalid).
+char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length);
+void appendUtf8(std::string& out, char32_t c);
+
+inline bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x3096; }
+inline bool isKatakana(char32_t c) { return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
+inline bool isKanji(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005 /* 々 */ || c == 0x3006 /* 〆 */;
+}
+inline bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isBraillePattern(char32_t c) { return c >= 0x2800 && c <= 0x28FF; }
+
+// Hiragana to katakana; other characters unchanged.
+inline char32_t toKatakana(char32_t c) { return isHiragana(c) || c == 0x309D || c == 0x309E ? c + 0x60 : c; }
+
+// The vowel a katakana syllable ends in: 'a' 'i' 'u' 'e' 'o', 'n' for ン,
+// 0 for anything else (ッ, ー, not kana).
+char vowelOf(char32_t katakana);
+
+// True for the small kana that join the syllable before (ャ ュ ョ ァ ィ ゥ ェ ォ ヮ).
+bool isSmallJoining(char32_t katakana);
+
+// Morae of a katakana text (small joining kana count with the one before).
+int moraeOf(std::string_view katakana);
+
+// True when every character of s is kanji.
+bool isAllKanji(std::string_view s);
+// Characters of s.
+std::size_t characterCount(std::string_view s);
+
+} // namespace sorelume::reading

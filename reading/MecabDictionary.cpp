@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "reading/MecabDictionary.h"
+
+#include <mecab.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
+namespace sorelume::reading {
+
+struct MecabDictionary::Model {
+    std::unique_ptr<MeCab::Model> model;
+};
+
+namespace {
+
+bool isReadableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The Debian package that installs a dictionary folder, for messages.
+std::string packageFor(std::string_view folder) {
+    if (folder.find("ipadic-utf8") != std::string_view::npos) return "mecab-ipadic-utf8";
+    if (folder.find("naist-jdic") != std::string_view::npos) return "mecab-naist-jdic";
+    return std::string(MecabDictionary::kDefaultPackage);
+}
+
+// Splits a MeCab feature string (comma-separated, no quoting in the IPA
+// style dictionaries) into the morpheme's fields.
+void readFeatures(std::string_view features, Morpheme& m) {
+    std::string_view* fields[] = {&m.partOfSpeech, &m.subclass1, &m.subclass2, &m.subclass3,
+                                  &m.conjugationType, &m.conjugationForm, &m.baseForm,
+                                  &m.reading, &m.pronunciation};
+    std::size_t field = 0;
+    while (field < std::size(fields)) {
+        std::size_t comma = features.find(',');
+        std::string_view value = features.substr(0, comma);
+        *fields[field++] = value == "*" ? std::string_view{} : value;
+        if (comma == std::string_view::npos) break;
+        features.remove_prefix(comma + 1);
+    }
+    while (field < std::size(fields)) *fields[field++] = {};
+}
+
+class MecabAnalyzer final : public Analyzer {
+public:
+    MecabAnalyzer(std::shared_ptr<const MecabDictionary> dictionary, MeCab::Model& model)
+        : dictionary_(std::move(dictionary)), tagger_(model.createTagger()), lattice_(model.createLattice()) {}
+
+    void analyze(std::string_view text, std::vector<Morpheme>& out) override {
+        out.clear();
+        if (text.empty() || !tagger_ || !lattice_) return;
+        lattice_->set_sentence(text.data(), text.size());
+        if (!tagger_->parse(lattice_.get())) return;
+        for (const MeCab::Node* node = lattice_->bos_node(); node; node = node->next) {
+            if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE || node->length == 0) continue;
+            Morpheme m;
+            m.offset = static_cast<std::size_t>(node->surface - text.data());
+            m.length = node->length;
+            m.known = node->stat != MECAB_UNK_NODE;
+            readFeatures(node->feature ? std::string_view(node->feature) : std::string_view{}, m);
+            out.push_back(m);
+        }
+    }
+
+private:
+    std::shared_ptr<const MecabDictionary> dictionary_; // keeps the model alive
+    std::unique_ptr<MeCab::Tagger> tagger_;
+    std::unique_ptr<MeCab::Lattice> lattice_;
+};
+
+} // namespace
+
+MecabDictionary::MecabDictionary(std::string folder, std::unique_ptr<Model> model)
+    : folder_(std::move(folder)), model_(std::move(model)) {}
+
+MecabDictionary::~MecabDictionary() = default;
+
+DictionaryOpening MecabDictionary::open(std::string_view folder) {
+    std::string path(folder.empty() ? kDefaultFolder : folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    for (const char* file : {"sys.dic", "matrix.bin", "char.bin", "unk.dic", "dicrc"}) {
+        if (!isReadableFile(path + "/" + file))
+            return {nullptr, "the MeCab dictionary " + path + " is missing or unreadable (" + file +
+                                 "): install the Debian package " + packageFor(path)};
+    }
+    // -r /dev/null: the dictionary's own dicrc is the whole configuration,
+    // whatever /etc/mecabrc or ~/.mecabrc say.
+    std::string arguments = "-r /dev/null -d " + path;
+    auto model = std::make_unique<Model>();
+    model->model.reset(MeCab::createModel(arguments.c_str()));
+    if (!model->model) {
+        const char* why = MeCab::getLastError();
+        return {nullptr, "the MeCab dictionary " + path + " cannot be opened (" + (why ? why : "unknown error") +
+                             "): reinstall the Debian package " + packageFor(path)};
+    }
+    return {std::shared_ptr<const MecabDictionary>(new MecabDictionary(path, std::move(model))), {}};
+}
+
+std::unique_ptr<Analyzer> MecabDictionary::newAnalyzer() const {
+    return std::make_unique<MecabAnalyzer>(shared_from_this(), *model_->model);
+}
+
+} // namespace sorelume::reading

@@ -1,0 +1,839 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The spelling rules. A text goes through four steps:
+//   1. normalise: full-width ASCII to ASCII, half-width kana to full width,
+//      ideographic space to space; bytes that are not UTF-8 become 〓;
+//   2. analyse: user dictionary words first (longest match), MeCab for the
+//      rest;
+//   3. spell each word: its reading in Braille kana spelling (long vowels,
+//      particles), numbers as digits, Latin as written;
+//   4. join the words: a space before each independent word, none before
+//      attached ones (分かち書き), compounds split where both parts are
+//      units of their own.
+#include "reading/Spelling.h"
+
+#include "reading/Kana.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace sorelume::reading {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr char32_t kGeta = 0x3013;          // 〓
+constexpr char32_t kLongVowel = 0x30FC;     // ー
+constexpr char32_t kNumberSign = 0x283C;    // ⠼, between two numbers written together
+
+enum class Kind : std::uint8_t {
+    Word,     // an independent word: a space before it
+    Attach,   // a particle, auxiliary or suffix: joined to the word before
+    Prefix,   // joined to the word after
+    Number,   // digits (and what reads with them)
+    Latin,    // letters (with digits and signs between them)
+    Open,     // opening bracket or quotation mark
+    Close,    // closing bracket or quotation mark
+    Punct,    // 、。！？・ and the like: joined before, nothing added after
+    Symbol,   // other signs: joined on both sides
+    Spaced,   // signs written with a space on both sides (@ &)
+    Space,    // the text's own spaces, kept as they are
+    Braille,  // Unicode Braille in the text, kept as it is
+};
+
+struct Token {
+    std::size_t begin = 0, end = 0;           // in the normalised text
+    std::size_t spellBegin = 0, spellEnd = 0; // in Work::spelled
+    Kind kind = Kind::Word;
+    int morae = 0;
+    bool noun = false;          // may join a compound noun
+    bool strong = false;        // a unit of its own inside a compound (3+ morae, or 2+ kanji)
+    bool personSuffix = false;  // さん 様 君 氏 after a name: spaced
+    bool suffix = false;        // a noun suffix (都, 式): the compound goes on
+    bool surname = false;
+    bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
+    bool verbStem = false;      // a verb in 連用形 (なさい joins it)
+    bool singleKanji = false;   // one kanji, for する joining it
+    bool needsCharacterReadings = false; // unknown word: read character by character
+    bool letters = false;       // Latin with letters (particles after it are spaced)
+};
+
+// Half-width katakana U+FF61..U+FF9F in full width.
+constexpr char32_t kHalfWidthKana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+};
+
+// The voiced (dakuten) form of a kana, or 0.
+char32_t voiced(char32_t c) {
+    if (c == 0x30A6) return 0x30F4; // ウ -> ヴ
+    if (c == 0x30EF) return 0x30F7; // ワ -> ヷ
+    if (c == 0x30F2) return 0x30FA; // ヲ -> ヺ
+    if ((c >= 0x30AB && c <= 0x30C2 && (c - 0x30AB) % 2 == 0) || (c >= 0x30C4 && c <= 0x30C8 && (c - 0x30C4) % 2 == 0))
+        return c + 1;
+    if (c >= 0x30CF && c <= 0x30DB && (c - 0x30CF) % 3 == 0) return c + 1;
+    if ((c >= 0x304B && c <= 0x3062 && (c - 0x304B) % 2 == 0) || (c >= 0x3064 && c <= 0x3068 && (c - 0x3064) % 2 == 0))
+        return c + 1;
+    if (c >= 0x306F && c <= 0x307B && (c - 0x306F) % 3 == 0) return c + 1;
+    return 0;
+}
+char32_t semivoiced(char32_t c) {
+    if ((c >= 0x30CF && c <= 0x30DB && (c - 0x30CF) % 3 == 0) || (c >= 0x306F && c <= 0x307B && (c - 0x306F) % 3 == 0))
+        return c + 2;
+    return 0;
+}
+
+// Roman numerals Ⅰ..ⅿ as letters.
+std::string_view romanNumeral(char32_t c) {
+    static constexpr std::string_view upper[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X",
+                                                 "XI", "XII", "L", "C", "D", "M"};
+    static constexpr std::string_view lower[] = {"i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix", "x",
+                                                 "xi", "xii", "l", "c", "d", "m"};
+    if (c >= 0x2160 && c <= 0x216F) return upper[c - 0x2160];
+    if (c >= 0x2170 && c <= 0x217F) return lower[c - 0x2170];
+    return {};
+}
+
+bool isOpening(char32_t c) {
+    switch (c) {
+    case '(': case '[': case '{': case 0x300C: case 0x300E: case 0x3014: case 0x3008: case 0x300A: case 0x3010:
+    case 0x201C: case 0x2018: case 0x3016: case 0x3018: case 0x301D:
+        return true;
+    default:
+        return false;
+    }
+}
+bool isClosing(char32_t c) {
+    switch (c) {
+    case ')': case ']': case '}': case 0x300D: case 0x300F: case 0x3015: case 0x3009: case 0x300B: case 0x3011:
+    case 0x201D: case 0x2019: case 0x3017: case 0x3019: case 0x301F:
+        return true;
+    default:
+        return false;
+    }
+}
+bool isPunctuation(char32_t c) {
+    switch (c) {
+    case 0x3001: case 0x3002: case 0x30FB: case '!': case '?': case ',': case '.': case ':': case ';':
+    case 0x2026: case 0x2025: case 0xFF64: case 0xFF61:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Kanji numerals.
+int kanjiDigit(char32_t c) {
+    switch (c) {
+    case 0x3007: case 0x96F6: return 0; // 〇 零
+    case 0x4E00: return 1; case 0x4E8C: return 2; case 0x4E09: return 3; case 0x56DB: return 4;
+    case 0x4E94: return 5; case 0x516D: return 6; case 0x4E03: return 7; case 0x516B: return 8;
+    case 0x4E5D: return 9;
+    default: return -1;
+    }
+}
+int kanjiPlace(char32_t c) { // 十 百 千
+    return c == 0x5341 ? 10 : c == 0x767E ? 100 : c == 0x5343 ? 1000 : 0;
+}
+std::string_view bigUnitKana(char32_t c) { // 万 億 兆 read in kana
+    return c == 0x4E07 ? "マン" : c == 0x5104 ? "オク" : c == 0x5146 ? "チョー" : std::string_view{};
+}
+
+// The readings of the days of a month that are not number + ニチ.
+std::string_view dayReading(int day) {
+    switch (day) {
+    case 1: return "ツイタチ"; case 2: return "フツカ"; case 3: return "ミッカ"; case 4: return "ヨッカ";
+    case 5: return "イツカ"; case 6: return "ムイカ"; case 7: return "ナノカ"; case 8: return "ヨーカ";
+    case 9: return "ココノカ"; case 10: return "トオカ"; case 20: return "ハツカ";
+    default: return {};
+    }
+}
+
+// Native Japanese counting (ひとつ, ふたり): written in kana.
+std::string_view nativeCount(int n, std::string_view counter) {
+    if (counter == "人") return n == 1 ? "ヒトリ" : n == 2 ? "フタリ" : std::string_view{};
+    if (counter == "つ") {
+        static constexpr std::string_view counts[] = {"", "ヒトツ", "フタツ", "ミッツ", "ヨッツ", "イツツ",
+                                                      "ムッツ", "ナナツ", "ヤッツ", "ココノツ"};
+        return n >= 1 && n <= 9 ? counts[n] : std::string_view{};
+    }
+    return {};
+}
+
+} // namespace
+
+struct Speller::Work {
+    std::string norm;                       // the normalised text
+    std::vector<std::size_t> normSource;    // per byte of norm: input byte offset (one more at the end)
+    std::vector<Morpheme> morphemes;
+    std::vector<Morpheme> characterMorphemes;
+    std::vector<Token> tokens;
+    std::string spelled;                    // spellings of the tokens
+    std::vector<std::size_t> spelledSource; // per byte of spelled: offset in norm
+    std::vector<char32_t> base, spoken;     // a word's reading and pronunciation while merging
+    std::vector<SpellingDiagnostic>* diagnostics = nullptr;
+
+    void clear() {
+        norm.clear();
+        normSource.clear();
+        tokens.clear();
+        spelled.clear();
+        spelledSource.clear();
+    }
+
+    void append(char32_t c, std::size_t source) {
+        std::size_t before = spelled.size();
+        appendUtf8(spelled, c);
+        spelledSource.insert(spelledSource.end(), spelled.size() - before, source);
+    }
+    void append(std::string_view s, std::size_t source) {
+        for (std::size_t i = 0, n = 0; i < s.size(); i += n) append(decodeUtf8(s, i, n), source);
+    }
+
+    void normalise(std::string_view input);
+    void analyse(Analyzer& analyzer, const UserDictionary* user);
+    void analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end);
+    void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
+    void addGap(std::size_t begin, std::size_t end);
+    std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
+    void spellKana(Token& t, const Morpheme& m);
+    void spellAscii(Token& t);
+    void readCharacters(Analyzer& analyzer, Token& t);
+    void join(Spelling& out) const;
+    char lastVowel(const Token& t) const;
+};
+
+// Step 1.
+void Speller::Work::normalise(std::string_view input) {
+    norm.reserve(input.size());
+    normSource.reserve(input.size() + 1);
+    auto put = [&](char32_t c, std::size_t source) {
+        std::size_t before = norm.size();
+        appendUtf8(norm, c);
+        normSource.insert(normSource.end(), norm.size() - before, source);
+    };
+    std::size_t i = 0;
+    while (i < input.size()) {
+        std::size_t n;
+        char32_t c = decodeUtf8(input, i, n);
+        if (c == kInvalid) {
+            std::size_t start = i;
+            while (i < input.size() && decodeUtf8(input, i, n) == kInvalid) i += n;
+            char bytes[64];
+            std::string message = "the bytes";
+            for (std::size_t k = start; k < i && k < start + 8; ++k) {
+                std::snprintf(bytes, sizeof bytes, " %02X", static_cast<unsigned char>(input[k]));
+                message += bytes;
+            }
+            message += " are not valid UTF-8, written as 〓";
+            diagnostics->push_back({start, i - start, std::move(message)});
+            put(kGeta, start);
+            continue;
+        }
+        if (c >= 0xFF01 && c <= 0xFF5D) c -= 0xFEE0;         // full-width ASCII
+        else if (c == 0x3000 || c == '\t') c = ' ';
+        else if (c == 0xFFE5) c = '\\';                      // ￥
+        else if (c >= 0xFF61 && c <= 0xFF9F) {               // half-width kana
+            c = kHalfWidthKana[c - 0xFF61];
+            std::size_t m;
+            char32_t next = i + n < input.size() ? decodeUtf8(input, i + n, m) : 0;
+            if ((next == 0xFF9E || next == 0x3099) && voiced(c)) { c = voiced(c); n += m; }
+            else if ((next == 0xFF9F || next == 0x309A) && semivoiced(c)) { c = semivoiced(c); n += m; }
+        } else if (c == 0x3099 || c == 0x309A) {             // combining (semi-)voiced mark
+            // Joins the kana before it; without a form to join, it is a
+            // mark of pronunciation Braille cannot write, and is left out.
+            std::size_t last = norm.size();
+            std::size_t lastStart = last;
+            while (lastStart > 0 && (static_cast<unsigned char>(norm[lastStart - 1]) & 0xC0) == 0x80) --lastStart;
+            if (lastStart > 0) --lastStart;
+            std::size_t m;
+            char32_t before = last > 0 ? decodeUtf8(norm, lastStart, m) : 0;
+            char32_t joined = c == 0x3099 ? voiced(before) : semivoiced(before);
+            if (joined) {
+                std::size_t source = normSource[lastStart];
+                norm.resize(lastStart);
+                normSource.resize(lastStart);
+                put(joined, source);
+            }
+            i += n;
+            continue;
+        } else if (std::string_view roman = romanNumeral(c); !roman.empty()) {
+            for (char r : roman) put(static_cast<char32_t>(r), i);
+            i += n;
+            continue;
+        }
+        put(c, i);
+        i += n;
+    }
+    normSource.push_back(input.size());
+}
+
+// Step 2.
+void Speller::Work::analyse(Analyzer& analyzer, const UserDictionary* user) {
+    std::size_t segment = 0;
+    std::size_t i = 0;
+    while (i < norm.size()) {
+        std::size_t n;
+        char32_t c = decodeUtf8(norm, i, n);
+        if (const UserDictionary::Entry* entry = user ? user->longestMatch(std::string_view(norm).substr(i)) : nullptr) {
+            analyseSegment(analyzer, segment, i);
+            Token t;
+            t.begin = i;
+            t.end = i + entry->word.size();
+            t.spellBegin = spelled.size();
+            // The spelling's characters map onto the word's in proportion.
+            std::size_t count = characterCount(entry->spelling), k = 0;
+            std::size_t wordChars = characterCount(entry->word);
+            for (std::size_t j = 0, m = 0; j < entry->spelling.size(); j += m, ++k) {
+                char32_t s = decodeUtf8(entry->spelling, j, m);
+                std::size_t target = count ? k * wordChars / count : 0, at = i;
+                for (std::size_t w = 0, wm = 0; w < target; ++w, at += wm) decodeUtf8(norm, at, wm);
+                append(s, at);
+            }
+            t.spellEnd = spelled.size();
+            t.kind = entry->joining == UserDictionary::Joining::AttachBefore ? Kind::Attach
+                     : entry->joining == UserDictionary::Joining::AttachAfter ? Kind::Prefix
+                                                                               : Kind::Word;
+            t.morae = moraeOf(entry->spelling);
+            tokens.push_back(t);
+            i = t.end;
+            segment = i;
+            continue;
+        }
+        if (isBraillePattern(c) || c == '\n' || c == '\r') {
+            // Braille is kept as it is; a line feed ends a sentence for MeCab.
+            analyseSegment(analyzer, segment, i);
+            Token t;
+            t.begin = i;
+            t.end = i + n;
+            t.spellBegin = spelled.size();
+            append(c, i);
+            t.spellEnd = spelled.size();
+            t.kind = c == '\n' || c == '\r' ? Kind::Space : Kind::Braille;
+            tokens.push_back(t);
+            segment = i + n;
+        }
+        i += n;
+    }
+    analyseSegment(analyzer, segment, norm.size());
+}
+
+void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
+    std::size_t tokensBefore = tokens.size();
+    analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
+    addMorphemes(begin, end);
+    // Words the dictionary does not know are read character by character;
+    // that analysis replaces the morphemes, which are all spelled by now.
+    for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
+        if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
+}
+
+void Speller::Work::addGap(std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
+    Token t;
+    t.begin = begin;
+    t.end = end;
+    t.kind = Kind::Space;
+    t.spellBegin = spelled.size();
+    for (std::size_t i = begin, n = 0; i < end; i += n) {
+        char32_t c = decodeUtf8(norm, i, n);
+        append(c, i);
+    }
+    t.spellEnd = spelled.size();
+    tokens.push_back(t);
+}
+
+// Whether every character of s is ASCII (and not a space).
+static bool isAsciiWord(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ' ') return false;
+    return true;
+}
+
+// A run of numerals (名詞,数) from morphemes[first]: its digits as one
+// Number token, and with a counter read the native way (ツイタチ, フタリ)
+// that counter too. Returns the morpheme after the run, or first when
+// the run is no number to write in digits (数, 何, 幾).
+std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin) {
+    std::size_t last = first;
+    while (last < morphemes.size() && morphemes[last].subclass1 == "数" &&
+           (last == first || morphemes[last].offset == morphemes[last - 1].offset + morphemes[last - 1].length))
+        ++last;
+    std::size_t begin = segmentBegin + morphemes[first].offset;
+    std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
+    std::string_view run = std::string_view(norm).substr(begin, end - begin);
+
+    // Read the numerals: sections of up to four digits between 万 億 兆.
+    bool numeric = true;
+    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
+        char32_t c = decodeUtf8(run, i, n);
+        if (!kanjiPlace(c) && !(isAsciiDigit(c) || kanjiDigit(c) >= 0 || !bigUnitKana(c).empty() || c == ',' || c == '.'))
+            numeric = false;
+    }
+    std::size_t firstLength;
+    if (!numeric || !bigUnitKana(decodeUtf8(run, 0, firstLength)).empty()) return first;
+
+    Token t;
+    t.begin = begin;
+    t.end = end;
+    t.kind = Kind::Number;
+    t.spellBegin = spelled.size();
+    std::size_t sourceMark = spelledSource.size();
+    long long section = 0, digitsValue = 0;
+    bool sectionHasDigits = false;
+    std::size_t sectionSource = begin;
+    long long wholeValue = 0;
+    bool plain = true; // digits only, no unit: its value may pick a native reading
+    auto flushSection = [&]() {
+        long long value = section + digitsValue;
+        if (sectionHasDigits || value) append(std::to_string(value), sectionSource);
+        section = digitsValue = 0;
+        sectionHasDigits = false;
+    };
+    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
+        char32_t c = decodeUtf8(run, i, n);
+        std::size_t at = begin + i;
+        if (!sectionHasDigits && section == 0 && digitsValue == 0) sectionSource = at;
+        if (isAsciiDigit(c) || c == ',' || c == '.') {
+            // Arabic digits are written as they stand.
+            if (sectionHasDigits || section) flushSection();
+            append(c, at);
+            if (isAsciiDigit(c)) wholeValue = std::min<long long>(wholeValue * 10 + (c - '0'), 1000000);
+            else plain = false;
+            continue;
+        }
+        if (int d = kanjiDigit(c); d >= 0) {
+            digitsValue = digitsValue * 10 + d; // 二〇 = 20, 一二 = 12
+            sectionHasDigits = true;
+        } else if (int place = kanjiPlace(c)) {
+            section += (sectionHasDigits ? digitsValue : 1) * place;
+            digitsValue = 0;
+            sectionHasDigits = false;
+            wholeValue = 0;
+        } else if (std::string_view unit = bigUnitKana(c); !unit.empty()) {
+            flushSection();
+            append(unit, at);
+            plain = false;
+        }
+    }
+    if (sectionHasDigits || section) {
+        wholeValue = section + digitsValue;
+        flushSection();
+    }
+    t.spellEnd = spelled.size();
+
+    // A counter read natively with the number.
+    if (plain && last < morphemes.size() && morphemes[last].offset == morphemes[last - 1].offset + morphemes[last - 1].length) {
+        const Morpheme& next = morphemes[last];
+        std::string_view counter = std::string_view(norm).substr(segmentBegin + next.offset, next.length);
+        std::string_view native;
+        if (counter == "日" && wholeValue >= 1 && wholeValue <= 31) {
+            native = dayReading(static_cast<int>(wholeValue));
+            if (native.empty() && (wholeValue == 14 || wholeValue == 24)) {
+                t.end = segmentBegin + next.offset + next.length;
+                append("カ", segmentBegin + next.offset);
+                t.spellEnd = spelled.size();
+                t.morae = 3;
+                tokens.push_back(t);
+                return last + 1;
+            }
+        } else if (wholeValue >= 1 && wholeValue <= 9) {
+            native = nativeCount(static_cast<int>(wholeValue), counter);
+        }
+        if (!native.empty()) {
+            // The native reading replaces the digits written above.
+            spelled.resize(t.spellBegin);
+            spelledSource.resize(sourceMark);
+            t.end = segmentBegin + next.offset + next.length;
+            t.kind = Kind::Word;
+            append(native, t.begin);
+            t.spellEnd = spelled.size();
+            t.morae = moraeOf(native);
+            tokens.push_back(t);
+            return last + 1;
+        }
+    }
+    t.morae = 2;
+    tokens.push_back(t);
+    return last;
+}
+
+// A word's spelling from its reading: the reading as written, with ー
+// where the pronunciation lengthens an u- or o-row vowel with ウ
+// (トウキョウ, トーキョー -> トーキョー), and the particles は and へ as
+// pronounced.
+void Speller::Work::spellKana(Token& t, const Morpheme& m) {
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    bool kanaOnly = true, katakanaOnly = true;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        char32_t c = decodeUtf8(surface, i, n);
+        if (!isKatakana(c)) katakanaOnly = false;
+        if (!isKatakana(c) && !isHiragana(c)) kanaOnly = false;
+    }
+    std::size_t surfaceChars = characterCount(surface);
+    base.clear();
+    spoken.clear();
+    if (katakanaOnly) {
+        // Katakana words (loanwords, names) are spelled as written.
+        for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+            char32_t c = decodeUtf8(surface, i, n);
+            if (c == 0x30F0) c = 0x30A4;      // ヰ -> イ
+            else if (c == 0x30F1) c = 0x30A8; // ヱ -> エ
+            else if (c == 0x30C2) c = 0x30B8; // ヂ -> ジ
+            else if (c == 0x30C5) c = 0x30BA; // ヅ -> ズ
+            base.push_back(c);
+        }
+    } else {
+        std::string_view source = kanaOnly || m.reading.empty() ? surface : m.reading;
+        if (!kanaOnly && m.reading.empty()) {
+            t.needsCharacterReadings = true;
+            return;
+        }
+        for (std::size_t i = 0, n = 0; i < source.size(); i += n) base.push_back(toKatakana(decodeUtf8(source, i, n)));
+        for (std::size_t i = 0, n = 0; i < m.pronunciation.size(); i += n)
+            spoken.push_back(decodeUtf8(m.pronunciation, i, n));
+        if (spoken.size() == base.size()) {
+            for (std::size_t i = 1; i < base.size(); ++i) {
+                char before = vowelOf(base[i - 1]);
+                if (spoken[i] == kLongVowel && base[i] == 0x30A6 && (before == 'u' || before == 'o'))
+                    base[i] = kLongVowel;
+            }
+        }
+        if (m.partOfSpeech == "助詞" && base.size() == 1) {
+            if (base[0] == 0x30CF && (m.subclass1 == "係助詞" || m.subclass1 == "副助詞")) base[0] = 0x30EF; // ハ -> ワ
+            else if (base[0] == 0x30D8 && m.subclass1 == "格助詞") base[0] = 0x30A8;                      // ヘ -> エ
+        }
+        // A greeting ending in は (こんにちは) is pronounced ワ.
+        if (m.partOfSpeech == "感動詞" && !base.empty() && base.back() == 0x30CF && !spoken.empty() &&
+            spoken.back() == 0x30EF)
+            base.back() = 0x30EF;
+    }
+    t.spellBegin = spelled.size();
+    for (std::size_t k = 0; k < base.size(); ++k) {
+        // Map the k-th spelled character onto the surface in proportion.
+        std::size_t target = base.size() ? k * surfaceChars / base.size() : 0, at = t.begin;
+        for (std::size_t w = 0, wm = 0; w < target; ++w, at += wm) decodeUtf8(norm, at, wm);
+        append(base[k], at);
+    }
+    t.spellEnd = spelled.size();
+    t.morae = 0;
+    for (char32_t c : base)
+        if (!isSmallJoining(c)) ++t.morae;
+}
+
+// Letters, digits and signs written as they stand.
+void Speller::Work::spellAscii(Token& t) {
+    std::string_view s = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    bool letters = false, digits = false, infoSigns = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (isAsciiLetter(static_cast<unsigned char>(c))) letters = true;
+        else if (isAsciiDigit(static_cast<unsigned char>(c))) digits = true;
+        else {
+            if (c == '@' || c == '\\' || c == '_' || c == '#' || c == '$' || c == '&' || c == '*' || c == '|' ||
+                c == '~' || c == '^' || c == '<' || c == '>' || c == '=' || c == '+' || c == '%' || c == '/')
+                infoSigns = true;
+        }
+    }
+    t.spellBegin = spelled.size();
+    // Addresses, paths and the like go into an information-processing
+    // passage, where every sign keeps its own form.
+    bool passage = (letters && infoSigns && s.find_first_of("@\\_") != std::string_view::npos) ||
+                   s.find("://") != std::string_view::npos || (letters && s.find('\\') != std::string_view::npos);
+    if (passage) append("⠠⠦", t.begin);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = static_cast<unsigned char>(s[i]);
+        if (!passage && !letters) {
+            if (c == '"') c = 0x201D;
+            else if (c == '\'') c = 0x2019;
+            else if (c == '`') c = 0x2018;
+        }
+        append(c, t.begin + i);
+    }
+    if (passage) append("⠠⠴", t.end);
+    t.spellEnd = spelled.size();
+    t.kind = letters ? Kind::Latin : digits ? Kind::Number : Kind::Symbol;
+    // A particle after letters or after a sign is spaced (NHK マデ, 4# デ).
+    t.letters = letters || !isAsciiDigit(static_cast<unsigned char>(s.back()));
+    char32_t only = static_cast<unsigned char>(s[0]);
+    if (s == "@" || s == "&") t.kind = Kind::Spaced;
+    else if (s.size() == 1 && isOpening(only)) t.kind = Kind::Open;
+    else if (s.size() == 1 && isClosing(only)) t.kind = Kind::Close;
+    else if (s.size() == 1 && isPunctuation(only)) t.kind = Kind::Punct;
+    t.morae = static_cast<int>(s.size());
+}
+
+void Speller::Work::readCharacters(Analyzer& analyzer, Token& t) {
+    std::size_t spellBegin = spelled.size();
+    for (std::size_t i = t.begin, n = 0; i < t.end; i += n) {
+        char32_t c = decodeUtf8(norm, i, n);
+        if (isHiragana(c) || isKatakana(c)) {
+            append(toKatakana(c), i);
+            continue;
+        }
+        if (!isKanji(c)) {
+            append(c, i);
+            continue;
+        }
+        analyzer.analyze(std::string_view(norm).substr(i, n), characterMorphemes);
+        if (characterMorphemes.size() == 1 && characterMorphemes[0].known && !characterMorphemes[0].reading.empty()) {
+            append(characterMorphemes[0].reading, i);
+        } else {
+            append(kGeta, i);
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+            diagnostics->push_back({normSource[i], normSource[i + n] - normSource[i],
+                                    std::string("no reading for ") + name + ", written as 〓"});
+        }
+    }
+    t.spellBegin = spellBegin;
+    t.spellEnd = spelled.size();
+    t.needsCharacterReadings = false;
+    t.morae = moraeOf(std::string_view(spelled).substr(spellBegin));
+}
+
+// What kind of word a morpheme is, for spacing.
+static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
+    std::string_view pos = m.partOfSpeech;
+    std::string_view sub = m.subclass1;
+    t.singleKanji = characterCount(surface) == 1 && isAllKanji(surface);
+    bool twoKanji = characterCount(surface) >= 2 && isAllKanji(surface);
+    t.strong = t.morae >= 3 || twoKanji;
+    t.kind = Kind::Word;
+    if (pos == "助詞" || pos == "助動詞") {
+        t.kind = Kind::Attach;
+    } else if (pos == "接頭詞") {
+        t.kind = Kind::Prefix;
+    } else if (pos == "名詞") {
+        if (sub == "接尾") {
+            t.suffix = true;
+            t.personSuffix = m.subclass2 == "人名";
+            // A suffix of three or more morae in kanji is a unit of its
+            // own (若者 同士); shorter ones join the word.
+            if (t.personSuffix) t.kind = Kind::Attach;
+            else if (twoKanji && t.morae >= 3 && m.subclass2 != "助数詞") t.kind = Kind::Word, t.noun = true;
+            else t.kind = Kind::Attach;
+        } else if (sub == "非自立") {
+            t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" || m.subclass2 == "形容動詞語幹"
+                         ? Kind::Attach
+                         : Kind::Word;
+        } else if (sub == "代名詞") {
+            t.kind = Kind::Word;
+        } else {
+            t.noun = true;
+            t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
+        }
+    } else if (pos == "動詞") {
+        t.verbStem = m.conjugationForm == "連用形";
+        if (sub == "接尾") {
+            t.kind = Kind::Attach;
+        } else if (sub == "非自立") {
+            // なさい after a verb's stem joins it (聞きなさい).
+            bool nasaru = m.baseForm == "なさる" || m.baseForm == "為さる";
+            t.kind = nasaru && previous && previous->verbStem ? Kind::Attach : Kind::Word;
+        } else if ((m.baseForm == "する" || m.baseForm == "為る") && previous && previous->singleKanji &&
+                   previous->noun) {
+            t.kind = Kind::Attach; // 1字漢語 + する (愛する)
+        }
+    } else if (pos == "形容詞") {
+        if (sub == "接尾") t.kind = Kind::Attach;
+        else if (sub == "非自立")
+            t.kind = m.baseForm == "ない" || m.baseForm == "無い" || m.baseForm == "ほしい" || m.baseForm == "いい" ||
+                             m.baseForm == "よい"
+                         ? Kind::Word
+                         : Kind::Attach;
+    }
+}
+
+// The vowel of the last character a token spells.
+char Speller::Work::lastVowel(const Token& t) const {
+    if (t.spellEnd == t.spellBegin) return 0;
+    std::size_t e = t.spellEnd - 1;
+    while (e > t.spellBegin && (static_cast<unsigned char>(spelled[e]) & 0xC0) == 0x80) --e;
+    std::size_t n;
+    return vowelOf(decodeUtf8(spelled, e, n));
+}
+
+static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
+
+void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
+    std::size_t cursor = segmentBegin;
+    for (std::size_t k = 0; k < morphemes.size();) {
+        const Morpheme& m = morphemes[k];
+        std::size_t begin = segmentBegin + m.offset, end = begin + m.length;
+        addGap(cursor, begin);
+        std::string_view surface = std::string_view(norm).substr(begin, end - begin);
+        if (isAsciiWord(surface)) {
+            // Letters, digits and signs next to each other are one word.
+            std::size_t j = k + 1;
+            while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
+                   isAsciiWord(std::string_view(norm).substr(segmentBegin + morphemes[j].offset, morphemes[j].length)))
+                ++j;
+            Token t;
+            t.begin = begin;
+            t.end = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
+            spellAscii(t);
+            tokens.push_back(t);
+            cursor = t.end;
+            k = j;
+            continue;
+        }
+        if (m.subclass1 == "数") {
+            std::size_t next = addNumber(k, segmentBegin);
+            if (next != k) {
+                cursor = tokens.back().end;
+                k = next;
+                continue;
+            }
+        }
+        Token t;
+        t.begin = begin;
+        t.end = end;
+        std::size_t n;
+        char32_t first = decodeUtf8(surface, 0, n);
+        bool wordish = false;
+        for (std::size_t i = 0, l = 0; i < surface.size(); i += l)
+            if (isKanaOrKanji(decodeUtf8(surface, i, l)) && decodeUtf8(surface, i, l) != kLongVowel) wordish = true;
+        if (!wordish) {
+            // Signs: written as they stand, one token each.
+            for (std::size_t i = 0, l = 0; i < surface.size(); i += l) {
+                char32_t c = decodeUtf8(surface, i, l);
+                Token s;
+                s.begin = begin + i;
+                s.end = begin + i + l;
+                s.spellBegin = spelled.size();
+                // A wave dash or bar after kana lengthens its vowel.
+                bool afterKana = !tokens.empty() && tokens.back().end == s.begin && tokens.back().kind != Kind::Symbol &&
+                                 lastVowel(tokens.back()) != 0;
+                if ((c == 0xFF5E || c == 0x301C || c == '~' || c == 0x2015 || c == 0x2014 || c == 0x2500) && afterKana)
+                    c = kLongVowel;
+                if (c == 0x30FC) {
+                    append(c, s.begin);
+                    s.spellEnd = spelled.size();
+                    // ー joins the word before it.
+                    if (!tokens.empty() && tokens.back().end == s.begin) {
+                        Token& before = tokens.back();
+                        if (before.spellEnd == s.spellBegin) {
+                            before.spellEnd = s.spellEnd;
+                            before.end = s.end;
+                            ++before.morae;
+                            continue;
+                        }
+                    }
+                    s.kind = Kind::Attach;
+                    tokens.push_back(s);
+                    continue;
+                }
+                if (c == 0x2026) append("...", s.begin);       // …
+                else if (c == 0x2025) append("..", s.begin);   // ‥
+                else append(c, s.begin);
+                s.spellEnd = spelled.size();
+                s.kind = isOpening(c) ? Kind::Open : isClosing(c) ? Kind::Close : isPunctuation(c) ? Kind::Punct
+                                                                                                   : Kind::Symbol;
+                tokens.push_back(s);
+            }
+            cursor = end;
+            ++k;
+            continue;
+        }
+        (void)first;
+        spellKana(t, m);
+        // The う of will (行こう, 見よう) lengthens the o-row syllable before it.
+        if (m.partOfSpeech == "助動詞" && surface == "う" && !tokens.empty() && tokens.back().end == t.begin &&
+            lastVowel(tokens.back()) == 'o') {
+            spelled.resize(t.spellBegin);
+            spelledSource.resize(t.spellBegin);
+            append(kLongVowel, t.begin);
+            t.spellEnd = spelled.size();
+        }
+        classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
+        tokens.push_back(t);
+        cursor = end;
+        ++k;
+    }
+    addGap(cursor, segmentEnd);
+}
+
+// Step 4: whether a space goes between two words that meet without a
+// space in the text.
+static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong) {
+    if (t.kind == Kind::Close || t.kind == Kind::Punct || t.kind == Kind::Braille || p.kind == Kind::Braille)
+        return false;
+    if (p.kind == Kind::Open || p.kind == Kind::Prefix || p.kind == Kind::Punct) return false;
+    if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
+    if (t.kind == Kind::Attach) return p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters)
+                                    ? true
+                                    : t.personSuffix;
+    if (t.kind == Kind::Symbol || p.kind == Kind::Symbol) return false;
+    if (t.kind == Kind::Open) return false;
+    if (t.kind == Kind::Number) return p.kind != Kind::Latin;
+    if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || (p.singleKanji && p.noun));
+    if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
+        return unitStrong && t.strong;
+    return true;
+}
+
+void Speller::Work::join(Spelling& out) const {
+    out.text.reserve(spelled.size() + spelled.size() / 4);
+    const Token* previous = nullptr;
+    bool unitIsNoun = false;
+    int unitMorae = 0;
+    bool unitKanji = false;
+    for (const Token& t : tokens) {
+        if (t.kind == Kind::Space) {
+            previous = nullptr;
+        } else {
+            bool space = previous && spaceBetween(*previous, t, unitIsNoun, unitMorae >= 3 || unitKanji);
+            if (space) {
+                out.text += ' ';
+                out.sources.push_back(normSource[t.begin]);
+            }
+            if (space || !previous) {
+                unitIsNoun = t.noun;
+                unitMorae = t.morae;
+                unitKanji = t.strong && t.morae < 3;
+            } else {
+                unitIsNoun = unitIsNoun && (t.noun || t.suffix) && !t.personSuffix;
+                unitMorae += t.morae;
+                unitKanji = unitKanji || (t.strong && t.morae < 3);
+            }
+            previous = &t;
+        }
+        out.text.append(spelled, t.spellBegin, t.spellEnd - t.spellBegin);
+        for (std::size_t i = t.spellBegin, n = 0; i < t.spellEnd; i += n) {
+            decodeUtf8(spelled, i, n);
+            out.sources.push_back(normSource[spelledSource[i]]);
+        }
+    }
+}
+
+Speller::Speller(std::unique_ptr<Analyzer> analyzer, std::shared_ptr<const UserDictionary> userDictionary)
+    : analyzer_(std::move(analyzer)), userDictionary_(std::move(userDictionary)), work_(std::make_unique<Work>()) {}
+
+Speller::~Speller() = default;
+
+void Speller::spell(std::string_view utf8, Spelling& out) {
+    out.clear();
+    Work& w = *work_;
+    w.clear();
+    w.diagnostics = &out.diagnostics;
+    w.normalise(utf8);
+    w.analyse(*analyzer_, userDictionary_.get());
+    w.join(out);
+    w.diagnostics = nullptr;
+}
+
+Spelling Speller::spell(std::string_view utf8) {
+    Spelling out;
+    spell(utf8, out);
+    return out;
+}
+
+} // namespace sorelume::reading

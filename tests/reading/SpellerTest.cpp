@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The spelling rules on the real MeCab dictionary (the one a user gets
+// from Debian), and on recorded analyses where a rule must be shown
+// independent of the dictionary's choices.
+#include "reading/Spelling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+using namespace sorelume::reading;
+
+namespace {
+
+std::shared_ptr<const MecabDictionary> dictionary() {
+    static DictionaryOpening opening = MecabDictionary::open();
+    if (!opening) ADD_FAILURE() << opening.error;
+    return opening.dictionary;
+}
+
+std::string spell(const std::string& text, std::shared_ptr<const UserDictionary> user = nullptr) {
+    auto d = dictionary();
+    if (!d) return "(no dictionary)";
+    Speller speller(d->newAnalyzer(), std::move(user));
+    return speller.spell(text).text;
+}
+
+// Plays back analyses written in MeCab's own output format
+// ("surface<TAB>features" lines), one analysis per text.
+class RecordedAnalyzer final : public Analyzer {
+public:
+    explicit RecordedAnalyzer(std::map<std::string, std::string> recordings) : recordings_(std::move(recordings)) {}
+    void analyze(std::string_view text, std::vector<Morpheme>& out) override {
+        out.clear();
+        auto it = recordings_.find(std::string(text));
+        if (it == recordings_.end()) {
+            ADD_FAILURE() << "no recorded analysis for " << text;
+            return;
+        }
+        std::string_view lines = it->second;
+        std::size_t offset = 0;
+        while (!lines.empty()) {
+            std::size_t end = lines.find('\n');
+            std::string_view line = lines.substr(0, end);
+            lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+            std::size_t tab = line.find('\t');
+            std::string_view surface = line.substr(0, tab);
+            Morpheme m;
+            m.offset = text.find(surface, offset);
+            m.length = surface.size();
+            offset = m.offset + m.length;
+            std::string_view features = line.substr(tab + 1);
+            std::string_view* fields[] = {&m.partOfSpeech, &m.subclass1, &m.subclass2, &m.subclass3,
+                                          &m.conjugationType, &m.conjugationForm, &m.baseForm, &m.reading,
+                                          &m.pronunciation};
+            for (auto* field : fields) {
+                std::size_t comma = features.find(',');
+                *field = features.substr(0, comma);
+                if (*field == "*") *field = {};
+                features.remove_prefix(comma == std::string_view::npos ? features.size() : comma + 1);
+            }
+            out.push_back(m);
+        }
+    }
+
+private:
+    std::map<std::string, std::string> recordings_;
+};
+
+} // namespace
+
+// Braille kana spelling and word spacing of whole sentences (examples of
+// our own, read by the real dictionary).
+TEST(Speller, SpellsSentencesAsTheManualDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"私は東京へ行きます", "ワタシワ トーキョーエ イキマス"},           // は ワ, へ エ, long o
+        {"駅で本を読んでいる", "エキデ ホンヲ ヨンデ イル"},               // を stays, auxiliary verb spaced
+        {"大きい氷が通る", "オオキイ コオリガ トオル"},                     // オ kept in native words
+        {"先生と言う", "センセイト イウ"},                                 // e-row long vowel with イ, 言う with イ
+        {"駅へ行こう", "エキエ イコー"},                                  // will: ー
+        {"雨が降っていた。けれど", "アメガ フッテ イタ。ケレド"},           // no space after 。
+        {"十八日に会う", "18ニチニ アウ"},                                 // kanji numerals as digits
+        {"三日と二十日", "ミッカト ハツカ"},                               // native day readings
+        {"二千三百円", "2300エン"},
+        {"ＡＢＣ　１２３", "ABC 123"},                                    // full width to ASCII, spaces kept
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
+// The rules on analyses that do not depend on a dictionary's version.
+TEST(Speller, LongVowelsParticlesAndSpacingFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"東京へは行こう",
+         "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\n"
+         "へ\t助詞,格助詞,一般,*,*,*,へ,ヘ,エ\n"
+         "は\t助詞,係助詞,*,*,*,*,は,ハ,ワ\n"
+         "行こ\t動詞,自立,*,*,五段・カ行促音便,未然ウ接続,行く,イコ,イコ\n"
+         "う\t助動詞,*,*,*,不変化型,基本形,う,ウ,ウ"},
+        {"お姉さんを呼ぶ",
+         "お姉さん\t名詞,一般,*,*,*,*,お姉さん,オネエサン,オネーサン\n"
+         "を\t助詞,格助詞,一般,*,*,*,を,ヲ,オ\n"
+         "呼ぶ\t動詞,自立,*,*,五段・バ行,基本形,呼ぶ,ヨブ,ヨブ"},
+        {"花嫁姿と蝉時雨",
+         "花嫁\t名詞,一般,*,*,*,*,花嫁,ハナヨメ,ハナヨメ\n"
+         "姿\t名詞,一般,*,*,*,*,姿,スガタ,スガタ\n"
+         "と\t助詞,並立助詞,*,*,*,*,と,ト,ト\n"
+         "蝉\t名詞,一般,*,*,*,*,蝉,セミ,セミ\n"
+         "時雨\t名詞,一般,*,*,*,*,時雨,シグレ,シグレ"},
+    });
+    Speller speller(std::move(analyzer));
+    EXPECT_EQ(speller.spell("東京へは行こう").text, "トーキョーエワ イコー");
+    EXPECT_EQ(speller.spell("お姉さんを呼ぶ").text, "オネエサンヲ ヨブ"); // e-row: エ kept
+    EXPECT_EQ(speller.spell("花嫁姿と蝉時雨").text, "ハナヨメ スガタト セミシグレ"); // 3+3 split, 2+3 joined
+}
+
+// Every character of the spelling points at the input character it comes
+// from, in order; spaces added between words point at the next word.
+TEST(Speller, PositionMapCoversEveryCharacter) {
+    auto d = dictionary();
+    ASSERT_TRUE(d);
+    Speller speller(d->newAnalyzer());
+    const std::string text = "私は　東京へ12日に行く。";
+    Spelling s = speller.spell(text);
+    std::size_t characters = 0;
+    for (unsigned char c : s.text) characters += (c & 0xC0) != 0x80;
+    ASSERT_EQ(s.sources.size(), characters);
+    for (std::size_t i = 0; i < s.sources.size(); ++i) {
+        EXPECT_LT(s.sources[i], text.size());
+        if (i) {
+            EXPECT_LE(s.sources[i - 1], s.sources[i]);
+        }
+    }
+    // "ワタシワ トーキョーエ ...": ト comes from 東 (byte 9), the space from the ideographic space (byte 6).
+    EXPECT_EQ(s.sources[0], 0u);
+    EXPECT_EQ(s.sources[4], 6u);
+    EXPECT_EQ(s.sources[5], 9u);
+}
+
+// Text the dictionary cannot read is never dropped and never crashes.
+TEST(Speller, UnreadableTextIsKept) {
+    auto d = dictionary();
+    ASSERT_TRUE(d);
+    Speller speller(d->newAnalyzer());
+    Spelling s = speller.spell(std::string("あ\xE3\x81い\xFF😀"));
+    EXPECT_EQ(s.text, "ア〓イ〓😀");
+    ASSERT_EQ(s.diagnostics.size(), 2u);
+    EXPECT_EQ(s.diagnostics[0].offset, 3u);
+    EXPECT_NE(s.diagnostics[0].message.find("E3 81"), std::string::npos);
+
+    std::string longLine;
+    for (int i = 0; i < 3000; ++i) longLine += "点字の本を読む。";
+    Spelling long_ = speller.spell(longLine);
+    EXPECT_EQ(long_.text.rfind("テンジノ ホンヲ ヨム。テンジノ", 0), 0u);
+    EXPECT_EQ(long_.sources.size(), long_.sources.size());
+    EXPECT_GT(long_.text.size(), longLine.size() / 2);
+}
+
+TEST(UserDictionary, OverridesReadingsAndReportsBadLines) {
+    UserDictionary user = UserDictionary::parse(
+        "# corrections\n"
+        "日馬富士\tハルマフジ\n"
+        "no tab here\n"
+        "関\tゼキ\t接尾\n"
+        "点字\tてんじ\n"
+        "\tアイウ\n"
+        "日本\tニッポン\t形容動詞\n");
+    ASSERT_EQ(user.problems().size(), 4u);
+    EXPECT_EQ(user.problems()[0].line, 3u);
+    EXPECT_EQ(user.problems()[1].line, 5u);
+    EXPECT_NE(user.problems()[1].reason.find("katakana"), std::string::npos);
+    EXPECT_EQ(user.problems()[2].line, 6u);
+    EXPECT_EQ(user.problems()[3].line, 7u);
+    EXPECT_EQ(user.size(), 2u);
+    auto shared = std::make_shared<const UserDictionary>(std::move(user));
+    EXPECT_EQ(spell("日馬富士関が勝つ", shared), "ハルマフジゼキガ カツ");
+}
+
+TEST(MecabDictionary, MissingFolderNamesThePackage) {
+    DictionaryOpening opening = MecabDictionary::open("/nonexistent/naist-jdic");
+    EXPECT_FALSE(opening);
+    EXPECT_NE(opening.error.find("mecab-naist-jdic"), std::string::npos) << opening.error;
+    DictionaryOpening ipa = MecabDictionary::open("/nonexistent/ipadic-utf8");
+    EXPECT_NE(ipa.error.find("mecab-ipadic-utf8"), std::string::npos) << ipa.error;
+}
