@@ -48,6 +48,29 @@ constexpr std::uint8_t eightDotPattern(std::uint8_t dots)
     return pattern;
 }
 
+// The 6-dot pattern of a dot byte in the bit order of Unicode Braille, the
+// way kana Braille readers know the cell: dot 1 top left (U+2801). The rare
+// eight-dot cell of the kana system keeps dot 7 in bit 3 and dot 8 in bit 7.
+constexpr std::uint8_t sixDotPattern(std::uint8_t dots)
+{
+    // Dot byte bit -> pattern bit, from bit 0 up.
+    constexpr std::uint8_t kPatternBit[8] = {0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01, 0x80};
+    std::uint8_t pattern = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (dots & (1u << bit))
+            pattern = static_cast<std::uint8_t>(pattern | kPatternBit[bit]);
+    return pattern;
+}
+
+// How the dots of a cell are drawn: Kantenji's eight dots, or standard
+// 6-dot Braille.
+enum class DotLayout { Kantenji, SixDot };
+
+constexpr std::uint8_t unicodePattern(std::uint8_t dots, DotLayout layout)
+{
+    return layout == DotLayout::SixDot ? sixDotPattern(dots) : eightDotPattern(dots);
+}
+
 struct Cell {
     std::uint8_t dots;
     char kind;    // class letter: how the cell ties to its neighbours

@@ -615,6 +615,9 @@ private:
         case U'◆': return U"⠨⠧⠆";
         case U'◇': return U"⠨⠧⠂";
         case U'〒': return U"⠰⠶⠬⠒⠐⠧⠴ ⠐⠥⠴⠐⠪⠒⠶⠆";
+        // The spelling's mark for a character without a reading, already
+        // reported where the reading failed.
+        case U'〓': return U"⠿";
         default: return {};
         }
     }

@@ -26,16 +26,7 @@ namespace sorelume::reading {
 
 // The Unicode Braille pattern (bit 0 dot 1 .. bit 7 dot 8) of a kana-system
 // dot byte, and back.
-constexpr std::uint8_t kanaBraillePattern(std::uint8_t dots)
-{
-    // Dot byte bit -> pattern bit, from bit 0 up: 6, 5, 4, 7, 3, 2, 1, 8.
-    constexpr std::uint8_t kPatternBit[8] = {0x20, 0x10, 0x08, 0x40, 0x04, 0x02, 0x01, 0x80};
-    std::uint8_t pattern = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (dots & (1u << bit))
-            pattern = static_cast<std::uint8_t>(pattern | kPatternBit[bit]);
-    return pattern;
-}
+constexpr std::uint8_t kanaBraillePattern(std::uint8_t dots) { return sixDotPattern(dots); }
 
 constexpr std::uint8_t kanaDotsOfPattern(std::uint8_t pattern)
 {

@@ -190,6 +190,10 @@ TEST(KanaBraille, CharactersWithoutBrailleAreMarkedAndReported)
     EXPECT_EQ(braille.unwritten[0].character, U'漢');
     EXPECT_EQ(braille.unwritten[1].source, 2);
     EXPECT_EQ(braille.unwritten[1].character, U'\uFFFD');
+    // The speller's mark for a character it could not read was reported there.
+    braille = write("ア〓");
+    EXPECT_EQ(unicode(braille.cells), "⠁⠿");
+    EXPECT_TRUE(braille.unwritten.empty());
     // A cut character at the end and a lone mark are no trouble either.
     EXPECT_EQ(unicode(write("ア\xE3\x81").cells), "⠁⠿⠿");
     EXPECT_EQ(unicode(write("\xEF\xBE\x9E").cells), "⠿");
