@@ -4,6 +4,8 @@
 // knows), numbers, Latin letters, punctuation and symbols.
 #include "reading/KanaBraille.h"
 
+#include "reading/Kana.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -218,31 +220,6 @@ char32_t normalForm(char32_t c)
 bool isVoicedMark(char32_t c) { return c == U'ﾞ' || c == U'゛' || c == U'\u3099'; }
 bool isSemiVoicedMark(char32_t c) { return c == U'ﾟ' || c == U'゜' || c == U'\u309A'; }
 
-// The character at s[i] and its length in bytes; a byte that starts no
-// valid UTF-8 sequence is one character, U+FFFD.
-char32_t decode(std::string_view s, std::size_t i, std::size_t& length)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned lead = byte(i);
-    length = 1;
-    if (lead < 0x80)
-        return lead;
-    const std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > s.size())
-        return U'\uFFFD';
-    char32_t c = lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return U'\uFFFD';
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kShortest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return U'\uFFFD';
-    length = n;
-    return c;
-}
-
 void normalize(std::string_view spelling, std::vector<Unit>& units)
 {
     units.clear();
@@ -250,7 +227,8 @@ void normalize(std::string_view spelling, std::vector<Unit>& units)
     int index = -1;
     for (std::size_t i = 0, length = 0; i < spelling.size(); i += length) {
         ++index;
-        const char32_t c = normalForm(decode(spelling, i, length));
+        const char32_t decoded = decodeUtf8(spelling, i, length);
+        const char32_t c = normalForm(decoded == kInvalid ? U'\uFFFD' : decoded);
         if (!units.empty() && (isVoicedMark(c) || isSemiVoicedMark(c))) {
             const char32_t joined = isVoicedMark(c) ? voiced(units.back().c) : semiVoiced(units.back().c);
             if (joined != 0) {
