@@ -13,7 +13,7 @@ namespace sorelume {
 
 namespace {
 
-constexpr std::size_t kBytesRead = kPortReadLimit + kSpeedReadLimit + kModelReadLimit;
+constexpr std::size_t kBytesRead = kPortReadLimit + kSpeedReadLimit + kModelReadLimit + kSystemReadLimit;
 
 bool isBlank(char c)
 {
@@ -132,12 +132,19 @@ Settings parseSettings(std::string_view bytes)
     line = takeLine(bytes, kModelReadLimit, reached);
     if (reached)
         settings.model = parseModelIndex(line);
+    line = takeLine(bytes, kSystemReadLimit, reached);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    settings.kanaBraille = reached && line == kKanaSystemLine;
     return settings;
 }
 
 std::string formatSettings(const Settings& settings)
 {
-    return settings.port + '\n' + settings.speed + '\n' + std::to_string(settings.model) + '\n';
+    std::string bytes = settings.port + '\n' + settings.speed + '\n' + std::to_string(settings.model) + '\n';
+    if (settings.kanaBraille)
+        bytes += std::string(kKanaSystemLine) + '\n';
+    return bytes;
 }
 
 std::string settingsFolder(const std::string& executableFolder, const char* configHome,
@@ -184,7 +191,7 @@ LoadOutcome loadSettings(const std::string& folder, Settings& settings)
         ::close(fd);
         return LoadOutcome::Unreadable;
     }
-    // Only the bytes up to the three read limits can matter.
+    // Only the bytes up to the four read limits can matter.
     char bytes[kBytesRead];
     std::size_t length = 0;
     while (length < sizeof bytes) {

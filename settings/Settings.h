@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The three link settings kept in "Sorelume.ini": port, speed, model.
-// No Qt, so that the pin display link, tests and fuzzers can use it.
+// The settings kept in "Sorelume.ini": port, speed, model of the pin
+// display link, and the Braille system. No Qt, so that the pin display
+// link, tests and fuzzers can use it.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,15 @@ struct Settings {
     std::string port = "COM1";   // port setting
     std::string speed = "9600";  // speed setting, decimal text
     int model = 0;               // model index: 0 none, 1 BN40A, 2 BN46C, 3 BM16
+    // The Braille system: Kantenji (the default) or standard 6-dot kana
+    // Braille. Kept as a fourth line, "kana", that only a kana setting
+    // writes: a file of three lines (every older file) reads as Kantenji,
+    // and the default file stays the twelve bytes of three lines.
+    bool kanaBraille = false;
 };
+
+// The fourth line's value for the kana system.
+inline constexpr char kKanaSystemLine[] = "kana";
 
 inline constexpr char kSettingsFileName[] = "Sorelume.ini";
 
@@ -22,6 +31,7 @@ inline constexpr char kSettingsFileName[] = "Sorelume.ini";
 inline constexpr std::size_t kPortReadLimit = 19;
 inline constexpr std::size_t kSpeedReadLimit = 29;
 inline constexpr std::size_t kModelReadLimit = 29;
+inline constexpr std::size_t kSystemReadLimit = 29;
 
 // The decimal value of a model line: leading blanks skipped, an optional
 // sign, then the digits up to the first other character. No digits give 0;
@@ -31,10 +41,13 @@ int parseModelIndex(std::string_view text);
 // Reads the values from the bytes of a settings file. Each line is read up
 // to its limit, stopping after a line feed; only that final line feed is
 // removed (a carriage return stays part of the value). A line that the bytes
-// do not reach keeps its default.
+// do not reach keeps its default. The fourth line gives kana Braille when it
+// is "kana" (a carriage return or blanks after it allowed); anything else is
+// Kantenji.
 Settings parseSettings(std::string_view bytes);
 
-// The bytes of a settings file: port LF, speed LF, model in decimal LF.
+// The bytes of a settings file: port LF, speed LF, model in decimal LF, and
+// "kana" LF for the kana system.
 std::string formatSettings(const Settings& settings);
 
 // The folder that holds the settings file, ending with '/': the executable's

@@ -104,6 +104,51 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ZeroByteEndsTheValue", std::string("CO\0M\n9600\n1\n", 12), "CO", "9600", 1}),
     [](const testing::TestParamInfo<ParseCase>& param) { return param.param.name; });
 
+// The fourth line chooses the Braille system; files without it are older
+// and read as Kantenji.
+TEST(SettingsBytes, TheFourthLineChoosesTheBrailleSystem)
+{
+    struct Case {
+        std::string bytes;
+        bool kana;
+    };
+    const Case cases[] = {
+        {"COM1\n9600\n0\n", false},
+        {"COM1\n9600\n0\nkana\n", true},
+        {"COM1\n9600\n0\nkana", true},
+        {"COM1\r\n9600\r\n0\r\nkana\r\n", true},
+        {"COM1\n9600\n0\nkantenji\n", false},
+        {"COM1\n9600\n0\nKANA\n", false},
+        {"COM1\n9600\n0\n\n", false},
+        // A cut third line runs into the fourth: the rest is no system name.
+        {"COM1\n9600\n" + std::string(40, '1') + "\nkana\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseSettings(c.bytes).kanaBraille, c.kana) << c.bytes;
+
+    Settings kana;
+    kana.kanaBraille = true;
+    EXPECT_EQ(formatSettings(kana), "COM1\n9600\n0\nkana\n");
+    EXPECT_TRUE(parseSettings(formatSettings(kana)).kanaBraille);
+}
+
+TEST(SettingsFile, TheBrailleSystemIsSavedAndReadBack)
+{
+    test::TempSettingsFolder folder;
+    Settings settings;
+    settings.kanaBraille = true;
+    settings.model = 2;
+    ASSERT_TRUE(saveSettings(folder.folder(), settings));
+    Settings read;
+    ASSERT_EQ(loadSettings(folder.folder(), read), LoadOutcome::Read);
+    EXPECT_TRUE(read.kanaBraille);
+    EXPECT_EQ(read.model, 2);
+    // Back to Kantenji: the file is three lines again.
+    read.kanaBraille = false;
+    ASSERT_TRUE(saveSettings(folder.folder(), read));
+    EXPECT_EQ(folder.read(), "COM1\n9600\n2\n");
+}
+
 TEST(SettingsBytes, FormatGivesOneLineFeedPerValue)
 {
     EXPECT_EQ(formatSettings(Settings{}), "COM1\n9600\n0\n");
