@@ -58,6 +58,12 @@ struct Token {
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
     bool letters = false;       // Latin with letters (particles after it are spaced)
+    bool particle = false;      // 助詞 or 助動詞
+    bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
+    bool classical = false;     // before して of the written language (今に, せず, 若く): joined
+    bool teForm = false;        // て, で, じゃ, っこ: ない after it is spaced
+    bool ordinal = false;       // the prefix 第: joins a number
+    bool unit = false;          // a unit of measure in katakana (メートル): joins a number
 };
 
 // Half-width katakana U+FF61..U+FF9F in full width.
@@ -201,11 +207,14 @@ struct Speller::Work {
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
+    long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
     void spellKana(Token& t, const Morpheme& m);
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
+    void joinSmallKana(Token& t);
+    void writeLeadingNumeral(Token& t, int digit);
 };
 
 // Step 1.
@@ -357,110 +366,210 @@ static bool isAsciiWord(std::string_view s) {
     return true;
 }
 
-// A run of numerals (名詞,数) from morphemes[first]: its digits as one
-// Number token, and with a counter read the native way (ツイタチ, フタリ)
-// that counter too. Returns the morpheme after the run, or first when
-// the run is no number to write in digits (数, 何, 幾).
-std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin) {
-    std::size_t last = first;
-    while (last < morphemes.size() && morphemes[last].subclass1 == "数" &&
-           (last == first || morphemes[last].offset == morphemes[last - 1].offset + morphemes[last - 1].length))
-        ++last;
-    std::size_t begin = segmentBegin + morphemes[first].offset;
-    std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
-    std::string_view run = std::string_view(norm).substr(begin, end - begin);
+// Whether every character of s is a numeral: ASCII digits (with , and .
+// inside), kanji digits, 十 百 千 and 万 億 兆.
+static bool isNumeral(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+        char32_t c = decodeUtf8(s, i, n);
+        if (!(isAsciiDigit(c) || c == ',' || c == '.' || kanjiDigit(c) >= 0 || kanjiPlace(c) || !bigUnitKana(c).empty()))
+            return false;
+    }
+    return true;
+}
 
-    // Read the numerals: sections of up to four digits between 万 億 兆.
-    bool numeric = true;
+static bool isSingleKanjiDigit(std::string_view s) {
+    std::size_t n;
+    return !s.empty() && kanjiDigit(decodeUtf8(s, 0, n)) >= 0 && n == s.size();
+}
+
+// Writes numerals in digits: kanji numerals by their value (二千三百 ->
+// 2300, 三千億 -> 3000オク), ASCII digits as they stand. Bare kanji digits
+// without a place (一二, 三三七) are numbers counted one by one, each with
+// its own numeric indicator (1⠼2), unless a date follows (一二日 -> 12) or
+// a zero shows a place (二〇〇 -> 200). 、 and ・ between numerals become
+// the indicator too (二、三 -> 2⠼3). Returns the value of a plain number
+// (no unit, no indicator), or -1.
+long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool dateFollows) {
+    std::string_view run = std::string_view(norm).substr(begin, end - begin);
+    long long section = 0;
+    std::size_t digitCount = 0;
+    int digits[24];
+    std::size_t digitSources[24];
+    bool placed = false, zero = false, plain = true;
+    std::size_t sectionSource = begin;
+    long long value = -1;
+    auto flush = [&]() {
+        if (digitCount == 0 && section == 0 && !placed) return;
+        if (placed) {
+            long long v = section + (digitCount ? digits[0] : 0);
+            append(std::to_string(v), sectionSource);
+            value = v;
+            for (std::size_t k = 1; k < digitCount; ++k) {
+                append(kNumberSign, digitSources[k]);
+                append(static_cast<char32_t>('0' + digits[k]), digitSources[k]);
+                plain = false;
+            }
+        } else if (zero || dateFollows || digitCount == 1) {
+            long long v = 0;
+            for (std::size_t k = 0; k < digitCount; ++k) {
+                append(static_cast<char32_t>('0' + digits[k]), digitSources[k]);
+                v = std::min<long long>(v * 10 + digits[k], 1000000000);
+            }
+            value = v;
+        } else {
+            for (std::size_t k = 0; k < digitCount; ++k) {
+                if (k) append(kNumberSign, digitSources[k]);
+                append(static_cast<char32_t>('0' + digits[k]), digitSources[k]);
+            }
+            plain = false;
+        }
+        section = 0;
+        digitCount = 0;
+        placed = zero = false;
+    };
     for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
         char32_t c = decodeUtf8(run, i, n);
-        if (!kanjiPlace(c) && !(isAsciiDigit(c) || kanjiDigit(c) >= 0 || !bigUnitKana(c).empty() || c == ',' || c == '.'))
-            numeric = false;
+        std::size_t at = begin + i;
+        if (digitCount == 0 && section == 0 && !placed) sectionSource = at;
+        if (isAsciiDigit(c) || ((c == ',' || c == '.') && i > 0)) {
+            flush();
+            std::size_t j = i;
+            long long v = 0;
+            while (j < run.size() && (isAsciiDigit(static_cast<unsigned char>(run[j])) || run[j] == ',' || run[j] == '.')) {
+                append(static_cast<char32_t>(run[j]), begin + j);
+                if (isAsciiDigit(static_cast<unsigned char>(run[j]))) v = std::min<long long>(v * 10 + (run[j] - '0'), 1000000000);
+                else plain = false;
+                ++j;
+            }
+            value = v;
+            n = j - i;
+            continue;
+        }
+        if (int d = kanjiDigit(c); d >= 0) {
+            if (digitCount < std::size(digits)) {
+                digits[digitCount] = d;
+                digitSources[digitCount++] = at;
+            }
+            zero = zero || d == 0;
+        } else if (int place = kanjiPlace(c)) {
+            long long multiplier = 1;
+            if (digitCount) {
+                multiplier = 0;
+                for (std::size_t k = 0; k < digitCount; ++k) multiplier = multiplier * 10 + digits[k];
+            }
+            section += multiplier * place;
+            digitCount = 0;
+            placed = true;
+        } else if (std::string_view unit = bigUnitKana(c); !unit.empty()) {
+            flush();
+            append(unit, at);
+            plain = false;
+        } else if (c == 0x3001 || c == 0x30FB || c == ',') { // 二、三  七・五・三
+            flush();
+            append(kNumberSign, at);
+            plain = false;
+        }
     }
-    std::size_t firstLength;
-    if (!numeric || !bigUnitKana(decodeUtf8(run, 0, firstLength)).empty()) return first;
+    flush();
+    return plain ? value : -1;
+}
 
+// A run of numerals (名詞,数) from morphemes[first]: its digits as one
+// Number token, and with a counter read the native way (ツイタチ, フタリ)
+// that counter too. Numerals of words (数, 何, 幾) are read as words.
+// Returns the morpheme after what it took.
+std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin) {
+    auto surfaceOf = [&](std::size_t k) {
+        return std::string_view(norm).substr(segmentBegin + morphemes[k].offset, morphemes[k].length);
+    };
+    auto adjacent = [&](std::size_t k) {
+        return morphemes[k].offset == morphemes[k - 1].offset + morphemes[k - 1].length;
+    };
+    std::size_t last = first;
+    while (last < morphemes.size() && (last == first || adjacent(last))) {
+        std::string_view here = surfaceOf(last);
+        if (morphemes[last].subclass1 == "数" && isNumeral(here)) {
+            ++last;
+            continue;
+        }
+        // 二、三 and 七・五・三: numbers counted one by one.
+        if ((here == "、" || here == "・") && last > first && isSingleKanjiDigit(surfaceOf(last - 1)) &&
+            last + 1 < morphemes.size() && adjacent(last + 1) && isSingleKanjiDigit(surfaceOf(last + 1))) {
+            last += 2;
+            continue;
+        }
+        break;
+    }
+    if (last == first) {
+        // Numerals of words: 数 (スー), 何 (ナン before a numeral or counter).
+        std::size_t end = first;
+        while (end < morphemes.size() && morphemes[end].subclass1 == "数" && !isNumeral(surfaceOf(end)) &&
+               (end == first || adjacent(end)))
+            ++end;
+        Token t;
+        t.begin = segmentBegin + morphemes[first].offset;
+        t.end = segmentBegin + morphemes[end - 1].offset + morphemes[end - 1].length;
+        t.spellBegin = spelled.size();
+        bool followedByCount = end < morphemes.size() && adjacent(end) &&
+                               (morphemes[end].subclass1 == "数" || morphemes[end].subclass2 == "助数詞");
+        for (std::size_t k = first; k < end; ++k) {
+            std::string_view here = surfaceOf(k);
+            std::size_t at = segmentBegin + morphemes[k].offset;
+            if (here == "何" && (k + 1 < end || followedByCount)) append("ナン", at);
+            else if (here == "数") append("スー", at);
+            else if (!morphemes[k].reading.empty()) append(morphemes[k].reading, at);
+            else append(here, at);
+        }
+        t.spellEnd = spelled.size();
+        t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
+        // After digits (十数人) it reads with them.
+        t.kind = !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin ? Kind::Attach
+                                                                                                        : Kind::Word;
+        tokens.push_back(t);
+        return end;
+    }
+    std::size_t begin = segmentBegin + morphemes[first].offset;
+    std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
+    std::size_t firstLength;
+    if (!bigUnitKana(decodeUtf8(norm, begin, firstLength)).empty()) return first;
+
+    bool counterFollows = last < morphemes.size() && adjacent(last);
+    std::string_view counter = counterFollows ? surfaceOf(last) : std::string_view{};
     Token t;
     t.begin = begin;
     t.end = end;
     t.kind = Kind::Number;
     t.spellBegin = spelled.size();
-    std::size_t sourceMark = spelledSource.size();
-    long long section = 0, digitsValue = 0;
-    bool sectionHasDigits = false;
-    std::size_t sectionSource = begin;
-    long long wholeValue = 0;
-    bool plain = true; // digits only, no unit: its value may pick a native reading
-    auto flushSection = [&]() {
-        long long value = section + digitsValue;
-        if (sectionHasDigits || value) append(std::to_string(value), sectionSource);
-        section = digitsValue = 0;
-        sectionHasDigits = false;
-    };
-    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
-        char32_t c = decodeUtf8(run, i, n);
-        std::size_t at = begin + i;
-        if (!sectionHasDigits && section == 0 && digitsValue == 0) sectionSource = at;
-        if (isAsciiDigit(c) || c == ',' || c == '.') {
-            // Arabic digits are written as they stand.
-            if (sectionHasDigits || section) flushSection();
-            append(c, at);
-            if (isAsciiDigit(c)) wholeValue = std::min<long long>(wholeValue * 10 + (c - '0'), 1000000);
-            else plain = false;
-            continue;
-        }
-        if (int d = kanjiDigit(c); d >= 0) {
-            digitsValue = digitsValue * 10 + d; // 二〇 = 20, 一二 = 12
-            sectionHasDigits = true;
-        } else if (int place = kanjiPlace(c)) {
-            section += (sectionHasDigits ? digitsValue : 1) * place;
-            digitsValue = 0;
-            sectionHasDigits = false;
-            wholeValue = 0;
-        } else if (std::string_view unit = bigUnitKana(c); !unit.empty()) {
-            flushSection();
-            append(unit, at);
-            plain = false;
-        }
-    }
-    if (sectionHasDigits || section) {
-        wholeValue = section + digitsValue;
-        flushSection();
-    }
+    long long value = appendNumeral(begin, end, counter == "日" || counter == "月");
     t.spellEnd = spelled.size();
+    t.morae = 2;
 
-    // A counter read natively with the number.
-    if (plain && last < morphemes.size() && morphemes[last].offset == morphemes[last - 1].offset + morphemes[last - 1].length) {
-        const Morpheme& next = morphemes[last];
-        std::string_view counter = std::string_view(norm).substr(segmentBegin + next.offset, next.length);
-        std::string_view native;
-        if (counter == "日" && wholeValue >= 1 && wholeValue <= 31) {
-            native = dayReading(static_cast<int>(wholeValue));
-            if (native.empty() && (wholeValue == 14 || wholeValue == 24)) {
-                t.end = segmentBegin + next.offset + next.length;
-                append("カ", segmentBegin + next.offset);
-                t.spellEnd = spelled.size();
-                t.morae = 3;
-                tokens.push_back(t);
-                return last + 1;
-            }
-        } else if (wholeValue >= 1 && wholeValue <= 9) {
-            native = nativeCount(static_cast<int>(wholeValue), counter);
-        }
-        if (!native.empty()) {
-            // The native reading replaces the digits written above.
-            spelled.resize(t.spellBegin);
-            spelledSource.resize(sourceMark);
-            t.end = segmentBegin + next.offset + next.length;
-            t.kind = Kind::Word;
-            append(native, t.begin);
+    // A counter read natively with the number replaces its digits.
+    std::string_view native;
+    if (counter == "日" && value >= 1 && value <= 31) {
+        native = dayReading(static_cast<int>(value));
+        if (native.empty() && (value == 14 || value == 24)) {
+            t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;
+            append("カ", segmentBegin + morphemes[last].offset);
             t.spellEnd = spelled.size();
-            t.morae = moraeOf(native);
             tokens.push_back(t);
             return last + 1;
         }
+    } else if (value >= 1 && value <= 9 && !counter.empty()) {
+        native = nativeCount(static_cast<int>(value), counter);
     }
-    t.morae = 2;
+    if (!native.empty()) {
+        spelled.resize(t.spellBegin);
+        spelledSource.resize(t.spellBegin);
+        t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;
+        t.kind = Kind::Word;
+        append(native, t.begin);
+        t.spellEnd = spelled.size();
+        t.morae = moraeOf(native);
+        tokens.push_back(t);
+        return last + 1;
+    }
     tokens.push_back(t);
     return last;
 }
@@ -510,10 +619,19 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             if (base[0] == 0x30CF && (m.subclass1 == "係助詞" || m.subclass1 == "副助詞")) base[0] = 0x30EF; // ハ -> ワ
             else if (base[0] == 0x30D8 && m.subclass1 == "格助詞") base[0] = 0x30A8;                      // ヘ -> エ
         }
-        // A greeting ending in は (こんにちは) is pronounced ワ.
-        if (m.partOfSpeech == "感動詞" && !base.empty() && base.back() == 0x30CF && !spoken.empty() &&
-            spoken.back() == 0x30EF)
-            base.back() = 0x30EF;
+        // A word ending in the particle は or へ fused into it (または,
+        // こんにちは) spells it as pronounced.
+        if (!base.empty() && spoken.size() == base.size()) {
+            if (base.back() == 0x30CF && spoken.back() == 0x30EF) base.back() = 0x30EF;
+            else if (base.back() == 0x30D8 && spoken.back() == 0x30A8) base.back() = 0x30A8;
+        }
+        // A verb's final う is written ウ (縫う, 思う); only its ウ音便
+        // before て and た lengthens (思うて -> オモーテ).
+        if (m.partOfSpeech == "動詞" && base.size() >= 2 && (base.back() == 0x30A6 || base.back() == kLongVowel) &&
+            m.reading.size() >= 3 && m.reading.substr(m.reading.size() - 3) == "ウ") {
+            char before = vowelOf(base[base.size() - 2]);
+            base.back() = m.conjugationForm == "連用タ接続" && (before == 'o' || before == 'u') ? kLongVowel : 0x30A6;
+        }
     }
     t.spellBegin = spelled.size();
     for (std::size_t k = 0; k < base.size(); ++k) {
@@ -599,6 +717,45 @@ void Speller::Work::readCharacters(Analyzer& analyzer, Token& t) {
     t.morae = moraeOf(std::string_view(spelled).substr(spellBegin));
 }
 
+// Units of measure written in katakana: they join a number before them.
+static bool isUnitOfMeasure(std::string_view s) {
+    static constexpr std::string_view units[] = {
+        "メートル", "センチ", "ミリ", "キロ", "グラム", "リットル", "トン", "パーセント", "ドル", "セント", "ユーロ",
+        "ポンド", "ページ", "インチ", "フィート", "ヤード", "マイル", "カロリー", "ワット", "ボルト", "アンペア", "ヘルツ",
+        "バイト", "ビット", "デシベル", "ヘクタール", "ケース", "ダース"};
+    for (std::string_view u : units)
+        if (s.substr(0, u.size()) == u) return true;
+    return false;
+}
+
+// Words that begin with a kanji numeral but mean no quantity or order
+// (一般, 十分): read as words. Other such words write their numeral as a
+// digit (一流 -> 1リュー, 四季 -> 4キ, 二月 -> 2ガツ).
+static bool isIdiomWithNumeral(std::string_view word) {
+    static constexpr std::string_view idioms[] = {
+        "一般", "一番", "一杯", "一緒", "一層", "一体", "一応", "一生", "一向", "一切", "一旦", "一気", "一瞬",
+        "一斉", "一方", "一同", "一員", "一環", "一見", "一貫", "一挙", "一致", "一定", "一途", "一帯", "一面",
+        "一律", "一連", "一目", "一服", "一息", "一心", "一時", "一言", "一品", "一味", "一任", "一括", "一掃",
+        "一例", "一様", "一角", "一寸", "一所", "一躍", "一蹴", "一存", "一念", "一家", "一行", "一手", "一端",
+        "一助", "一休", "一新", "一変", "一転", "一向", "一際", "一入", "一層", "一考", "一顧", "一笑", "一喝",
+        "一礼", "一報", "一筋", "一通り", "一先ず", "一頻り", "十分", "十字", "十全", "四角", "四方", "八方",
+        "七夕", "八百", "万一", "千万", "百姓", "百貨", "三味", "三昧", "二枚目", "二の", "五月雨", "一昨",
+        "九分", "十八番", "二束三文", "三日月", "四十雀", "一期", "一汁"};
+    for (std::string_view idiom : idioms)
+        if (word.substr(0, idiom.size()) == idiom) return true;
+    return false;
+}
+
+// How the numeral that starts a word may be read (promoted to a digit).
+static std::size_t numeralReadingLength(int digit, std::string_view reading) {
+    static constexpr std::string_view readings[10][4] = {
+        {"レイ", "ゼロ"}, {"イチ", "イッ"}, {"ニ"}, {"サン"}, {"ヨン", "ヨ", "シ"}, {"ゴ"}, {"ロク", "ロッ"},
+        {"シチ", "ナナ"}, {"ハチ", "ハッ"}, {"キュー", "キュウ", "ク"}};
+    for (std::string_view r : readings[digit])
+        if (!r.empty() && reading.substr(0, r.size()) == r && reading.size() > r.size()) return r.size();
+    return 0;
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -607,10 +764,21 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     bool twoKanji = characterCount(surface) >= 2 && isAllKanji(surface);
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
+    bool afterPrefix = previous && previous->kind == Kind::Prefix;
+    t.teForm = ((surface == "て" || surface == "で") && !(pos == "動詞" && sub == "自立")) || surface == "じゃ" ||
+               surface == "っこ";
+    if (m.conjugationForm == "連用テ接続" && surface.size() >= 3 && surface.substr(surface.size() - 3) == "く")
+        t.classical = true;
     if (pos == "助詞" || pos == "助動詞") {
         t.kind = Kind::Attach;
+        t.particle = true;
+        // ない after て/で, じゃ or っこ is spaced (休んで ない, そうじゃ ない).
+        if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous && previous->teForm)
+            t.kind = Kind::Word;
+        t.classical = t.classical || surface == "に" || surface == "ず";
     } else if (pos == "接頭詞") {
         t.kind = Kind::Prefix;
+        t.ordinal = surface == "第";
     } else if (pos == "名詞") {
         if (sub == "接尾") {
             t.suffix = true;
@@ -629,18 +797,23 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         } else {
             t.noun = true;
             t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
+            t.unit = isUnitOfMeasure(surface);
         }
     } else if (pos == "動詞") {
         t.verbStem = m.conjugationForm == "連用形";
+        t.honorific = t.verbStem && afterPrefix;
         if (sub == "接尾") {
             t.kind = Kind::Attach;
         } else if (sub == "非自立") {
-            // なさい after a verb's stem joins it (聞きなさい).
+            // なさい after a verb's stem joins it (聞きなさい), but not
+            // after a stem made a noun by お (お黙り なさい).
             bool nasaru = m.baseForm == "なさる" || m.baseForm == "為さる";
-            t.kind = nasaru && previous && previous->verbStem ? Kind::Attach : Kind::Word;
+            t.kind = nasaru && previous && previous->verbStem && !previous->honorific ? Kind::Attach : Kind::Word;
         } else if ((m.baseForm == "する" || m.baseForm == "為る") && previous && previous->singleKanji &&
                    previous->noun) {
             t.kind = Kind::Attach; // 1字漢語 + する (愛する)
+        } else if (m.baseForm == "する" && surface == "し" && previous && previous->classical) {
+            t.kind = Kind::Attach; // して of the written language: 今にして, 労せずして
         }
     } else if (pos == "形容詞") {
         if (sub == "接尾") t.kind = Kind::Attach;
@@ -661,6 +834,83 @@ char Speller::Work::lastVowel(const Token& t) const {
     return vowelOf(decodeUtf8(spelled, e, n));
 }
 
+// True for a text of small kana only (っ ぁ ゥ), which spells no syllable of its own.
+static bool isSmallKanaOnly(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+        char32_t c = toKatakana(decodeUtf8(s, i, n));
+        if (!isSmallJoining(c) && c != 0x30C3) return false;
+    }
+    return true;
+}
+
+// Where a particle or determiner that MeCab keeps whole holds a second
+// word: における = に + おける, という = と + いう, そういう = そう + いう.
+// Returns the byte length of the first word, or 0.
+static std::size_t fusedWordBoundary(const Morpheme& m, std::string_view surface) {
+    if (m.partOfSpeech == "連体詞" && surface.size() > 6 && surface.substr(surface.size() - 6) == "いう")
+        return surface.size() - 6;
+    if (m.partOfSpeech != "助詞" || m.subclass1 != "格助詞" || m.subclass2 != "連語" || surface.size() < 9) return 0;
+    std::string_view first = surface.substr(0, 3);
+    if (first != "に" && first != "と" && first != "を") return 0;
+    std::string_view rest = surface.substr(3);
+    static constexpr std::string_view particles[] = {"まで", "しか", "ても", "でも", "さえ", "すら", "だけ", "のみ",
+                                                     "ほど", "くらい", "ぐらい", "など", "して", "は", "も", "の"};
+    for (std::string_view p : particles)
+        if (rest == p || (p.size() == 3 && rest.substr(0, 3) == p && rest.size() == 3)) return 0;
+    return 3;
+}
+
+// Small kana after a syllable: a small vowel repeating the syllable's own
+// vowel is a long vowel written in full size (やったぁ -> ヤッタア); the
+// small vowel ゥ after an o-row syllable is ー; っ and the others join.
+void Speller::Work::joinSmallKana(Token& t) {
+    Token& before = tokens.back();
+    std::string_view small = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    std::string rewritten;
+    char vowel = lastVowel(before);
+    for (std::size_t i = 0, n = 0; i < small.size(); i += n) {
+        char32_t c = decodeUtf8(small, i, n);
+        char own = vowelOf(c);
+        bool smallVowel = c == 0x30A1 || c == 0x30A3 || c == 0x30A5 || c == 0x30A7 || c == 0x30A9;
+        if (smallVowel && own == vowel) c += 1;
+        else if (smallVowel && c == 0x30A5 && vowel == 'o') c = kLongVowel;
+        appendUtf8(rewritten, c);
+    }
+    std::size_t source = t.begin;
+    spelled.resize(t.spellBegin);
+    spelledSource.resize(t.spellBegin);
+    if (before.spellEnd == t.spellBegin) {
+        append(rewritten, source);
+        before.spellEnd = spelled.size();
+        before.end = t.end;
+    } else {
+        t.spellBegin = spelled.size();
+        append(rewritten, source);
+        t.spellEnd = spelled.size();
+        t.kind = Kind::Attach;
+        tokens.push_back(t);
+    }
+}
+
+// 一流 -> 1リュー: the reading of the leading numeral becomes its digit.
+void Speller::Work::writeLeadingNumeral(Token& t, int digit) {
+    std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    std::size_t length = numeralReadingLength(digit, spelling);
+    if (!length) return;
+    std::string rest(spelling.substr(length));
+    std::vector<std::size_t> restSources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + length),
+                                         spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
+    spelled.resize(t.spellBegin);
+    spelledSource.resize(t.spellBegin);
+    append(static_cast<char32_t>('0' + digit), t.begin);
+    spelled += rest;
+    spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
+    t.spellEnd = spelled.size();
+    t.kind = Kind::Number;
+    t.noun = false;
+}
+
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
 void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
@@ -676,6 +926,17 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
                    isAsciiWord(std::string_view(norm).substr(segmentBegin + morphemes[j].offset, morphemes[j].length)))
                 ++j;
+            std::size_t chunkEnd = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
+            std::string_view chunk = std::string_view(norm).substr(begin, chunkEnd - begin);
+            if (m.subclass1 == "数" && chunk.find_first_not_of("0123456789") == std::string_view::npos) {
+                // Plain digits read with what follows them (1日 -> ツイタチ, 1000万).
+                std::size_t next = addNumber(k, segmentBegin);
+                if (next != k) {
+                    cursor = tokens.back().end;
+                    k = next;
+                    continue;
+                }
+            }
             Token t;
             t.begin = begin;
             t.end = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
@@ -743,7 +1004,6 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             ++k;
             continue;
         }
-        (void)first;
         spellKana(t, m);
         // The う of will (行こう, 見よう) lengthens the o-row syllable before it.
         if (m.partOfSpeech == "助動詞" && surface == "う" && !tokens.empty() && tokens.back().end == t.begin &&
@@ -754,7 +1014,34 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.spellEnd = spelled.size();
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
-        tokens.push_back(t);
+        if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
+            !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
+            writeLeadingNumeral(t, kanjiDigit(first));
+        // Small kana standing alone (ほらっ, やったぁ) belong to the word before.
+        if (isSmallKanaOnly(surface) && !tokens.empty() && tokens.back().end == t.begin) {
+            joinSmallKana(t);
+            cursor = end;
+            ++k;
+            continue;
+        }
+        std::size_t split = fusedWordBoundary(m, surface);
+        if (split) {
+            // Two words MeCab keeps as one (における, そういう): the second
+            // is spaced. Both halves are kana, one spelled character each.
+            Token second = t;
+            t.end = t.begin + split;
+            t.spellEnd = t.spellBegin + split;
+            t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin, split));
+            second.begin = t.end;
+            second.spellBegin = t.spellEnd;
+            second.morae -= t.morae;
+            second.kind = Kind::Word;
+            second.particle = false;
+            tokens.push_back(t);
+            tokens.push_back(second);
+        } else {
+            tokens.push_back(t);
+        }
         cursor = end;
         ++k;
     }
@@ -766,15 +1053,18 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
 static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong) {
     if (t.kind == Kind::Close || t.kind == Kind::Punct || t.kind == Kind::Braille || p.kind == Kind::Braille)
         return false;
-    if (p.kind == Kind::Open || p.kind == Kind::Prefix || p.kind == Kind::Punct) return false;
+    if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
+    // A prefix joins the word after it; before a number only 第 does (全 5カン).
+    if (p.kind == Kind::Prefix) return t.kind == Kind::Number && !p.ordinal;
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
-    if (t.kind == Kind::Attach) return p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters)
-                                    ? true
-                                    : t.personSuffix;
+    bool pAscii = p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters);
+    if (t.kind == Kind::Attach) return (pAscii && t.particle) || t.personSuffix;
     if (t.kind == Kind::Symbol || p.kind == Kind::Symbol) return false;
     if (t.kind == Kind::Open) return false;
-    if (t.kind == Kind::Number) return p.kind != Kind::Latin;
+    if (t.kind == Kind::Number) return p.kind != Kind::Latin && p.kind != Kind::Number && !(p.singleKanji && p.noun);
     if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || (p.singleKanji && p.noun));
+    // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
+    if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
         return unitStrong && t.strong;
     return true;
