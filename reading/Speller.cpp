@@ -57,6 +57,7 @@ struct Token {
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
+    bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
     bool letters = false;       // Latin with letters (particles after it are spaced)
     bool particle = false;      // 助詞 or 助動詞
     bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
@@ -215,6 +216,8 @@ struct Speller::Work {
     char lastVowel(const Token& t) const;
     void joinSmallKana(Token& t);
     void writeLeadingNumeral(Token& t, int digit);
+    std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
+    bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
 
 // Step 1.
@@ -341,6 +344,8 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     // that analysis replaces the morphemes, which are all spelled by now.
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
+    for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
+        if (tokens[k].compound) k += splitCompound(analyzer, k);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -911,6 +916,80 @@ void Speller::Work::writeLeadingNumeral(Token& t, int digit) {
     t.noun = false;
 }
 
+// A noun the dictionary keeps whole that may be two words of its own:
+// four kanji or more (義務教育), or a long katakana word (アイスクリーム).
+static bool mayBeCompound(std::string_view surface) {
+    std::size_t characters = characterCount(surface);
+    if (characters >= 4 && isAllKanji(surface)) return true;
+    if (characters < 5) return false;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n)
+        if (!isKatakana(decodeUtf8(surface, i, n))) return false;
+    return true;
+}
+
+// Spells norm[begin, end) if the dictionary knows it as one noun.
+bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part) {
+    analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
+    if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return false;
+    const Morpheme& m = characterMorphemes[0];
+    if (m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数") return false;
+    part = Token{};
+    part.begin = begin;
+    part.end = end;
+    spellKana(part, m);
+    if (part.needsCharacterReadings) return false;
+    std::string_view spelling = std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin);
+    bool longVowel = spelling.find("ー") != std::string_view::npos;
+    // Each part a word of its own: three morae or more (two with a long
+    // vowel for loanwords: キー), or two kanji.
+    if (katakana ? !(part.morae >= 3 || (part.morae == 2 && longVowel)) : characterCount(norm.substr(begin, end - begin)) < 2)
+        return false;
+    part.kind = Kind::Word;
+    part.noun = true;
+    part.strong = true;
+    return true;
+}
+
+// Splits a compound noun at the first place where both sides are nouns
+// the dictionary knows, read as the whole is read (a compound whose second
+// part is voiced, 連濁, stays whole). The second part may split again.
+// Returns how many tokens were added.
+std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].compound = false;
+    std::size_t n;
+    bool katakana = isKatakana(decodeUtf8(norm, whole.begin, n));
+    std::string wholeSpelling = spelled.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::size_t minimum = katakana ? 2 : 2; // characters on each side
+    std::vector<std::size_t> boundaries;
+    std::size_t count = 0;
+    for (std::size_t i = whole.begin; i < whole.end; i += n, ++count) {
+        decodeUtf8(norm, i, n);
+        if (count >= minimum) boundaries.push_back(i);
+    }
+    std::size_t total = count;
+    for (std::size_t b = 0; b < boundaries.size() && b + minimum <= total - minimum; ++b) {
+        std::size_t at = boundaries[b];
+        Token left, right;
+        std::size_t mark = spelled.size();
+        if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right)) {
+            std::string joined = spelled.substr(left.spellBegin, left.spellEnd - left.spellBegin) +
+                                 spelled.substr(right.spellBegin, right.spellEnd - right.spellBegin);
+            if (joined == wholeSpelling) {
+                right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at));
+                tokens[index] = left;
+                tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+                std::size_t added = 1;
+                if (tokens[index + 1].compound) added += splitCompound(analyzer, index + 1);
+                return added;
+            }
+        }
+        spelled.resize(mark);
+        spelledSource.resize(mark);
+    }
+    return 0;
+}
+
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
 void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
@@ -1017,6 +1096,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t, kanjiDigit(first));
+        t.compound = t.noun && t.kind == Kind::Word && mayBeCompound(surface);
         // Small kana standing alone (ほらっ, やったぁ) belong to the word before.
         if (isSmallKanaOnly(surface) && !tokens.empty() && tokens.back().end == t.begin) {
             joinSmallKana(t);
