@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sorelume::reading {
 
@@ -25,6 +28,7 @@ bool isReadableFile(const std::string& path) {
 // The Debian package that installs a dictionary folder, for messages.
 std::string packageFor(std::string_view folder) {
     if (folder.find("ipadic-utf8") != std::string_view::npos) return "mecab-ipadic-utf8";
+    if (folder.find("open-jtalk") != std::string_view::npos) return "open-jtalk-mecab-naist-jdic";
     if (folder.find("naist-jdic") != std::string_view::npos) return "mecab-naist-jdic";
     return std::string(MecabDictionary::kDefaultPackage);
 }
@@ -80,17 +84,75 @@ MecabDictionary::MecabDictionary(std::string folder, std::unique_ptr<Model> mode
 
 MecabDictionary::~MecabDictionary() = default;
 
+namespace {
+
+// A dictionary built for speech synthesis ships without MeCab's dicrc.
+// MeCab reads its configuration from the dictionary folder, so such a
+// dictionary is opened through a private folder of links beside a dicrc
+// of our own; once MeCab has mapped the files, the folder goes again.
+class LinkedFolder {
+public:
+    explicit LinkedFolder(const std::string& dictionary) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorelume-mecab-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) return;
+        path_ = name.data();
+        for (const char* file : {"sys.dic", "matrix.bin", "char.bin", "unk.dic"})
+            if (::symlink((dictionary + "/" + file).c_str(), (path_ + "/" + file).c_str()) != 0) ok_ = false;
+        std::FILE* rc = std::fopen((path_ + "/dicrc").c_str(), "w");
+        if (!rc) {
+            ok_ = false;
+            return;
+        }
+        std::fputs("cost-factor = 800\nbos-feature = BOS/EOS,*,*,*,*,*,*,*,*\nconfig-charset = UTF-8\n", rc);
+        if (std::fclose(rc) != 0) ok_ = false;
+    }
+    ~LinkedFolder() {
+        if (path_.empty()) return;
+        for (const char* file : {"sys.dic", "matrix.bin", "char.bin", "unk.dic", "dicrc"})
+            ::unlink((path_ + "/" + file).c_str());
+        ::rmdir(path_.c_str());
+    }
+    LinkedFolder(const LinkedFolder&) = delete;
+    LinkedFolder& operator=(const LinkedFolder&) = delete;
+    bool ok() const { return ok_ && !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = true;
+};
+
+} // namespace
+
 DictionaryOpening MecabDictionary::open(std::string_view folder) {
-    std::string path(folder.empty() ? kDefaultFolder : folder);
+    if (folder.empty()) {
+        // The first installed of the dictionaries the kana system knows.
+        for (std::string_view candidate : {kDefaultFolder, kNaistFolder, kIpadicFolder})
+            if (isReadableFile(std::string(candidate) + "/sys.dic")) return open(candidate);
+        return {nullptr, "no MeCab dictionary found (" + std::string(kDefaultFolder) +
+                             "): install the Debian package " + std::string(kDefaultPackage)};
+    }
+    std::string path(folder);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    for (const char* file : {"sys.dic", "matrix.bin", "char.bin", "unk.dic", "dicrc"}) {
+    for (const char* file : {"sys.dic", "matrix.bin", "char.bin", "unk.dic"}) {
         if (!isReadableFile(path + "/" + file))
             return {nullptr, "the MeCab dictionary " + path + " is missing or unreadable (" + file +
                                  "): install the Debian package " + packageFor(path)};
     }
+    std::unique_ptr<LinkedFolder> linked;
+    std::string dicdir = path;
+    if (!isReadableFile(path + "/dicrc")) {
+        linked = std::make_unique<LinkedFolder>(path);
+        if (!linked->ok())
+            return {nullptr, "the MeCab dictionary " + path + " has no dicrc and no temporary folder could be made for one"};
+        dicdir = linked->path();
+    }
     // -r /dev/null: the dictionary's own dicrc is the whole configuration,
     // whatever /etc/mecabrc or ~/.mecabrc say.
-    std::string arguments = "-r /dev/null -d " + path;
+    std::string arguments = "-r /dev/null -d " + dicdir;
     auto model = std::make_unique<Model>();
     model->model.reset(MeCab::createModel(arguments.c_str()));
     if (!model->model) {

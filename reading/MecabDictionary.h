@@ -22,13 +22,19 @@ struct DictionaryOpening {
 
 class MecabDictionary : public std::enable_shared_from_this<MecabDictionary> {
 public:
-    // The folder the kana system reads by default (Debian's mecab-naist-jdic).
-    static constexpr std::string_view kDefaultFolder = "/var/lib/mecab/dic/naist-jdic";
-    static constexpr std::string_view kDefaultPackage = "mecab-naist-jdic";
+    // The dictionary the kana system reads by default: NAIST-JDIC as
+    // Debian's open-jtalk-mecab-naist-jdic ships it (UTF-8; its readings
+    // and word boundaries spell best). Without it, mecab-naist-jdic or
+    // mecab-ipadic-utf8 are used.
+    static constexpr std::string_view kDefaultFolder = "/var/lib/mecab/dic/open-jtalk/naist-jdic";
+    static constexpr std::string_view kDefaultPackage = "open-jtalk-mecab-naist-jdic";
+    static constexpr std::string_view kNaistFolder = "/var/lib/mecab/dic/naist-jdic";
+    static constexpr std::string_view kIpadicFolder = "/var/lib/mecab/dic/ipadic-utf8";
 
-    // Opens the compiled dictionary in folder (an empty folder: the default
-    // one). The folder must hold MeCab's sys.dic, matrix.bin, char.bin,
-    // unk.dic and a dicrc, in UTF-8.
+    // Opens the compiled UTF-8 dictionary in folder (an empty folder: the
+    // first installed of the three above). The folder must hold MeCab's
+    // sys.dic, matrix.bin, char.bin and unk.dic; a dicrc is used when there
+    // is one.
     static DictionaryOpening open(std::string_view folder = {});
 
     ~MecabDictionary();

@@ -63,8 +63,13 @@ struct Token {
     bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
     bool classical = false;     // before して of the written language (今に, せず, 若く): joined
     bool teForm = false;        // て, で, じゃ, っこ: ない after it is spaced
-    bool ordinal = false;       // the prefix 第: joins a number
+    bool ordinal = false;       // a prefix that joins a number (第2, not 全 5カン)
+    bool separable = false;     // a prefix spaced before a word of its own (旧 ザイバツ, 元 フクソーリ)
     bool unit = false;          // a unit of measure in katakana (メートル): joins a number
+    bool percent = false;       // digits with % (25%ビキ): the word after joins
+    bool foreignOpen = false;   // a foreign-language phrase starts here (⠦)
+    bool foreignClose = false;  // and ends here (⠴)
+    bool quoteAsIndicator = false; // a quotation mark written as the foreign indicator
 };
 
 // Half-width katakana U+FF61..U+FF9F in full width.
@@ -215,6 +220,7 @@ struct Speller::Work {
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
     void joinSmallKana(Token& t);
+    void markPhrases();
     void writeLeadingNumeral(Token& t, int digit);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
@@ -659,37 +665,51 @@ void Speller::Work::spellAscii(Token& t) {
         char c = s[i];
         if (isAsciiLetter(static_cast<unsigned char>(c))) letters = true;
         else if (isAsciiDigit(static_cast<unsigned char>(c))) digits = true;
-        else {
-            if (c == '@' || c == '\\' || c == '_' || c == '#' || c == '$' || c == '&' || c == '*' || c == '|' ||
-                c == '~' || c == '^' || c == '<' || c == '>' || c == '=' || c == '+' || c == '%' || c == '/')
-                infoSigns = true;
-        }
+        else if (std::string_view("@\\_#$&*|~^").find(c) != std::string_view::npos) infoSigns = true;
     }
     t.spellBegin = spelled.size();
-    // Addresses, paths and the like go into an information-processing
-    // passage, where every sign keeps its own form.
-    bool passage = (letters && infoSigns && s.find_first_of("@\\_") != std::string_view::npos) ||
-                   s.find("://") != std::string_view::npos || (letters && s.find('\\') != std::string_view::npos);
+    // Addresses, paths and runs of computer signs go into an
+    // information-processing passage, where every sign keeps its own form.
+    bool passage = (letters && s.find_first_of("@\\_") != std::string_view::npos) ||
+                   s.find("://") != std::string_view::npos || (!letters && !digits && infoSigns && s.size() >= 2) ||
+                   (!letters && s.find('\\') != std::string_view::npos && s.size() >= 2);
+    // Letters with a full stop inside (U.S.A., h26a.pdf) are quoted as
+    // foreign text, where the full stop keeps its English form.
+    bool quoted = false;
+    if (!passage && letters) {
+        for (std::size_t i = 0; i + 1 < s.size(); ++i)
+            if (s[i] == '.' && isAsciiLetter(static_cast<unsigned char>(s[i + 1]))) quoted = true;
+    }
     if (passage) append("⠠⠦", t.begin);
+    if (quoted) append(0x2826, t.begin); // ⠦
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t c = static_cast<unsigned char>(s[i]);
         if (!passage && !letters) {
+            bool beforeDigit = i + 1 < s.size() && isAsciiDigit(static_cast<unsigned char>(s[i + 1]));
             if (c == '"') c = 0x201D;
-            else if (c == '\'') c = 0x2019;
+            else if (c == '\'' && !beforeDigit) c = 0x2019;
             else if (c == '`') c = 0x2018;
         }
+        // & between letters is spaced (Q & A).
+        bool spacedSign = !passage && c == '&' && i > 0 && i + 1 < s.size();
+        if (spacedSign) append(' ', t.begin + i);
         append(c, t.begin + i);
+        if (spacedSign) append(' ', t.begin + i);
     }
+    if (quoted) append(0x2834, t.end); // ⠴
     if (passage) append("⠠⠴", t.end);
     t.spellEnd = spelled.size();
-    t.kind = letters ? Kind::Latin : digits ? Kind::Number : Kind::Symbol;
+    t.kind = letters ? Kind::Latin : digits ? Kind::Number : Kind::Latin;
     // A particle after letters or after a sign is spaced (NHK マデ, 4# デ).
     t.letters = letters || !isAsciiDigit(static_cast<unsigned char>(s.back()));
+    t.percent = s.back() == '%';
     char32_t only = static_cast<unsigned char>(s[0]);
     if (s == "@" || s == "&") t.kind = Kind::Spaced;
+    else if (s == "%" || s == "-" || s == "/" || s == "+" || s == "=" || s == "~" || s == ":") t.kind = Kind::Symbol;
     else if (s.size() == 1 && isOpening(only)) t.kind = Kind::Open;
     else if (s.size() == 1 && isClosing(only)) t.kind = Kind::Close;
     else if (s.size() == 1 && isPunctuation(only)) t.kind = Kind::Punct;
+    else if (!letters && !digits && !passage) t.kind = s.size() == 1 ? Kind::Latin : Kind::Symbol;
     t.morae = static_cast<int>(s.size());
 }
 
@@ -783,7 +803,9 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         t.classical = t.classical || surface == "に" || surface == "ず";
     } else if (pos == "接頭詞") {
         t.kind = Kind::Prefix;
-        t.ordinal = surface == "第";
+        t.ordinal = !(surface == "全" || surface == "満" || surface == "約" || surface == "計");
+        t.separable = surface == "旧" || surface == "元" || surface == "故" || surface == "貴" || surface == "当" ||
+                      surface == "新" || surface == "要";
     } else if (pos == "名詞") {
         if (sub == "接尾") {
             t.suffix = true;
@@ -973,9 +995,20 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
         Token left, right;
         std::size_t mark = spelled.size();
         if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right)) {
-            std::string joined = spelled.substr(left.spellBegin, left.spellEnd - left.spellBegin) +
-                                 spelled.substr(right.spellBegin, right.spellEnd - right.spellBegin);
-            if (joined == wholeSpelling) {
+            // The second part must read as it does alone (a voiced start,
+            // 連濁, keeps the compound whole); the first takes the rest of
+            // the whole's reading (日本 read ニホン in 日本書紀).
+            std::string_view rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
+            if (wholeSpelling.size() > rightSpelling.size() &&
+                std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling) {
+                std::string leftSpelling = wholeSpelling.substr(0, wholeSpelling.size() - rightSpelling.size());
+                std::string_view old = std::string_view(spelled).substr(left.spellBegin, left.spellEnd - left.spellBegin);
+                if (old != leftSpelling) {
+                    left.spellBegin = spelled.size();
+                    append(leftSpelling, left.begin);
+                    left.spellEnd = spelled.size();
+                    left.morae = moraeOf(leftSpelling);
+                }
                 right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at));
                 tokens[index] = left;
                 tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
@@ -1001,10 +1034,29 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         std::string_view surface = std::string_view(norm).substr(begin, end - begin);
         if (isAsciiWord(surface)) {
             // Letters, digits and signs next to each other are one word.
+            // Brackets and quotation marks stand apart; an apostrophe
+            // between letters (It's) belongs to the word.
+            auto partOf = [&](std::size_t j) {
+                return std::string_view(norm).substr(segmentBegin + morphemes[j].offset, morphemes[j].length);
+            };
+            auto breaks = [&](std::size_t j) {
+                std::string_view here = partOf(j);
+                if (here.size() != 1) return false;
+                char c = here[0];
+                if (c == '\'') {
+                    bool letterBefore = j > 0 && isAsciiLetter(static_cast<unsigned char>(partOf(j - 1).back()));
+                    bool letterAfter = j + 1 < morphemes.size() &&
+                                       isAsciiLetter(static_cast<unsigned char>(partOf(j + 1).front()));
+                    return !(letterBefore && letterAfter);
+                }
+                return std::string_view("()[]{}\"`").find(c) != std::string_view::npos;
+            };
             std::size_t j = k + 1;
-            while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
-                   isAsciiWord(std::string_view(norm).substr(segmentBegin + morphemes[j].offset, morphemes[j].length)))
-                ++j;
+            if (!breaks(k)) {
+                while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
+                       isAsciiWord(partOf(j)) && !breaks(j))
+                    ++j;
+            }
             std::size_t chunkEnd = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
             std::string_view chunk = std::string_view(norm).substr(begin, chunkEnd - begin);
             if (m.subclass1 == "数" && chunk.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -1096,7 +1148,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t, kanjiDigit(first));
-        t.compound = t.noun && t.kind == Kind::Word && mayBeCompound(surface);
+        t.compound = t.noun && t.kind == Kind::Word && !t.unit && mayBeCompound(surface);
         // Small kana standing alone (ほらっ, やったぁ) belong to the word before.
         if (isSmallKanaOnly(surface) && !tokens.empty() && tokens.back().end == t.begin) {
             joinSmallKana(t);
@@ -1128,6 +1180,78 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
     addGap(cursor, segmentEnd);
 }
 
+// Whether a Latin word may belong to a foreign phrase: letters with an
+// apostrophe inside or a sentence sign after them.
+static bool isPhraseWord(std::string_view s) {
+    bool letter = false;
+    for (char c : s) {
+        if (isAsciiLetter(static_cast<unsigned char>(c))) letter = true;
+        else if (std::string_view(".,!?'").find(c) == std::string_view::npos) return false;
+    }
+    return letter;
+}
+
+// A word that reads as a word: two lowercase letters or more that are not
+// just the alphabet in order (abc).
+static bool isLowercaseWord(std::string_view s) {
+    std::size_t lower = 0;
+    bool alphabetRun = true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 'a' && s[i] <= 'z') ++lower;
+        if (i > 0 && s[i] != s[i - 1] + 1) alphabetRun = false;
+    }
+    return lower >= 2 && !alphabetRun;
+}
+
+// Phrases of foreign words (two or more words, or words in quotation
+// marks) are written between foreign quotation indicators; a weekday in
+// brackets, (月), is read as the day's name.
+void Speller::Work::markPhrases() {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        Token& t = tokens[i];
+        if (t.kind == Kind::Open && i + 2 < tokens.size() && tokens[i + 2].kind == Kind::Close &&
+            tokens[i + 1].kind == Kind::Word && tokens[i + 1].singleKanji) {
+            std::size_t n;
+            char32_t c = decodeUtf8(norm, tokens[i + 1].begin, n);
+            std::string_view day = c == 0x6708 ? "ゲツ" : c == 0x706B ? "カ" : c == 0x6C34 ? "スイ" : c == 0x6728 ? "モク"
+                                 : c == 0x91D1 ? "キン" : c == 0x571F ? "ド" : c == 0x65E5 ? "ニチ" : std::string_view{};
+            if (!day.empty()) {
+                tokens[i + 1].spellBegin = spelled.size();
+                append(day, tokens[i + 1].begin);
+                tokens[i + 1].spellEnd = spelled.size();
+            }
+            continue;
+        }
+        if (t.kind != Kind::Latin) continue;
+        auto text = [&](const Token& x) { return std::string_view(norm).substr(x.begin, x.end - x.begin); };
+        if (!isPhraseWord(text(t))) continue;
+        std::size_t last = i;
+        std::size_t words = 1;
+        bool lowerWord = isLowercaseWord(text(t));
+        while (last + 2 < tokens.size() && tokens[last + 1].kind == Kind::Space && text(tokens[last + 1]) == " " &&
+               tokens[last + 2].kind == Kind::Latin && isPhraseWord(text(tokens[last + 2]))) {
+            last += 2;
+            ++words;
+            lowerWord = lowerWord || isLowercaseWord(text(tokens[last]));
+        }
+        auto isQuote = [&](std::size_t k, char32_t mark, char ascii) {
+            if (k >= tokens.size()) return false;
+            std::string_view q = text(tokens[k]);
+            std::size_t n;
+            return !q.empty() && (decodeUtf8(q, 0, n) == mark || q == std::string_view(&ascii, 1));
+        };
+        bool enclosed = i > 0 && isQuote(i - 1, 0x201C, '"') && isQuote(last + 1, 0x201D, '"');
+        if (enclosed) {
+            tokens[i - 1].quoteAsIndicator = true;
+            tokens[last + 1].quoteAsIndicator = true;
+        } else if (words >= 2 && lowerWord) {
+            tokens[i].foreignOpen = true;
+            tokens[last].foreignClose = true;
+        }
+        i = last;
+    }
+}
+
 // Step 4: whether a space goes between two words that meet without a
 // space in the text.
 static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong) {
@@ -1135,7 +1259,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
         return false;
     if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
     // A prefix joins the word after it; before a number only 第 does (全 5カン).
-    if (p.kind == Kind::Prefix) return t.kind == Kind::Number && !p.ordinal;
+    if (p.kind == Kind::Prefix)
+        return (t.kind == Kind::Number && !p.ordinal) || (p.separable && t.kind == Kind::Word && t.noun && t.strong);
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
     bool pAscii = p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters);
     if (t.kind == Kind::Attach) return (pAscii && t.particle) || t.personSuffix;
@@ -1143,6 +1268,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (t.kind == Kind::Open) return false;
     if (t.kind == Kind::Number) return p.kind != Kind::Latin && p.kind != Kind::Number && !(p.singleKanji && p.noun);
     if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || (p.singleKanji && p.noun));
+    if (p.percent) return false;
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
@@ -1176,11 +1302,21 @@ void Speller::Work::join(Spelling& out) const {
             }
             previous = &t;
         }
+        auto indicator = [&](std::string_view cell, std::size_t at) {
+            out.text += cell;
+            out.sources.push_back(normSource[at]);
+        };
+        if (t.quoteAsIndicator) {
+            indicator(t.kind == Kind::Close ? "⠴" : "⠦", t.begin);
+            continue;
+        }
+        if (t.foreignOpen) indicator("⠦", t.begin);
         out.text.append(spelled, t.spellBegin, t.spellEnd - t.spellBegin);
         for (std::size_t i = t.spellBegin, n = 0; i < t.spellEnd; i += n) {
             decodeUtf8(spelled, i, n);
             out.sources.push_back(normSource[spelledSource[i]]);
         }
+        if (t.foreignClose) indicator("⠴", t.end > t.begin ? t.end - 1 : t.begin);
     }
 }
 
@@ -1196,6 +1332,7 @@ void Speller::spell(std::string_view utf8, Spelling& out) {
     w.diagnostics = &out.diagnostics;
     w.normalise(utf8);
     w.analyse(*analyzer_, userDictionary_.get());
+    w.markPhrases();
     w.join(out);
     w.diagnostics = nullptr;
 }
