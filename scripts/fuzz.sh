@@ -8,12 +8,12 @@
 #   scripts/fuzz.sh [SECONDS [TARGET ...]]
 #
 # SECONDS is the time per target (default 60); TARGET is convert, dictionary,
-# settings, capi or document (default all five). Findings are kept in build-fuzz/findings/.
+# settings, capi, document or kana (default all six). Findings are kept in build-fuzz/findings/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-convert dictionary settings capi document}
+targets=${*:-convert dictionary settings capi document kana}
 build=${SORELUME_FUZZ_BUILD:-$top/build-fuzz}
 "$top/scripts/install-deps.sh"
 jobs=${SORELUME_JOBS:-$(nproc)}
@@ -42,6 +42,7 @@ for target in $targets; do
     settings) extra="-max_len=256" ;;
     capi) extra="-dict=$top/fuzz/convert.dict -max_len=2048" ;;
     document) extra="-dict=$top/fuzz/convert.dict -max_len=8192" ;;
+    kana) extra="-dict=$top/fuzz/convert.dict -max_len=4096" ;;
     *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
   esac
   corpus="$scratch/$target"
