@@ -58,6 +58,9 @@ struct Token {
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
+    std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
+    bool determiner = false;    // この その あの どの わが
+    bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
     bool letters = false;       // Latin with letters (particles after it are spaced)
     bool particle = false;      // 助詞 or 助動詞
     bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
@@ -67,6 +70,7 @@ struct Token {
     bool separable = false;     // a prefix spaced before a word of its own (旧 ザイバツ, 元 フクソーリ)
     bool unit = false;          // a unit of measure in katakana (メートル): joins a number
     bool percent = false;       // digits with % (25%ビキ): the word after joins
+    bool endsInSign = false;    // a number ending in a digit or sign (123ー): digits after it join
     bool foreignOpen = false;   // a foreign-language phrase starts here (⠦)
     bool foreignClose = false;  // and ends here (⠴)
     bool quoteAsIndicator = false; // a quotation mark written as the foreign indicator
@@ -534,6 +538,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         }
         t.spellEnd = spelled.size();
         t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
+        t.numeralWord = true;
         // After digits (十数人) it reads with them.
         t.kind = !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin ? Kind::Attach
                                                                                                         : Kind::Word;
@@ -551,6 +556,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     t.begin = begin;
     t.end = end;
     t.kind = Kind::Number;
+    t.endsInSign = true;
     t.spellBegin = spelled.size();
     long long value = appendNumeral(begin, end, counter == "日" || counter == "月");
     t.spellEnd = spelled.size();
@@ -616,9 +622,20 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             t.needsCharacterReadings = true;
             return;
         }
-        for (std::size_t i = 0, n = 0; i < source.size(); i += n) base.push_back(toKatakana(decodeUtf8(source, i, n)));
-        for (std::size_t i = 0, n = 0; i < m.pronunciation.size(); i += n)
-            spoken.push_back(decodeUtf8(m.pronunciation, i, n));
+        std::size_t breakIndex = kNone;
+        for (std::size_t i = 0, n = 0; i < source.size(); i += n) {
+            char32_t c = decodeUtf8(source, i, n);
+            if (c == ':') {
+                if (breakIndex == kNone) breakIndex = base.size();
+                continue;
+            }
+            base.push_back(toKatakana(c));
+        }
+        for (std::size_t i = 0, n = 0; i < m.pronunciation.size(); i += n) {
+            char32_t c = decodeUtf8(m.pronunciation, i, n);
+            if (c != ':') spoken.push_back(c);
+        }
+        t.breakAt = breakIndex; // an index into base for now
         if (spoken.size() == base.size()) {
             for (std::size_t i = 1; i < base.size(); ++i) {
                 char before = vowelOf(base[i - 1]);
@@ -645,7 +662,10 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
         }
     }
     t.spellBegin = spelled.size();
+    std::size_t breakIndex = t.breakAt;
+    t.breakAt = kNone;
     for (std::size_t k = 0; k < base.size(); ++k) {
+        if (k == breakIndex && k > 0) t.breakAt = spelled.size();
         // Map the k-th spelled character onto the surface in proportion.
         std::size_t target = base.size() ? k * surfaceChars / base.size() : 0, at = t.begin;
         for (std::size_t w = 0, wm = 0; w < target; ++w, at += wm) decodeUtf8(norm, at, wm);
@@ -703,9 +723,12 @@ void Speller::Work::spellAscii(Token& t) {
     // A particle after letters or after a sign is spaced (NHK マデ, 4# デ).
     t.letters = letters || !isAsciiDigit(static_cast<unsigned char>(s.back()));
     t.percent = s.back() == '%';
+    t.endsInSign = true;
     char32_t only = static_cast<unsigned char>(s[0]);
     if (s == "@" || s == "&") t.kind = Kind::Spaced;
-    else if (s == "%" || s == "-" || s == "/" || s == "+" || s == "=" || s == "~" || s == ":") t.kind = Kind::Symbol;
+    else if (s == "%" || s == "-" || s == "/" || s == "+" || s == "=" || s == "~" || s == ":" || s == "'" || s == "\"" ||
+             s == "`")
+        t.kind = Kind::Symbol;
     else if (s.size() == 1 && isOpening(only)) t.kind = Kind::Open;
     else if (s.size() == 1 && isClosing(only)) t.kind = Kind::Close;
     else if (s.size() == 1 && isPunctuation(only)) t.kind = Kind::Punct;
@@ -781,6 +804,14 @@ static std::size_t numeralReadingLength(int digit, std::string_view reading) {
     return 0;
 }
 
+// Nouns that make one word with この, その, あの, どの, わが.
+static bool isFusedWithDeterminer(std::string_view s) {
+    static constexpr std::string_view nouns[] = {"まま", "儘", "くせ", "癖", "程", "ほど", "頃", "ころ", "ごろ"};
+    for (std::string_view n : nouns)
+        if (s == n) return true;
+    return false;
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -789,6 +820,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     bool twoKanji = characterCount(surface) >= 2 && isAllKanji(surface);
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
+    t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
+                                       surface == "わが" || surface == "我が");
     bool afterPrefix = previous && previous->kind == Kind::Prefix;
     t.teForm = ((surface == "て" || surface == "で") && !(pos == "動詞" && sub == "自立")) || surface == "じゃ" ||
                surface == "っこ";
@@ -800,7 +833,9 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         // ない after て/で, じゃ or っこ is spaced (休んで ない, そうじゃ ない).
         if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous && previous->teForm)
             t.kind = Kind::Word;
-        t.classical = t.classical || surface == "に" || surface == "ず";
+        t.classical = t.classical || surface == "に" || surface == "ず" || surface == "べく";
+    } else if (previous && previous->determiner && isFusedWithDeterminer(surface)) {
+        t.kind = Kind::Attach; // このまま, そのくせ, この程: one word
     } else if (pos == "接頭詞") {
         t.kind = Kind::Prefix;
         t.ordinal = !(surface == "全" || surface == "満" || surface == "約" || surface == "計");
@@ -955,6 +990,9 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return false;
     const Morpheme& m = characterMorphemes[0];
     if (m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数") return false;
+    // Loanword parts are common nouns of three letters or more (アイス
+    // クリーム), not names or fragments (インス トーラー).
+    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 3)) return false;
     part = Token{};
     part.begin = begin;
     part.end = end;
@@ -1148,7 +1186,11 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t, kanjiDigit(first));
-        t.compound = t.noun && t.kind == Kind::Word && !t.unit && mayBeCompound(surface);
+        t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface);
+        // A long vowel mark or a lone kana sign MeCab splits off belongs to the word before.
+        if (surface.substr(0, 3) == "ー" ||
+            ((m.partOfSpeech == "記号" || m.partOfSpeech == "フィラー") && characterCount(surface) == 1))
+            t.kind = Kind::Attach;
         // Small kana standing alone (ほらっ, やったぁ) belong to the word before.
         if (isSmallKanaOnly(surface) && !tokens.empty() && tokens.back().end == t.begin) {
             joinSmallKana(t);
@@ -1266,8 +1308,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (t.kind == Kind::Attach) return (pAscii && t.particle) || t.personSuffix;
     if (t.kind == Kind::Symbol || p.kind == Kind::Symbol) return false;
     if (t.kind == Kind::Open) return false;
-    if (t.kind == Kind::Number) return p.kind != Kind::Latin && p.kind != Kind::Number && !(p.singleKanji && p.noun);
-    if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || (p.singleKanji && p.noun));
+    if (t.kind == Kind::Number) return p.kind != Kind::Latin && !(p.kind == Kind::Number && p.endsInSign);
+    if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || p.numeralWord || (p.singleKanji && p.noun));
     if (p.percent) return false;
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
@@ -1313,6 +1355,10 @@ void Speller::Work::join(Spelling& out) const {
         if (t.foreignOpen) indicator("⠦", t.begin);
         out.text.append(spelled, t.spellBegin, t.spellEnd - t.spellBegin);
         for (std::size_t i = t.spellBegin, n = 0; i < t.spellEnd; i += n) {
+            if (i == t.breakAt) {
+                out.text.insert(out.text.size() - (t.spellEnd - i), 1, ' ');
+                out.sources.push_back(normSource[spelledSource[i]]);
+            }
             decodeUtf8(spelled, i, n);
             out.sources.push_back(normSource[spelledSource[i]]);
         }
