@@ -60,6 +60,8 @@ struct Token {
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
+    bool katakanaStart = false; // spelled from katakana in the text
+    bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
     bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
     bool letters = false;       // Latin with letters (particles after it are spaced)
     bool particle = false;      // 助詞 or 助動詞
@@ -140,6 +142,19 @@ bool isPunctuation(char32_t c) {
         return true;
     default:
         return false;
+    }
+}
+
+// Marks read by their names (ditto marks and the like).
+std::string_view symbolName(char32_t c) {
+    switch (c) {
+    case 0x4EDD: return "ドージョー";      // 仝
+    case 0x3003: return "オナジク";        // 〃
+    case 0x303B: return "ニノジテン";      // 〻
+    case 0x3031: case 0x3032: return "クノジテン";
+    case 0x3033: case 0x3034: return "クノジテン ウエ";
+    case 0x3035: return "クノジテン シタ";
+    default: return {};
     }
 }
 
@@ -284,6 +299,29 @@ void Speller::Work::normalise(std::string_view input) {
             }
             i += n;
             continue;
+        } else if (c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE) { // ゝ ゞ ヽ ヾ
+            // Repeats the kana before it, voiced for ゞ and ヾ.
+            std::size_t lastStart = norm.size();
+            while (lastStart > 0 && (static_cast<unsigned char>(norm[lastStart - 1]) & 0xC0) == 0x80) --lastStart;
+            if (lastStart > 0) --lastStart;
+            std::size_t m;
+            char32_t before = lastStart < norm.size() ? decodeUtf8(norm, lastStart, m) : 0;
+            if (isHiragana(before) || isKatakana(before)) {
+                char32_t plain = before;
+                if (voiced(before - 1) == before) plain = before - 1;
+                else if (semivoiced(before - 2) == before) plain = before - 2;
+                bool wantVoiced = c == 0x309E || c == 0x30FE;
+                char32_t repeated = wantVoiced && voiced(plain) ? voiced(plain) : plain;
+                if (c == 0x309D || c == 0x309E) repeated = isKatakana(repeated) ? repeated - 0x60 : repeated;
+                else repeated = isHiragana(repeated) ? repeated + 0x60 : repeated;
+                put(repeated, i);
+                i += n;
+                continue;
+            }
+        } else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) {
+            // Latin letters with accents are written without them (café).
+            static constexpr char plain[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+            c = static_cast<unsigned char>(plain[c - 0xC0]);
         } else if (std::string_view roman = romanNumeral(c); !roman.empty()) {
             for (char r : roman) put(static_cast<char32_t>(r), i);
             i += n;
@@ -633,7 +671,7 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
         }
         for (std::size_t i = 0, n = 0; i < m.pronunciation.size(); i += n) {
             char32_t c = decodeUtf8(m.pronunciation, i, n);
-            if (c != ':') spoken.push_back(c);
+            if (c != ':' && c != 0x2019 && c != '\'') spoken.push_back(c); // accent and devoicing marks
         }
         t.breakAt = breakIndex; // an index into base for now
         if (spoken.size() == base.size()) {
@@ -820,6 +858,11 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     bool twoKanji = characterCount(surface) >= 2 && isAllKanji(surface);
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
+    {
+        std::size_t n;
+        t.katakanaStart = isKatakana(decodeUtf8(surface, 0, n));
+    }
+    t.personName = m.subclass2 == "人名";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
                                        surface == "わが" || surface == "我が");
     bool afterPrefix = previous && previous->kind == Kind::Prefix;
@@ -848,6 +891,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             // A suffix of three or more morae in kanji is a unit of its
             // own (若者 同士); shorter ones join the word.
             if (t.personSuffix) t.kind = Kind::Attach;
+            else if (previous && previous->personName && m.subclass2 != "助数詞") t.kind = Kind::Attach, t.personSuffix = true;
             else if (twoKanji && t.morae >= 3 && m.subclass2 != "助数詞") t.kind = Kind::Word, t.noun = true;
             else t.kind = Kind::Attach;
         } else if (sub == "非自立") {
@@ -1110,6 +1154,14 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.begin = begin;
             t.end = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
             spellAscii(t);
+            // A comma after Japanese words is the Japanese comma (はい, -> ハイ、).
+            if (chunk == "," && !tokens.empty() && tokens.back().end == t.begin && tokens.back().kind != Kind::Number &&
+                tokens.back().kind != Kind::Latin && tokens.back().kind != Kind::Symbol) {
+                spelled.resize(t.spellBegin);
+                spelledSource.resize(t.spellBegin);
+                append(0x3001, t.begin);
+                t.spellEnd = spelled.size();
+            }
             tokens.push_back(t);
             cursor = t.end;
             k = j;
@@ -1158,6 +1210,13 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                         }
                     }
                     s.kind = Kind::Attach;
+                    tokens.push_back(s);
+                    continue;
+                }
+                if (std::string_view name = symbolName(c); !name.empty()) {
+                    append(name, s.begin);
+                    s.spellEnd = spelled.size();
+                    s.kind = Kind::Word;
                     tokens.push_back(s);
                     continue;
                 }
@@ -1311,6 +1370,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (t.kind == Kind::Number) return p.kind != Kind::Latin && !(p.kind == Kind::Number && p.endsInSign);
     if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || p.numeralWord || (p.singleKanji && p.noun));
     if (p.percent) return false;
+    if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
