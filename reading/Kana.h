@@ -13,7 +13,28 @@ inline constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 // Decodes the character at s[i]; sets length to its bytes (1 for a byte
 // that starts no valid UTF-8 sequence, which gives kInvalid).
-char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length);
+inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (b0 < 0x80) return b0;
+    std::size_t n;
+    char32_t c;
+    char32_t minimum;
+    if (b0 >= 0xC2 && b0 <= 0xDF) { n = 2; c = b0 & 0x1F; minimum = 0x80; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 3; c = b0 & 0x0F; minimum = 0x800; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 4; c = b0 & 0x07; minimum = 0x10000; }
+    else return kInvalid;
+    if (i + n > s.size()) return kInvalid;
+    for (std::size_t k = 1; k < n; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return kInvalid;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kInvalid;
+    length = n;
+    return c;
+}
+
 void appendUtf8(std::string& out, char32_t c);
 
 inline bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x3096; }

@@ -220,7 +220,7 @@ struct Speller::Work {
     void append(char32_t c, std::size_t source) {
         std::size_t before = spelled.size();
         appendUtf8(spelled, c);
-        spelledSource.insert(spelledSource.end(), spelled.size() - before, source);
+        for (std::size_t k = before; k < spelled.size(); ++k) spelledSource.push_back(source);
     }
     void append(std::string_view s, std::size_t source) {
         for (std::size_t i = 0, n = 0; i < s.size(); i += n) append(decodeUtf8(s, i, n), source);
@@ -252,7 +252,7 @@ void Speller::Work::normalise(std::string_view input) {
     auto put = [&](char32_t c, std::size_t source) {
         std::size_t before = norm.size();
         appendUtf8(norm, c);
-        normSource.insert(normSource.end(), norm.size() - before, source);
+        for (std::size_t k = before; k < norm.size(); ++k) normSource.push_back(source);
     };
     std::size_t i = 0;
     while (i < input.size()) {
@@ -702,11 +702,12 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
     t.spellBegin = spelled.size();
     std::size_t breakIndex = t.breakAt;
     t.breakAt = kNone;
+    // The k-th spelled character maps onto the surface in proportion.
+    std::size_t at = t.begin, reached = 0;
     for (std::size_t k = 0; k < base.size(); ++k) {
         if (k == breakIndex && k > 0) t.breakAt = spelled.size();
-        // Map the k-th spelled character onto the surface in proportion.
-        std::size_t target = base.size() ? k * surfaceChars / base.size() : 0, at = t.begin;
-        for (std::size_t w = 0, wm = 0; w < target; ++w, at += wm) decodeUtf8(norm, at, wm);
+        std::size_t target = k * surfaceChars / base.size();
+        for (std::size_t wm = 0; reached < target; ++reached, at += wm) decodeUtf8(norm, at, wm);
         append(base[k], at);
     }
     t.spellEnd = spelled.size();
@@ -854,8 +855,10 @@ static bool isFusedWithDeterminer(std::string_view s) {
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
     std::string_view sub = m.subclass1;
-    t.singleKanji = characterCount(surface) == 1 && isAllKanji(surface);
-    bool twoKanji = characterCount(surface) >= 2 && isAllKanji(surface);
+    std::size_t characters = characterCount(surface);
+    bool allKanji = isAllKanji(surface);
+    t.singleKanji = characters == 1 && allKanji;
+    bool twoKanji = characters >= 2 && allKanji;
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
     {
@@ -1181,8 +1184,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         std::size_t n;
         char32_t first = decodeUtf8(surface, 0, n);
         bool wordish = false;
-        for (std::size_t i = 0, l = 0; i < surface.size(); i += l)
-            if (isKanaOrKanji(decodeUtf8(surface, i, l)) && decodeUtf8(surface, i, l) != kLongVowel) wordish = true;
+        for (std::size_t i = 0, l = 0; i < surface.size() && !wordish; i += l) {
+            char32_t c = decodeUtf8(surface, i, l);
+            wordish = isKanaOrKanji(c) && c != kLongVowel;
+        }
         if (!wordish) {
             // Signs: written as they stand, one token each.
             for (std::size_t i = 0, l = 0; i < surface.size(); i += l) {

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
     Speller speller(opening.dictionary->newAnalyzer(), user);
     Spelling spelling;
+    std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
         speller.spell(line, spelling);
