@@ -165,7 +165,8 @@ void breakLines(std::span<const Cell> cells, int width, bool keepUnfinished, Bra
         lines.add(line);
 }
 
-Translation convert(Translator& translator, std::string_view text, Conversion& conversion, int width)
+Translation convert(Translator& translator, std::string_view text, Conversion& conversion, int width,
+                    int shownLines)
 {
     conversion.drawn = false;
     conversion.current = 0;
@@ -173,7 +174,7 @@ Translation convert(Translator& translator, std::string_view text, Conversion& c
         return {{}, true, {}};
     const Translation translation = translator.translate(text, Translator::kInputBox);
     breakLines(translation.cells, width, false, conversion.lines);
-    conversion.shown = std::min(conversion.lines.size(), kWindowShownLines);
+    conversion.shown = std::min(conversion.lines.size(), shownLines);
     render(conversion.lines, conversion.shown, width, conversion.views);
     conversion.drawn = true;
     return translation;

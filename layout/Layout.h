@@ -18,6 +18,8 @@ namespace sorelume {
 // The window's lines: 20 cells, two of them shown.
 inline constexpr int kWindowCellsPerLine = 20;
 inline constexpr int kWindowShownLines = 2;
+// Shown lines for a caller that shows every line of a conversion.
+inline constexpr int kAllLines = 1 << 30;
 
 // Breaks the cells of one translation into lines, one at a time.
 //
@@ -140,7 +142,7 @@ void appendUnicodeLine(std::span<const Cell> line, std::string& out);
 // What the window holds after Enter.
 struct Conversion {
     BrailleLines lines; // every line of the last conversion
-    int shown = 0;      // the line count: lines shown, at most two
+    int shown = 0;      // the line count: lines shown (and reached by the line keys)
     int current = 0;    // the line the pin display shows
     Views views;
     bool drawn = false; // the last Enter drew new views
@@ -172,9 +174,10 @@ struct Conversion {
 // Shift-JIS. An empty text changes nothing but the current line (drawn
 // stays false). Otherwise translates at most 120 characters with the cell
 // limit, breaks into lines of width cells (20 in the window), draws the
-// first two. The translation's
-// cells and conversion errors are returned, for the caller to report.
+// first shownLines of them (two by default; the window shows all). The
+// translation's cells and conversion errors are returned, for the caller
+// to report.
 Translation convert(Translator& translator, std::string_view text, Conversion& conversion,
-                    int width = kWindowCellsPerLine);
+                    int width = kWindowCellsPerLine, int shownLines = kWindowShownLines);
 
 } // namespace sorelume
