@@ -3,6 +3,7 @@
 
 #include "app/PinLink.h"
 #include "app/MainWindow.h"
+#include "app/WindowPresenter.h"
 #include "app/ScreenReader.h"
 
 #include <QApplication>
@@ -23,8 +24,10 @@ int runApplication(Speech& speech, const std::string& executableFolder, const st
                    std::unique_ptr<PinLink> pinLink, std::unique_ptr<ScreenReaderStatus> screenReader)
 {
     try {
-        MainWindow window(speech, std::move(pinLink), executableFolder, settingsFolder, std::move(screenReader));
-        if (!window.start())
+        MainWindow window;
+        WindowPresenter presenter(window, speech, std::move(pinLink), executableFolder, settingsFolder,
+                                  std::move(screenReader));
+        if (!presenter.start())
             return 1;
         window.show();
         return QApplication::exec();

@@ -35,6 +35,20 @@ void InputBox::clearAll()
     cutText_.clear();
 }
 
+bool InputBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (commandKeys_.contains(pressed)) {
+            // Not taken here: the window's shortcut gets the key.
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void InputBox::keyPressEvent(QKeyEvent* event)
 {
     // Enter converts (the window's key command); it never breaks the line.

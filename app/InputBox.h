@@ -3,6 +3,8 @@
 // line breaks from Enter, and a note of what the limit cut off.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QPlainTextEdit>
 
 namespace sorelume {
@@ -17,8 +19,12 @@ public:
     QString takeCutText();
     // Empties the box and forgets what was cut.
     void clearAll();
+    // Keys that belong to the window's commands: the box does not use them
+    // for editing (Ctrl+K deleting to the line end, Ctrl+X cutting).
+    void setCommandKeys(QList<QKeySequence> keys) { commandKeys_ = std::move(keys); }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -26,6 +32,7 @@ private:
 
     int maxCharacters_;
     QString cutText_;
+    QList<QKeySequence> commandKeys_;
 };
 
 // The number of characters (code points) of a text.

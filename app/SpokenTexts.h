@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// What the window says, in UTF-8; the window converts each text to the
-// Shift-JIS that the speech plug-in takes.
+// Every text the window says, and the window's own notes that are said
+// too, in UTF-8; the window converts each text to the Shift-JIS that the
+// speech plug-in takes. Selector items are in Selectors.h.
 #pragma once
 
 namespace sorelume::spoken {
@@ -12,6 +13,7 @@ inline constexpr char kClearButton[] = "クリアボタン";
 inline constexpr char kModelPrompt[] = "ピンディスの機種を選択してください";
 inline constexpr char kSpeedPrompt[] = "通信速度を選択してください";
 inline constexpr char kPortPrompt[] = "ポートを選択してください";
+inline constexpr char kBrailleTextPrompt[] = "点字のテキストです。上下の矢印で行を読みます";
 
 // Said by the key commands.
 inline constexpr char kEnd[] = "終了";
@@ -31,5 +33,24 @@ inline constexpr char kKeyHelp[] =
 // many characters became "〓" (%1) and their code points (%2).
 inline constexpr char kCutNotice[] = "%1文字を超えた%2文字（%3）を切り捨てました";
 inline constexpr char kSubstitutedNotice[] = "シフトJISにない%1文字（%2）を〓に置き換えました";
+
+// After a conversion: how many Braille lines it gave (%1).
+inline constexpr char kLineCount[] = "点字%1行";
+// A line key: the line now current (%1) of how many (%2).
+inline constexpr char kLinePosition[] = "%2行中%1行目";
+// The Braille put on the clipboard as Unicode Braille.
+inline constexpr char kCopiedUnicode[] = "点字をUnicode点字でクリップボードに入れました";
+inline constexpr char kNothingToCopy[] = "コピーする点字がありません";
+
+// The translation stopped at its cell limit (%1): the rest of the text, and
+// the unfinished last piece, have no Braille.
+inline constexpr char kCellLimitNotice[] = "点字が%1マスを超えたため、変換を途中で止めました";
+// The settings could not be written to the file (%1): the choice holds
+// until the program ends.
+inline constexpr char kSaveFailedNotice[] = "設定を保存できません（%1）。選んだ値はこの実行の間だけ使われます";
+
+// Captions and notes of the window.
+inline constexpr char kBrailleTextCaption[] = "点字（Unicode点字）";
+inline constexpr char kAllLinesNote[] = "  （変換後の点字は全行を表示）";
 
 } // namespace sorelume::spoken

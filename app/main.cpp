@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorelume"));
+    QApplication::setApplicationVersion(QStringLiteral(SORELUME_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("sorelume"));
     sorelume::quitOnTerminationSignals();
 

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/PinLink.h"
+#include "app/WindowPresenter.h"
 #include "app/ScreenReader.h"
 #include "layout/Layout.h"
 #include "settings/Settings.h"
@@ -50,6 +51,8 @@ const std::string kSpeedPrompt = sjis("通信速度を選択してください")
 const std::string kPortPrompt = sjis("ポートを選択してください");
 const std::string kClearButton = sjis("クリアボタン");
 const std::string kExitButton = sjis("終了ボタン");
+const std::string kBraillePrompt = sjis("点字のテキストです。上下の矢印で行を読みます");
+std::string lineCount(int lines) { return sjis(("点字" + std::to_string(lines) + "行").c_str()); }
 const std::string kKeyHelp = sjis(
     "キーの説明。入力文字の再読み上げはコントロールK、ピンディスの機種設定はコントロールT、"
     "入力文字のクリアはコントロールX、終了はコントロールQです。"
@@ -110,7 +113,8 @@ private:
     std::unique_ptr<test::Recorder> recorder_;
     std::unique_ptr<QTemporaryDir> settingsDir_;
     std::vector<std::string> pinLog_;
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<WindowPresenter> presenter_;  // goes before the window
     FakeScreenReader* screenReader_ = nullptr;  // owned by the window
 
     fs::path settingsFile() const { return fs::path(settingsDir_->path().toStdString()) / "Sorelume.ini"; }
@@ -127,18 +131,20 @@ private:
         pinLog_.clear();
         auto screenReader = std::make_unique<FakeScreenReader>();
         screenReader_ = screenReader.get();
-        form_ = std::make_unique<MainWindow>(*speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
-                                             SORELUME_DATA_DIR, settingsFolder(), std::move(screenReader));
-        QVERIFY(form_->start());
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), edit("RichEdit1"));
+        presenter_.reset();
+        window_ = std::make_unique<MainWindow>();
+        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
+                                         SORELUME_DATA_DIR, settingsFolder(), std::move(screenReader));
+        QVERIFY(presenter_->start());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), edit("inputBox"));
     }
 
     // The window's controls, found by their names.
-    QPlainTextEdit* edit(const char* name) const { return form_->findChild<QPlainTextEdit*>(name); }
-    QComboBox* combo(const char* name) const { return form_->findChild<QComboBox*>(name); }
-    QWidget* widget(const char* name) const { return form_->findChild<QWidget*>(name); }
+    QPlainTextEdit* edit(const char* name) const { return window_->findChild<QPlainTextEdit*>(name); }
+    QComboBox* combo(const char* name) const { return window_->findChild<QComboBox*>(name); }
+    QWidget* widget(const char* name) const { return window_->findChild<QWidget*>(name); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -168,6 +174,35 @@ private:
         });
     }
 
+    // Every control and label is visible, inside the window and over no
+    // other; a wrapped label is as high as its text.
+    void checkLaidOut()
+    {
+        QCoreApplication::processEvents();
+        QList<QWidget*> parts;
+        for (QWidget* part : window_->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible())
+                parts << part;
+        }
+        QVERIFY(parts.size() >= 20);
+        const QRect inside = window_->centralWidget()->rect();
+        QStringList faults;
+        for (QWidget* part : parts) {
+            const QRect r = part->geometry();
+            if (!inside.contains(r))
+                faults << part->objectName() + " outside";
+            if (auto* label = qobject_cast<QLabel*>(part); label && label->wordWrap() && !label->text().isEmpty() &&
+                                                            label->heightForWidth(r.width()) > r.height())
+                faults << part->objectName() + " clipped";
+            for (QWidget* other : parts) {
+                if (other != part && other->geometry().intersects(r) && part->objectName() < other->objectName())
+                    faults << part->objectName() + " over " + other->objectName() +
+                             QStringLiteral(" (%1,%2 %3x%4 / %5,%6 %7x%8)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(other->x()).arg(other->y()).arg(other->width()).arg(other->height());
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     static Texts inSjis(const QStringList& utf8)
     {
         Texts texts;
@@ -187,7 +222,8 @@ private slots:
 
     void cleanup()
     {
-        form_.reset();
+        presenter_.reset();
+        window_.reset();
         recorder_->take();
     }
 
@@ -195,14 +231,17 @@ private slots:
     {
         start();
         QCOMPARE(readFile(settingsFile()), std::string("COM1\n9600\n0\n"));
-        QCOMPARE(combo("ComboBox1")->currentText(), QStringLiteral("使用せず"));
-        QCOMPARE(combo("ComboBox2")->currentText(), QStringLiteral("9600"));
-        QCOMPARE(combo("ComboBox3")->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(combo("modelSelector")->currentText(), QStringLiteral("使用せず"));
+        QCOMPARE(combo("speedSelector")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(combo("portSelector")->currentText(), QStringLiteral("COM1"));
         QVERIFY(pinLog_.empty());
         QCOMPARE(spoken(), Texts{kInputPrompt});
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Sorelume"));
-        QCOMPARE(form_->size(), QSize(814, 552));
-        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Sorelume"));
+        // At least its designed size at the usual font, and resizable.
+        QVERIFY(window_->width() >= 800 && window_->height() >= 552);
+        QVERIFY(window_->minimumSize() != window_->maximumSize());
+        window_->resize(1000, 700);
+        QCOMPARE(window_->size(), QSize(1000, 700));
     }
 
     void settingsFileAtStart_data()
@@ -230,9 +269,9 @@ private slots:
         QFETCH(QString, pinCalls);
         const std::string original = bytes.toStdString();
         start(&original);
-        QCOMPARE(combo("ComboBox2")->currentIndex(), speedIndex);
-        QCOMPARE(combo("ComboBox3")->currentIndex(), portIndex);
-        QCOMPARE(combo("ComboBox1")->currentIndex(), modelIndex);
+        QCOMPARE(combo("speedSelector")->currentIndex(), speedIndex);
+        QCOMPARE(combo("portSelector")->currentIndex(), portIndex);
+        QCOMPARE(combo("modelSelector")->currentIndex(), modelIndex);
         QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), pinCalls);
         QCOMPARE(readFile(settingsFile()), original);  // read, not rewritten
     }
@@ -241,7 +280,7 @@ private slots:
     {
         start();
         spoken();
-        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("4117"));
+        QTest::keyClicks(edit("inputBox"), QStringLiteral("4117"));
         key(Qt::Key_Return);
 
         // The cells 0x41 and 0x17 typed in hexadecimal: rows of 61
@@ -260,13 +299,13 @@ private slots:
             clipboardFirst += row.left(39) + "\n";
             clipboardSecond += row.mid(39) + "\n";
         }
-        QCOMPARE(edit("RichEdit2")->toPlainText(), rows.join("\n") + "\n\n");
-        QCOMPARE(edit("RichEdit3")->toPlainText(), mirrored.join("\n") + "\n\n");
+        QCOMPARE(edit("raisedView")->toPlainText(), rows.join("\n") + "\n\n");
+        QCOMPARE(edit("recessedView")->toPlainText(), mirrored.join("\n") + "\n\n");
         QCOMPARE(QApplication::clipboard()->text(), clipboardFirst + "\n" + clipboardSecond + "\n");
-        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("4117"));  // no line break
-        QCOMPARE(spoken(), Texts{"4117"});
+        QCOMPARE(edit("inputBox")->toPlainText(), QStringLiteral("4117"));  // no line break
+        QCOMPARE(spoken(), (Texts{"4117", lineCount(1)}));
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
-        QCOMPARE(form_->conversion().shown, 1);
+        QCOMPARE(presenter_->conversion().shown, 1);
     }
 
     // Characters without Braille: one box each, in the order of the text,
@@ -290,13 +329,13 @@ private slots:
                 QTimer::singleShot(0, answer);
         };
         QTimer::singleShot(0, answer);
-        edit("RichEdit1")->setPlainText(QStringLiteral("髙あⅲ"));
+        edit("inputBox")->setPlainText(QStringLiteral("髙あⅲ"));
         key(Qt::Key_Return);
         QCOMPARE(shown, (QStringList{QStringLiteral("外字変換エラー FBFC"), QStringLiteral("外字変換エラー FA42")}));
         QCOMPARE(pinCallsAtBox, (std::vector<std::size_t>{0, 0}));
         // The text, then each box's caption and text, are said before the send.
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 5 spoken"});
-        QVERIFY(!edit("RichEdit2")->toPlainText().isEmpty());
+        QVERIFY(!edit("raisedView")->toPlainText().isEmpty());
     }
 
     void enterConvertsWhateverModifiersAreHeld_data()
@@ -314,25 +353,25 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         start();
         spoken();
-        edit("RichEdit1")->insertPlainText(QStringLiteral("カナ"));
+        edit("inputBox")->insertPlainText(QStringLiteral("カナ"));
         key(modifiers.testFlag(Qt::KeypadModifier) ? Qt::Key_Enter : Qt::Key_Return, modifiers);
-        QCOMPARE(spoken(), Texts{sjis("カナ")});
+        QCOMPARE(spoken(), (Texts{sjis("カナ"), lineCount(1)}));
         QCOMPARE(pinLog_, std::vector<std::string>{"send 0 after 1 spoken"});
-        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("カナ"));
-        QVERIFY(!edit("RichEdit2")->toPlainText().isEmpty());
+        QCOMPARE(edit("inputBox")->toPlainText(), QStringLiteral("カナ"));
+        QVERIFY(!edit("raisedView")->toPlainText().isEmpty());
     }
 
     void enterWithAnEmptyBoxSpeaksNothingAndKeepsTheViews()
     {
         start();
-        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("4117"));
+        QTest::keyClicks(edit("inputBox"), QStringLiteral("4117"));
         key(Qt::Key_Return);
-        const QString raised = edit("RichEdit2")->toPlainText();
-        edit("RichEdit1")->clear();
+        const QString raised = edit("raisedView")->toPlainText();
+        edit("inputBox")->clear();
         spoken();
         key(Qt::Key_Return);
         QCOMPARE(spoken(), Texts{""});
-        QCOMPARE(edit("RichEdit2")->toPlainText(), raised);
+        QCOMPARE(edit("raisedView")->toPlainText(), raised);
     }
 
     void inputCommands_data()
@@ -347,27 +386,27 @@ private slots:
             ctrlShift(Qt::ControlModifier | Qt::ShiftModifier), ctrlAlt(Qt::ControlModifier | Qt::AltModifier),
             alt(Qt::AltModifier);
         const QString text = QStringLiteral("かな");
-        QTest::newRow("Ctrl+K rereads") << int(Qt::Key_K) << ctrl << QStringList{text} << "RichEdit1" << false
+        QTest::newRow("Ctrl+K rereads") << int(Qt::Key_K) << ctrl << QStringList{text} << "inputBox" << false
                                         << false;
-        QTest::newRow("Ctrl+Shift+K") << int(Qt::Key_K) << ctrlShift << QStringList{} << "RichEdit1" << false
+        QTest::newRow("Ctrl+Shift+K") << int(Qt::Key_K) << ctrlShift << QStringList{} << "inputBox" << false
                                       << false;
-        QTest::newRow("Ctrl+Alt+K") << int(Qt::Key_K) << ctrlAlt << QStringList{} << "RichEdit1" << false << false;
-        QTest::newRow("Ctrl+Q closes") << int(Qt::Key_Q) << ctrl << QStringList{"終了"} << "RichEdit1" << false
+        QTest::newRow("Ctrl+Alt+K") << int(Qt::Key_K) << ctrlAlt << QStringList{} << "inputBox" << false << false;
+        QTest::newRow("Ctrl+Q closes") << int(Qt::Key_Q) << ctrl << QStringList{"終了"} << "inputBox" << false
                                        << true;
-        QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << ctrlShift << QStringList{} << "RichEdit1" << false
+        QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << ctrlShift << QStringList{} << "inputBox" << false
                                       << false;
         QTest::newRow("Ctrl+T to the model") << int(Qt::Key_T) << ctrl
-                                             << QStringList{"ピンディスの機種を選択してください"} << "ComboBox1"
+                                             << QStringList{"ピンディスの機種を選択してください"} << "modelSelector"
                                              << false << false;
-        QTest::newRow("Alt+T") << int(Qt::Key_T) << alt << QStringList{} << "RichEdit1" << false << false;
-        QTest::newRow("Ctrl+X clears") << int(Qt::Key_X) << ctrl << QStringList{"クリア"} << "RichEdit1" << true
+        QTest::newRow("Alt+T") << int(Qt::Key_T) << alt << QStringList{} << "inputBox" << false << false;
+        QTest::newRow("Ctrl+X clears") << int(Qt::Key_X) << ctrl << QStringList{"クリア"} << "inputBox" << true
                                        << false;
-        QTest::newRow("Ctrl+Alt+X") << int(Qt::Key_X) << ctrlAlt << QStringList{} << "RichEdit1" << false << false;
+        QTest::newRow("Ctrl+Alt+X") << int(Qt::Key_X) << ctrlAlt << QStringList{} << "inputBox" << false << false;
         QTest::newRow("F1 help") << int(Qt::Key_F1) << none << QStringList{QString::fromStdString("help")}
-                                 << "RichEdit1" << false << false;
-        QTest::newRow("Shift+F1") << int(Qt::Key_F1) << shift << QStringList{} << "RichEdit1" << false << false;
-        QTest::newRow("Ctrl+F1") << int(Qt::Key_F1) << ctrl << QStringList{} << "RichEdit1" << false << false;
-        QTest::newRow("plain K types") << int(Qt::Key_K) << none << QStringList{} << "RichEdit1" << false << false;
+                                 << "inputBox" << false << false;
+        QTest::newRow("Shift+F1") << int(Qt::Key_F1) << shift << QStringList{} << "inputBox" << false << false;
+        QTest::newRow("Ctrl+F1") << int(Qt::Key_F1) << ctrl << QStringList{} << "inputBox" << false << false;
+        QTest::newRow("plain K types") << int(Qt::Key_K) << none << QStringList{} << "inputBox" << false << false;
     }
 
     void inputCommands()
@@ -379,11 +418,11 @@ private slots:
         QFETCH(bool, cleared);
         QFETCH(bool, closed);
         start();
-        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
-        QTest::keyClicks(edit("RichEdit2"), QStringLiteral("x"));  // the views hold text too
-        edit("RichEdit1")->setFocus();
+        edit("inputBox")->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClicks(edit("raisedView"), QStringLiteral("x"));  // the views hold text too
+        edit("inputBox")->setFocus();
         spoken();
-        QTest::keyClick(edit("RichEdit1"), static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(edit("inputBox"), static_cast<Qt::Key>(key), modifiers);
 
         Texts expected;
         for (const QString& text : spokenUtf8)
@@ -391,10 +430,10 @@ private slots:
         QCOMPARE(spoken(), expected);
         if (!closed)
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-        QCOMPARE(form_->currentControl()->objectName(), focus);
-        QCOMPARE(edit("RichEdit1")->toPlainText().startsWith(QStringLiteral("かな")), !cleared);
-        QCOMPARE(edit("RichEdit2")->toPlainText().isEmpty(), cleared);
-        QCOMPARE(form_->isVisible(), !closed);
+        QCOMPARE(presenter_->currentControl()->objectName(), focus);
+        QCOMPARE(edit("inputBox")->toPlainText().startsWith(QStringLiteral("かな")), !cleared);
+        QCOMPARE(edit("raisedView")->toPlainText().isEmpty(), cleared);
+        QCOMPARE(window_->isVisible(), !closed);
         QVERIFY(pinLog_.empty());
     }
 
@@ -403,11 +442,17 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("call");
-        const Qt::KeyboardModifiers ctrlAlt(Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers ctrlAlt(Qt::ControlModifier | Qt::AltModifier), alt(Qt::AltModifier);
         QTest::newRow("left") << int(Qt::Key_Left) << ctrlAlt << "panLeft 3 after 0 spoken";
         QTest::newRow("right") << int(Qt::Key_Right) << ctrlAlt << "panRight 3 after 0 spoken";
         QTest::newRow("up") << int(Qt::Key_Up) << ctrlAlt << "lineUp 3 after 0 spoken";
         QTest::newRow("down") << int(Qt::Key_Down) << ctrlAlt << "lineDown 3 after 0 spoken";
+        // Alt and an arrow, for desktops that take Ctrl+Alt and the arrows.
+        QTest::newRow("alt left") << int(Qt::Key_Left) << alt << "panLeft 3 after 0 spoken";
+        QTest::newRow("alt right") << int(Qt::Key_Right) << alt << "panRight 3 after 0 spoken";
+        QTest::newRow("alt up") << int(Qt::Key_Up) << alt << "lineUp 3 after 0 spoken";
+        QTest::newRow("alt down") << int(Qt::Key_Down) << alt << "lineDown 3 after 0 spoken";
+        QTest::newRow("alt+shift down") << int(Qt::Key_Down) << (alt | Qt::ShiftModifier) << "";
         QTest::newRow("plain down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << "";
         QTest::newRow("ctrl down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
         QTest::newRow("ctrl+alt+shift down")
@@ -423,7 +468,7 @@ private slots:
         start(&bm16);
         pinLog_.clear();
         spoken();
-        QTest::keyClick(edit("RichEdit1"), static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(edit("inputBox"), static_cast<Qt::Key>(key), modifiers);
         QCOMPARE(QString::fromStdString(pinLog_.empty() ? "" : pinLog_.front()), call);
         QVERIFY(pinLog_.size() <= 1);
         QCOMPARE(spoken(), Texts{});
@@ -434,40 +479,42 @@ private slots:
         start();
         spoken();
         QStringList order;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             key(Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(order, (QStringList{"Clear1", "Close1", "ComboBox1", "ComboBox2", "ComboBox3", "RichEdit1"}));
-        QCOMPARE(spoken(),
-                 (Texts{kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kPortPrompt, kInputPrompt}));
+        QCOMPARE(order, (QStringList{"brailleText", "clearButton", "exitButton", "modelSelector", "speedSelector",
+                                     "portSelector", "inputBox"}));
+        QCOMPARE(spoken(), (Texts{kBraillePrompt, kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kPortPrompt,
+                                  kInputPrompt}));
         QVERIFY(pinLog_.empty());  // nothing changed, nothing committed
     }
 
     void clearButtonEmptiesTheBoxesAndReturnsToTheInput()
     {
         start();
-        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        edit("inputBox")->insertPlainText(QStringLiteral("かな"));
         key(Qt::Key_Return);
+        key(Qt::Key_Tab);  // the Braille text
         key(Qt::Key_Tab);
         spoken();
         key(Qt::Key_Space);
-        QVERIFY(edit("RichEdit1")->toPlainText().isEmpty());
-        QVERIFY(edit("RichEdit2")->toPlainText().isEmpty());
-        QVERIFY(edit("RichEdit3")->toPlainText().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), edit("RichEdit1"));
+        QVERIFY(edit("inputBox")->toPlainText().isEmpty());
+        QVERIFY(edit("raisedView")->toPlainText().isEmpty());
+        QVERIFY(edit("recessedView")->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit("inputBox"));
         QCOMPARE(spoken(), Texts{kInputPrompt});
-        QCOMPARE(form_->conversion().shown, 1);  // the line store keeps its lines
+        QCOMPARE(presenter_->conversion().shown, 1);  // the line store keeps its lines
     }
 
     void exitButtonClosesOnEnter()
     {
         start();
-        key(Qt::Key_Tab);
-        key(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), widget("Close1"));
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget("exitButton"));
         key(Qt::Key_Return);
-        QVERIFY(!form_->isVisible());
+        QVERIFY(!window_->isVisible());
     }
 
     void modelSelector_data()
@@ -512,7 +559,7 @@ private slots:
         QFETCH(int, selected);
         start();
         fs::remove(settingsFile());  // so that any write shows
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(edit("inputBox"), Qt::Key_T, Qt::ControlModifier);
         spoken();
         for (int k : keys)
             key(static_cast<Qt::Key>(k));
@@ -522,8 +569,8 @@ private slots:
         for (const std::string& call : pinLog_)
             calls << QString::fromStdString(call);
         QCOMPARE(calls, pinCalls);
-        QCOMPARE(combo("ComboBox1")->currentIndex(), selected);
-        QCOMPARE(form_->settings().model, selected);
+        QCOMPARE(combo("modelSelector")->currentIndex(), selected);
+        QCOMPARE(presenter_->settings().model, selected);
     }
 
     void speedAndPortSelectors_data()
@@ -540,13 +587,15 @@ private slots:
         QTest::newRow("speed escape as first key")
             << 1 << QList<int>{Qt::Key_Escape} << QStringList{"9600", "テキスト文字を入力してください"} << QByteArray()
             << 0 << "9600";
-        // The copy that Escape puts back is the speed as the previous key
-        // left it: the item that the first arrow selected. Nothing is
-        // committed.
+        // Escape puts back the speed the selector held when the focus
+        // arrived, however many arrows came before. Nothing is committed.
         QTest::newRow("speed escape after two arrows")
             << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}
-            << QStringList{"19200", "38400", "19200", "テキスト文字を入力してください"} << QByteArray() << 0
-            << "19200";
+            << QStringList{"19200", "38400", "9600", "テキスト文字を入力してください"} << QByteArray() << 0
+            << "9600";
+        QTest::newRow("speed arrows back to the start, then leaving, writes nothing")
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab}
+            << QStringList{"19200", "9600", "ポートを選択してください"} << QByteArray() << 0 << "9600";
         QTest::newRow("speed leaving commits")
             << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"4800", "ポートを選択してください"}
             << QByteArray("COM1\n4800\n0\n") << 1 << "4800";
@@ -569,7 +618,7 @@ private slots:
         QFETCH(int, pinCalls);
         QFETCH(QString, speedShown);
         start();
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(edit("inputBox"), Qt::Key_T, Qt::ControlModifier);
         for (int i = 0; i < tabs; ++i)
             key(Qt::Key_Tab);
         fs::remove(settingsFile());
@@ -579,20 +628,20 @@ private slots:
         QCOMPARE(spoken(), inSjis(spokenUtf8));
         QCOMPARE(QByteArray::fromStdString(readFile(settingsFile())), file);
         QCOMPARE(static_cast<int>(pinLog_.size()), pinCalls);
-        QCOMPARE(combo("ComboBox2")->currentText(), speedShown);
+        QCOMPARE(combo("speedSelector")->currentText(), speedShown);
         // Enter and Escape return to the input box; Tab goes on.
         const bool returns = keys.back() == Qt::Key_Return || keys.back() == Qt::Key_Escape;
-        QCOMPARE(QApplication::focusWidget(), returns ? static_cast<QWidget*>(edit("RichEdit1")) : combo("ComboBox3"));
+        QCOMPARE(QApplication::focusWidget(), returns ? static_cast<QWidget*>(edit("inputBox")) : combo("portSelector"));
     }
 
     void inputBoxHoldsAtMost120Characters()
     {
         start();
-        edit("RichEdit1")->insertPlainText(QStringLiteral("あ").repeated(118));
-        edit("RichEdit1")->insertPlainText(QStringLiteral("いうえお"));
-        QCOMPARE(edit("RichEdit1")->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
-        QTest::keyClicks(edit("RichEdit1"), QStringLiteral("x"));
-        QCOMPARE(edit("RichEdit1")->toPlainText().size(), 120);
+        edit("inputBox")->insertPlainText(QStringLiteral("あ").repeated(118));
+        edit("inputBox")->insertPlainText(QStringLiteral("いうえお"));
+        QCOMPARE(edit("inputBox")->toPlainText(), QStringLiteral("あ").repeated(118) + QStringLiteral("いう"));
+        QTest::keyClicks(edit("inputBox"), QStringLiteral("x"));
+        QCOMPARE(edit("inputBox")->toPlainText().size(), 120);
     }
 
     // While a screen reader runs it says which control has the focus and
@@ -602,14 +651,14 @@ private slots:
         start();
         screenReader_->running_ = true;
         spoken();
-        for (int i = 0; i < 4; ++i)
-            key(Qt::Key_Tab);     // clear, exit, model, speed: no prompts
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Tab);     // Braille text, clear, exit, model, speed: no prompts
         key(Qt::Key_Down);        // the new speed is the screen reader's to say
         key(Qt::Key_Escape);      // the speed put back is said here
-        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
+        edit("inputBox")->insertPlainText(QStringLiteral("かな"));
         key(Qt::Key_Return);      // the conversion's text
         key(Qt::Key_F1);          // the key help
-        QCOMPARE(spoken(), (Texts{"9600", sjis("かな"), kKeyHelp}));
+        QCOMPARE(spoken(), (Texts{"9600", sjis("かな"), lineCount(1), kKeyHelp}));
     }
 
     // The list of each selector keeps the chosen item selected, also while
@@ -618,12 +667,12 @@ private slots:
     {
         const std::string bn46c = "COM3\n19200\n2\n";
         start(&bn46c);
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(edit("inputBox"), Qt::Key_T, Qt::ControlModifier);
         key(Qt::Key_Down);
         const struct {
             const char* name;
             QString value;
-        } expected[] = {{"ComboBox1", "Braille Memo BM16"}, {"ComboBox2", "19200"}, {"ComboBox3", "COM3"}};
+        } expected[] = {{"modelSelector", "Braille Memo BM16"}, {"speedSelector", "19200"}, {"portSelector", "COM3"}};
         for (const auto& selector : expected) {
             QComboBox* box = combo(selector.name);
             QCOMPARE(box->currentText(), selector.value);
@@ -647,9 +696,11 @@ private slots:
         QString caption, text;
         acknowledgeNextMessageBox(caption, text);
         spoken();
-        form_ = std::make_unique<MainWindow>(*speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
-                                             std::make_unique<FakeScreenReader>());
-        QVERIFY(form_->start());
+        presenter_.reset();
+        window_ = std::make_unique<MainWindow>();
+        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
+                                         std::make_unique<FakeScreenReader>());
+        QVERIFY(presenter_->start());
         QTRY_VERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
         QCOMPARE(spoken(), inSjis({caption, text}));
     }
@@ -659,7 +710,7 @@ private slots:
     void cutAndSubstitutedCharactersAreReportedOncePerConversion()
     {
         start();
-        QPlainTextEdit* input = edit("RichEdit1");
+        QPlainTextEdit* input = edit("inputBox");
         input->insertPlainText(QStringLiteral("あ").repeated(118));
         input->insertPlainText(QStringLiteral("い😀えお"));
         spoken();
@@ -667,14 +718,15 @@ private slots:
         const QString cut = QStringLiteral("120文字を超えた2文字（えお）を切り捨てました");
         const QString substituted = QStringLiteral("シフトJISにない1文字（U+1F600）を〓に置き換えました");
         QCOMPARE(spoken(), (Texts{sjis((QStringLiteral("あ").repeated(118) + QStringLiteral("い〓")).toUtf8()),
-                                  sjis(cut.toUtf8()), sjis(substituted.toUtf8())}));
-        auto* notice = form_->findChild<QLabel*>("Notice");
+                                  sjis(cut.toUtf8()), sjis(substituted.toUtf8()),
+                                  lineCount(presenter_->conversion().lines.size())}));
+        auto* notice = window_->findChild<QLabel*>("notice");
         QVERIFY(notice->text().contains(cut));
         QVERIFY(notice->text().contains(substituted));
         input->clear();
         input->insertPlainText(QStringLiteral("かな"));
         key(Qt::Key_Return);
-        QCOMPARE(spoken(), Texts{sjis("かな")});
+        QCOMPARE(spoken(), (Texts{sjis("かな"), lineCount(1)}));
         QVERIFY(notice->text().isEmpty());
     }
 
@@ -682,74 +734,96 @@ private slots:
     void theFocusedControlIsRingedAlsoAfterCtrlT()
     {
         start();
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_T, Qt::ControlModifier);
-        QWidget* model = widget("ComboBox1");
-        QVERIFY(form_->testAttribute(Qt::WA_KeyboardFocusChange));
-        const QImage window = form_->grab().toImage();
-        const QColor ring = form_->palette().color(QPalette::Active, QPalette::Highlight);
-        const QPoint topLeft = model->mapTo(form_.get(), QPoint(0, 0));
+        QTest::keyClick(edit("inputBox"), Qt::Key_T, Qt::ControlModifier);
+        QWidget* model = widget("modelSelector");
+        QVERIFY(window_->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage window = window_->grab().toImage();
+        const QColor ring = window_->palette().color(QPalette::Active, QPalette::Highlight);
+        const QPoint topLeft = model->mapTo(window_.get(), QPoint(0, 0));
         for (const QPoint& outside : {topLeft - QPoint(2, 2), topLeft + QPoint(model->width() + 1, model->height()),
                                       topLeft + QPoint(model->width() / 2, -3)})
             QCOMPARE(window.pixelColor(outside), ring);
         // The input box is no longer ringed.
-        const QPoint input = widget("RichEdit1")->mapTo(form_.get(), QPoint(-2, 10));
+        const QPoint input = widget("inputBox")->mapTo(window_.get(), QPoint(-2, 10));
         QVERIFY(window.pixelColor(input) != ring);
     }
 
     void theWindowIsAFrameForScreenReaders()
     {
         start();
-        QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window_.get())->role(), QAccessible::Window);
     }
 
-    // A desktop font half as large again grows the window and its text alike.
-    void aLargerDesktopFontGrowsTheWindow()
+    // A larger desktop font grows the window's text alike; the window
+    // stays resizable and its least size fits a 1280 × 800 screen (with
+    // room for a title bar and a panel) up to twice the usual font (192 dpi).
+    void aLargerDesktopFontGrowsTheTextAndStillFits_data()
     {
+        QTest::addColumn<int>("fontPixels");
+        QTest::addColumn<int>("inputPixels");
+        QTest::newRow("96 dpi") << 12 << 21;
+        QTest::newRow("144 dpi") << 18 << 32;
+        QTest::newRow("192 dpi") << 24 << 42;
+    }
+
+    void aLargerDesktopFontGrowsTheTextAndStillFits()
+    {
+        QFETCH(int, fontPixels);
+        QFETCH(int, inputPixels);
         const QFont original = QApplication::font();
         QFont larger = original;
-        larger.setPixelSize(18);
+        larger.setPixelSize(fontPixels);
         QApplication::setFont(larger);
         start();
         QApplication::setFont(original);
-        // 1.5 × 814 × 552, give or take the rounding of each piece.
-        QVERIFY2(std::abs(form_->width() - 1221) <= 6 && std::abs(form_->height() - 828) <= 6,
-                 qPrintable(QStringLiteral("%1x%2").arg(form_->width()).arg(form_->height())));
-        QCOMPARE(edit("RichEdit1")->size(), QSize(494, 122));
-        QCOMPARE(edit("RichEdit1")->font().pixelSize(), 32);
-        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        QCOMPARE(edit("inputBox")->font().pixelSize(), inputPixels);
+        const QSize least = window_->minimumSizeHint();
+        QVERIFY2(least.width() <= 1280 && least.height() <= 740,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        QVERIFY(window_->minimumSize() != window_->maximumSize());
+        // At 1280 × 740 every control and label lies inside the window,
+        // none over another, and a wrapped label has the height its text needs.
+        window_->resize(1280, 740);
+        QTRY_COMPARE(window_->size(), QSize(1280, 740));
+        checkLaidOut();
+        // A long notice wraps and still leaves every control its room.
+        window_->showNotice(QStringLiteral("120文字を超えた2文字（えお）を切り捨てました　") +
+                            QStringLiteral("シフトJISにない3文字（U+1F600、U+1F601、U+20BB7）を〓に置き換えました　") +
+                            QStringLiteral("点字が255マスを超えたため、変換を途中で止めました"));
+        checkLaidOut();
     }
 
     void ctrlPlusMinusAndZeroSizeTheDotViews()
     {
         start();
-        const auto viewPixels = [this] { return edit("RichEdit2")->font().pixelSize(); };
+        const auto viewPixels = [this] { return edit("raisedView")->font().pixelSize(); };
         QCOMPARE(viewPixels(), 11);
         for (int i = 0; i < 4; ++i)
-            QTest::keyClick(edit("RichEdit1"), Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(form_->viewZoom(), 200);
+            QTest::keyClick(edit("inputBox"), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(window_->viewZoom(), 200);
         QCOMPARE(viewPixels(), 22);
-        QCOMPARE(edit("RichEdit3")->font().pixelSize(), 22);
+        QCOMPARE(edit("recessedView")->font().pixelSize(), 22);
         // The marks keep one width, so the four rows of a line stay aligned.
-        const QFontMetrics metrics(edit("RichEdit2")->font());
+        const QFontMetrics metrics(edit("raisedView")->font());
         for (const QString& mark : {QStringLiteral("－"), QStringLiteral("　"), QStringLiteral("○")})
             QCOMPARE(metrics.horizontalAdvance(mark), metrics.horizontalAdvance(QStringLiteral("●")));
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(form_->viewZoom(), 175);
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(edit("inputBox"), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(window_->viewZoom(), 175);
+        QTest::keyClick(edit("inputBox"), Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(viewPixels(), 11);
         QCOMPARE(spoken(), Texts{kInputPrompt});  // zooming says nothing
-        QCOMPARE(edit("RichEdit1")->toPlainText(), QString());
+        QCOMPARE(edit("inputBox")->toPlainText(), QString());
     }
 
     void withoutSpeechEveryCommandStillWorks()
     {
         start(nullptr, NO_MESSAGE_SOUNDP_DIR);
-        QVERIFY(!form_->speechAvailable());
-        edit("RichEdit1")->insertPlainText(QStringLiteral("かな"));
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_X, Qt::ControlModifier);
-        QVERIFY(edit("RichEdit1")->toPlainText().isEmpty());
-        QTest::keyClick(edit("RichEdit1"), Qt::Key_Q, Qt::ControlModifier);
-        QVERIFY(!form_->isVisible());
+        QVERIFY(!presenter_->speechAvailable());
+        edit("inputBox")->insertPlainText(QStringLiteral("かな"));
+        QTest::keyClick(edit("inputBox"), Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(edit("inputBox")->toPlainText().isEmpty());
+        QTest::keyClick(edit("inputBox"), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!window_->isVisible());
         QCOMPARE(spoken(), Texts{});
     }
 
@@ -757,48 +831,67 @@ private slots:
     {
         start();
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 edit("RichEdit1"), edit("RichEdit2"), edit("RichEdit3"), widget("Clear1"), widget("Close1"),
-                 combo("ComboBox1"), combo("ComboBox2"), combo("ComboBox3")}) {
+                 edit("inputBox"), edit("brailleText"), edit("raisedView"), edit("recessedView"), widget("clearButton"), widget("exitButton"),
+                 combo("modelSelector"), combo("speedSelector"), combo("portSelector")}) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!control->accessibleDescription().isEmpty(), qPrintable(control->objectName()));
         }
-        QCOMPARE(combo("ComboBox1")->accessibleName(), QStringLiteral("ピンディス機種"));
+        QCOMPARE(combo("modelSelector")->accessibleName(), QStringLiteral("ピンディス機種"));
     }
 
-    // At the designed font every control sits where it was designed to be,
-    // give or take the few pixels by which a label's text is wider than designed.
-    void layoutReproducesTheDesignedGeometry()
+    // The controls keep the designed arrangement: the title on top, the
+    // input box left of the selectors, the selectors left of the buttons,
+    // each key label below its button, then the Braille text, the raised
+    // view, the clipboard note and the recessed view, one below the other,
+    // each view with its caption before it.
+    void layoutKeepsTheDesignedArrangement()
     {
         start();
+        const auto rect = [this](const char* name) {
+            QWidget* found = widget(name);
+            return QRect(found->mapTo(window_.get(), QPoint(0, 0)), found->size());
+        };
         const struct {
-            const char* name;
-            QRect designed;
-        } controls[] = {
-            {"Label1", {136, 8, 416, 33}},     {"RichEdit1", {16, 56, 329, 81}}, {"ComboBox1", {464, 56, 161, 20}},
-            {"Clear1", {672, 48, 81, 33}},     {"ComboBox2", {464, 85, 161, 20}}, {"ComboBox3", {464, 113, 161, 20}},
-            {"Close1", {672, 112, 81, 33}},    {"Label2", {16, 144, 445, 15}},   {"Label9", {16, 162, 211, 15}},
-            {"Label7", {16, 181, 60, 15}},     {"RichEdit2", {16, 200, 777, 145}}, {"Label5", {248, 352, 405, 15}},
-            {"Label8", {16, 365, 60, 15}},     {"RichEdit3", {16, 392, 777, 145}}, {"Label3", {696, 88, 32, 12}},
-            {"Label4", {696, 152, 33, 12}},
+            const char* first;
+            const char* second;
+            bool leftOf;  // else above
+        } order[] = {
+            {"title", "inputBox", false},          {"inputBox", "modelSelector", true},
+            {"modelSelector", "clearButton", true}, {"modelSelector", "speedSelector", false},
+            {"speedSelector", "portSelector", false}, {"clearButton", "clearKey", false},
+            {"clearKey", "exitButton", false},     {"exitButton", "exitKey", false},
+            {"inputBox", "inputHint", false},      {"inputHint", "lineNote", false},
+            {"lineNote", "brailleText", false},    {"brailleText", "raisedView", false},
+            {"brailleCaption", "brailleText", true}, {"raisedCaption", "raisedView", true},
+            {"raisedView", "clipboardNote", false}, {"clipboardNote", "recessedView", false},
+            {"recessedCaption", "recessedView", true}, {"raisedCaption", "recessedCaption", false},
+            {"modelLabel", "modelSelector", true},
         };
         QStringList misplaced;
-        for (const auto& control : controls) {
-            QWidget* found = widget(control.name);
-            QVERIFY2(found, control.name);
-            const QRect actual(found->mapTo(form_.get(), QPoint(0, 0)), found->size());
-            const QPoint offset = actual.topLeft() - control.designed.topLeft();
-            // Labels may be taller than designed (their text's line height);
-            // the controls keep their designed size.
-            const bool sizeDiffers = !qobject_cast<QLabel*>(found) && actual.size() != control.designed.size();
-            if (offset.manhattanLength() > 3 || sizeDiffers)
-                misplaced << QStringLiteral("%1 at %2,%3 %4x%5")
-                                 .arg(control.name)
-                                 .arg(actual.x())
-                                 .arg(actual.y())
-                                 .arg(actual.width())
-                                 .arg(actual.height());
+        for (const auto& pair : order) {
+            const QRect a = rect(pair.first), b = rect(pair.second);
+            if (pair.leftOf ? a.right() >= b.left() : a.bottom() >= b.top())
+                misplaced << QStringLiteral("%1 %2 %3").arg(pair.first, pair.leftOf ? "left of" : "above", pair.second);
         }
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+        checkLaidOut();
+    }
+
+    // Every text of the window stands out from its background by at least
+    // 4.5 : 1, the coloured captions too.
+    void everyTextIsReadable()
+    {
+        start();
+        QStringList faint;
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
+            const QPalette palette = label->palette();
+            const double ratio =
+                contrastRatio(palette.color(QPalette::WindowText), palette.color(label->backgroundRole()));
+            if (ratio < 4.5)
+                faint << QStringLiteral("%1 %2").arg(label->objectName()).arg(ratio);
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+        QVERIFY(widget("recessedCaption")->palette().color(QPalette::WindowText).red() > 0x80);
     }
 
     void missingDictionaryShowsTheMessageAndEnds()
