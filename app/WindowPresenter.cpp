@@ -69,16 +69,22 @@ QString abridged(const QString& text)
            QStringLiteral("…");
 }
 
-// Every line of a conversion as Unicode Braille, one text line each.
+// Every line of a conversion as Unicode Braille, one text line each, each
+// ended with a line feed.
 QString unicodeLines(const BrailleLines& lines)
 {
     std::string text;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += '\n';
+    for (int i = 0; i < lines.size(); ++i)
         appendUnicodeLine(lines.line(i), text);
-    }
     return QString::fromStdString(text);
+}
+
+// The same for a view: no line after the last.
+QString unicodeView(const BrailleLines& lines)
+{
+    QString text = unicodeLines(lines);
+    text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -377,7 +383,7 @@ void WindowPresenter::copyUnicode()
         announce(spoken::kNothingToCopy);
         return;
     }
-    QApplication::clipboard()->setText(unicodeLines(conversion_->lines) + QLatin1Char('\n'));
+    QApplication::clipboard()->setText(unicodeLines(conversion_->lines));
     announce(spoken::kCopiedUnicode);
 }
 
@@ -465,7 +471,7 @@ bool WindowPresenter::convertText(const std::string& textSjis)
     pinLink_->takeTranslation(translation.cells);
     const Views& views = conversion_->views;
     const auto utf8 = [this](const std::string& sjis) { return linesFromCrLf(codec_->toUtf8(sjis)); };
-    window_.showBraille(utf8(views.raised), utf8(views.recessed), unicodeLines(conversion_->lines));
+    window_.showBraille(utf8(views.raised), utf8(views.recessed), unicodeView(conversion_->lines));
     QApplication::clipboard()->setText(utf8(views.clipboard));
     window_.raisedView()->repaint();
     window_.recessedView()->repaint();

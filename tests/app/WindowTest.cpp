@@ -21,7 +21,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,8 +81,17 @@ public:
     void sendCurrentLine(int model, Conversion&) override { note("send " + std::to_string(model)); }
     void panLeft(int model, Conversion&) override { note("panLeft " + std::to_string(model)); }
     void panRight(int model, Conversion&) override { note("panRight " + std::to_string(model)); }
-    void lineUp(int model, Conversion&) override { note("lineUp " + std::to_string(model)); }
-    void lineDown(int model, Conversion&) override { note("lineDown " + std::to_string(model)); }
+    // The lines move as on a serial display.
+    void lineUp(int model, Conversion& lines) override
+    {
+        lines.lineUp();
+        note("lineUp " + std::to_string(model));
+    }
+    void lineDown(int model, Conversion& lines) override
+    {
+        lines.lineDown();
+        note("lineDown " + std::to_string(model));
+    }
 
 private:
     void note(const std::string& call)
@@ -892,6 +904,109 @@ private slots:
         }
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
         QVERIFY(widget("recessedCaption")->palette().color(QPalette::WindowText).red() > 0x80);
+    }
+
+    // Every Braille line is kept and shown: the Braille text holds one
+    // Unicode Braille line for each, the dot views five rows for each, and
+    // the line keys step through all of them, saying where they are.
+    void everyLineIsShownAndSteppedByTheLineKeys()
+    {
+        start();
+        spoken();
+        edit("inputBox")->insertPlainText(QStringLiteral("あ").repeated(100));
+        key(Qt::Key_Return);
+        const int lines = presenter_->conversion().lines.size();
+        QCOMPARE(lines, 5);  // 100 kana and the line end, 20 cells a line (21 with the end)
+        QCOMPARE(spoken(), (Texts{sjis(QStringLiteral("あ").repeated(100).toUtf8()), lineCount(lines)}));
+        const QStringList braille = edit("brailleText")->toPlainText().split('\n');
+        QCOMPARE(braille.size(), lines);
+        QCOMPARE(braille.front(), QStringLiteral("⠂").repeated(20));
+        QCOMPARE(edit("raisedView")->toPlainText().count('\n'), 5 * lines);
+        pinLog_.clear();
+        for (int i = 0; i < lines; ++i)
+            QTest::keyClick(edit("inputBox"), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(edit("inputBox"), Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(spoken(), inSjis({"5行中2行目", "5行中3行目", "5行中4行目", "5行中5行目", "5行中5行目", "5行中4行目"}));
+        QCOMPARE(presenter_->conversion().current, 3);
+        QCOMPARE(edit("brailleText")->textCursor().blockNumber(), 3);
+        QCOMPARE(static_cast<int>(pinLog_.size()), lines + 1);
+        // The line keys work in the Braille text too.
+        edit("brailleText")->setFocus();
+        spoken();
+        QTest::keyClick(edit("brailleText"), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(spoken(), inSjis({"5行中3行目"}));
+    }
+
+    // Ctrl+Shift+C puts every line as Unicode Braille on the clipboard;
+    // Enter still puts the raised side's dot art there.
+    void theBrailleIsCopiedAsUnicodeBraille()
+    {
+        start();
+        spoken();
+        QTest::keyClick(edit("inputBox"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(spoken(), inSjis({"コピーする点字がありません"}));
+        QTest::keyClicks(edit("inputBox"), QStringLiteral("4117"));
+        key(Qt::Key_Return);
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("　－－　－－　")));
+        spoken();
+        QTest::keyClick(edit("inputBox"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("⢂⣰\n"));
+        QCOMPARE(spoken(), inSjis({"点字をUnicode点字でクリップボードに入れました"}));
+        QCOMPARE(edit("brailleText")->toPlainText(), QStringLiteral("⢂⣰"));
+    }
+
+    // A translation stopped by the cell limit is said and shown as the
+    // cut text is.
+    void theCellLimitIsSaidAndShown()
+    {
+        start();
+        edit("inputBox")->insertPlainText(QStringLiteral("㍊あ").repeated(40));
+        spoken();
+        key(Qt::Key_Return);
+        const QString notice = QStringLiteral("点字が255マスを超えたため、変換を途中で止めました");
+        const Texts said = spoken();
+        QCOMPARE(said.size(), std::size_t{3});
+        QCOMPARE(said[1], sjis(notice.toUtf8()));
+        QCOMPARE(window_->notice(), notice);
+        QVERIFY(widget("notice")->isVisible());
+    }
+
+    // A settings file that cannot be written is said and shown in the
+    // window; the choice holds for this run.
+    void aFailedSaveIsSaidAndShown()
+    {
+        start();
+        const QString folder = settingsDir_->path();
+        fs::remove_all(folder.toStdString());
+        writeFile(folder.toStdString(), "not a folder");  // every write below it fails
+        QTest::keyClick(edit("inputBox"), Qt::Key_T, Qt::ControlModifier);
+        spoken();
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        const QString notice = QStringLiteral("設定を保存できません（%1/Sorelume.ini）。選んだ値はこの実行の間だけ使われます")
+                                   .arg(folder);
+        QCOMPARE(spoken(), inSjis({"ブレイルノートBN40A", notice, "テキスト文字を入力してください"}));
+        QCOMPARE(window_->notice(), notice);
+        QCOMPARE(presenter_->settings().model, 1);
+        fs::remove(folder.toStdString());
+        fs::create_directory(folder.toStdString());  // for the temporary folder's own removal
+    }
+
+    // Help: the manual opens in a window of its own, in Japanese; About
+    // names the program.
+    void theManualOpensFromTheHelpMenu()
+    {
+        start();
+        QTest::keyClick(edit("inputBox"), Qt::Key_F1, Qt::ShiftModifier);
+        auto* manual = window_->findChild<QTextBrowser*>("manualText");
+        QVERIFY(manual);
+        QVERIFY(manual->toPlainText().contains(QStringLiteral("Sorelume 使い方")));
+        QVERIFY(manual->toPlainText().contains(QStringLiteral("Alt+↑")));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(manual));
+        QStringList menus;
+        for (QAction* menu : window_->menuBar()->actions())
+            menus << menu->menu()->objectName();
+        QCOMPARE(menus, (QStringList{"fileMenu", "displayMenu", "helpMenu"}));
     }
 
     void missingDictionaryShowsTheMessageAndEnds()
