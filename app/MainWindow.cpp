@@ -83,7 +83,7 @@ double relativeLuminance(const QColor& colour)
 QColor readableColour(QColor wanted, const QColor& plain, const QColor& background)
 {
     for (int step = 0; step <= 10 && contrastRatio(wanted, background) < kMinimumContrast; ++step) {
-        const double t = step / 10.0;
+        const float t = static_cast<float>(step) / 10.0f;
         wanted = QColor::fromRgbF(wanted.redF() * (1 - t) + plain.redF() * t,
                                   wanted.greenF() * (1 - t) + plain.greenF() * t,
                                   wanted.blueF() * (1 - t) + plain.blueF() * t);
