@@ -554,11 +554,15 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         }
         break;
     }
+    std::size_t firstLength = 0;
     if (last == first) {
         // Numerals of words: 数 (スー), 何 (ナン before a numeral or counter).
         std::size_t end = first;
-        while (end < morphemes.size() && morphemes[end].subclass1 == "数" && !isNumeral(surfaceOf(end)) &&
-               (end == first || adjacent(end)))
+        // 数千, 何百: a place after the word numeral reads with it.
+        while (end < morphemes.size() && morphemes[end].subclass1 == "数" &&
+               (end == first || adjacent(end)) &&
+               (!isNumeral(surfaceOf(end)) || (end > first && kanjiPlace(decodeUtf8(surfaceOf(end), 0, firstLength)) &&
+                                                  surfaceOf(end).size() == firstLength)))
             ++end;
         Token t;
         t.begin = segmentBegin + morphemes[first].offset;
@@ -569,7 +573,10 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         for (std::size_t k = first; k < end; ++k) {
             std::string_view here = surfaceOf(k);
             std::size_t at = segmentBegin + morphemes[k].offset;
+            bool afterNan = k > first && surfaceOf(k - 1) == "何";
             if (here == "何" && (k + 1 < end || followedByCount)) append("ナン", at);
+            else if (afterNan && here == "百") append("ビャク", at);
+            else if (afterNan && here == "千") append("ゼン", at);
             else if (here == "数") append("スー", at);
             else if (!morphemes[k].reading.empty()) append(morphemes[k].reading, at);
             else append(here, at);
@@ -585,7 +592,6 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     }
     std::size_t begin = segmentBegin + morphemes[first].offset;
     std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
-    std::size_t firstLength;
     if (!bigUnitKana(decodeUtf8(norm, begin, firstLength)).empty()) return first;
 
     bool counterFollows = last < morphemes.size() && adjacent(last);
