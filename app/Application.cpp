@@ -7,6 +7,8 @@
 #include "app/ScreenReader.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 
 #include <exception>
@@ -18,6 +20,20 @@ std::string executableFolder()
     // The link in bin/ resolves to the program's own folder, where its data
     // and plug-in are.
     return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
+void installTranslations(const std::string& executableFolder, const QLocale& locale)
+{
+    const QString folders[] = {QString::fromStdString(executableFolder) + QStringLiteral("translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    const QString names[] = {QStringLiteral("sorelume"), QStringLiteral("qtbase")};
+    for (int i = 0; i < 2; ++i) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(locale, names[i], QStringLiteral("_"), folders[i]))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
 }
 
 int runApplication(Speech& speech, const std::string& executableFolder, const std::string& settingsFolder,

@@ -4,6 +4,8 @@
 
 #include "app/ScreenReader.h"
 
+#include <QLocale>
+
 #include <memory>
 #include <string>
 
@@ -14,6 +16,11 @@ class Speech;
 
 // The folder of the running executable, ending with '/'.
 std::string executableFolder();
+
+// Puts the window's texts, and Qt's own (dialog buttons), into the language
+// of locale where a translation exists: translations/sorelume_LANG.qm
+// beside the program and Qt's installed ones. Call before the window is made.
+void installTranslations(const std::string& executableFolder, const QLocale& locale);
 
 // Creates the window and its start-up work, shows it and runs the event loop
 // until it is closed. Returns the exit status: 0, or 1 when start-up ended

@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
     sorelume::quitOnTerminationSignals();
 
     const std::string folder = sorelume::executableFolder();
+    sorelume::installTranslations(folder, QLocale());
     sorelume::SoundLibrary speech(folder);
     if (speech.loaded() && !speech.available())
         std::fprintf(stderr, "sorelume: %s\n", speech.problem().c_str());

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
@@ -1007,6 +1009,30 @@ private slots:
         for (QAction* menu : window_->menuBar()->actions())
             menus << menu->menu()->objectName();
         QCOMPARE(menus, (QStringList{"fileMenu", "displayMenu", "helpMenu"}));
+    }
+
+    // On a Japanese desktop the menus, the About box and Qt's own buttons
+    // are Japanese: every command's text has its translation.
+    void theMenusAreJapaneseOnAJapaneseDesktop()
+    {
+        installTranslations(SORELUME_DATA_DIR, QLocale(QLocale::Japanese, QLocale::Japan));
+        start();
+        QStringList english;
+        for (QAction* action : window_->findChildren<QAction*>()) {
+            const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+            if (!text.isEmpty() && text.contains(QRegularExpression(QStringLiteral("[a-z]{3}"))) &&
+                !text.contains(QStringLiteral("Unicode")) && !text.contains(QStringLiteral("Sorelume")))
+                english << text;
+        }
+        QStringList menus;
+        for (QAction* menu : window_->menuBar()->actions())
+            menus << menu->text();
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+        QCOMPARE(menus, (QStringList{"ファイル(&F)", "表示(&D)", "ヘルプ(&H)"}));
     }
 
     void missingDictionaryShowsTheMessageAndEnds()
