@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "text/Codec.h"
 
+#include "text/Utf8.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
@@ -11,49 +13,6 @@ namespace sorelume {
 namespace {
 
 iconv_t handle(void* h) { return static_cast<iconv_t>(h); }
-
-// Decodes the UTF-8 character at `at`. Returns its length and sets its code
-// point; or, for bytes that are not UTF-8 (overlong forms, surrogates,
-// values past U+10FFFF, stray or missing continuation bytes), returns minus
-// the length of the maximal invalid sequence there (1 to 3 bytes), which is
-// reported and replaced as one unit.
-int decodeUtf8(std::string_view s, std::size_t at, char32_t& codePoint)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) {
-        codePoint = b0;
-        return 1;
-    }
-    int length = 0;
-    unsigned char low = 0x80;  // range of the second byte
-    unsigned char high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        low = b0 == 0xE0 ? 0xA0 : 0x80;
-        high = b0 == 0xED ? 0x9F : 0xBF;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        low = b0 == 0xF0 ? 0x90 : 0x80;
-        high = b0 == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return -1;
-    }
-    char32_t value = b0 & (0x7F >> (length));
-    for (int i = 1; i < length; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (at + k >= s.size())
-            return -i;
-        const unsigned char c = byte(k);
-        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
-            return -i;
-        value = (value << 6) | (c & 0x3F);
-    }
-    codePoint = value;
-    return length;
-}
 
 // The unconvertible entry of the invalid bytes at `at`.
 char32_t invalidBytesEntry(std::string_view s, std::size_t at, int length)

@@ -3,37 +3,13 @@
 
 #include "engine/Sjis.h"
 #include "text/Codec.h"
+#include "text/Utf8.h"
 
 #include <cstring>
 
 namespace sorelume {
 
 namespace {
-
-// Decodes one character of valid UTF-8 (no overlong forms, no surrogates);
-// returns its length, or 0 when the bytes are not valid UTF-8.
-int decodeUtf8Character(std::string_view utf8, std::size_t at, char32_t& codePoint)
-{
-    const std::size_t left = utf8.size() - at;
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(utf8[at + k]); };
-    const auto continuation = [&](std::size_t k) { return k < left && (byte(k) & 0xC0) == 0x80; };
-    const std::uint8_t b0 = byte(0);
-    if (b0 < 0x80) {
-        codePoint = b0;
-        return 1;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF && continuation(1)) {
-        codePoint = static_cast<char32_t>((b0 & 0x1F) << 6 | (byte(1) & 0x3F));
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF && continuation(1) && continuation(2)) {
-        codePoint = static_cast<char32_t>((b0 & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
-        if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return 0;
-        return 3;
-    }
-    return 0; // four-byte characters are beyond code page 932 anyway
-}
 
 // The full-width form of a printable ASCII character under the code page 932
 // pairing: the fullwidth block, but for the quotes, the backslash and the
@@ -165,7 +141,7 @@ DocumentText::DocumentText(Codec& codec) : pageOf_(0x100, 0), pages_(0x100, Byte
             else
                 codec.toUtf8(codeBytes(run[i], bytes), back[i]);
             char32_t codePoint = 0;
-            if (decodeUtf8Character(back[i], 0, codePoint) && codePoint < 0x10000 && codePoint != 0xFFFD) {
+            if (!back[i].empty() && decodeUtf8(back[i], 0, codePoint) > 0 && codePoint < 0x10000 && codePoint != 0xFFFD) {
                 candidates.push_back(i);
                 codePoints.push_back(codePoint);
             }
@@ -346,8 +322,8 @@ bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std:
                 return false;
             from += 3;
         } else {
-            const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
-            if (length == 0 || codePoint >= 0x10000)
+            const int length = decodeUtf8(utf8, static_cast<std::size_t>(from - first), codePoint);
+            if (length <= 0 || codePoint >= 0x10000)
                 return false;
             from += length;
         }
@@ -356,8 +332,8 @@ bool DocumentText::prepareUtf8With(std::string_view utf8, std::string& out, std:
     }
     while (from < end) {
         char32_t codePoint = 0;
-        const int length = decodeUtf8Character(utf8, static_cast<std::size_t>(from - first), codePoint);
-        if (length == 0 || codePoint >= 0x10000 || !put(codePoint))
+        const int length = decodeUtf8(utf8, static_cast<std::size_t>(from - first), codePoint);
+        if (length <= 0 || codePoint >= 0x10000 || !put(codePoint))
             return false;
         from += length;
     }

@@ -3,6 +3,8 @@
 // printable ASCII in its full-width forms.
 #pragma once
 
+#include "text/Utf8.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,9 +13,6 @@
 namespace sorelume {
 
 class Codec;
-
-// Appends the UTF-8 form of a code point.
-void appendUtf8(char32_t codePoint, std::string& out);
 
 // A document is text, not keys typed into the input box: its printable
 // ASCII characters are read in their full-width forms (the pairing the
