@@ -165,18 +165,27 @@ void breakLines(std::span<const Cell> cells, int width, bool keepUnfinished, Bra
         lines.add(line);
 }
 
-Translation convert(Translator& translator, std::string_view text, Conversion& conversion, int width,
-                    int shownLines)
+void showConversion(std::span<const Cell> cells, Conversion& conversion, int width, int shownLines)
 {
     conversion.drawn = false;
     conversion.current = 0;
-    if (text.empty() || text[0] == 0)
-        return {{}, true, {}};
-    const Translation translation = translator.translate(text, Translator::kInputBox);
-    breakLines(translation.cells, width, false, conversion.lines);
+    if (cells.empty())
+        return;
+    breakLines(cells, width, false, conversion.lines);
     conversion.shown = std::min(conversion.lines.size(), shownLines);
     render(conversion.lines, conversion.shown, width, conversion.views);
     conversion.drawn = true;
+}
+
+Translation convert(Translator& translator, std::string_view text, Conversion& conversion, int width,
+                    int shownLines)
+{
+    if (text.empty() || text[0] == 0) {
+        showConversion({}, conversion, width, shownLines);
+        return {{}, true, {}};
+    }
+    const Translation translation = translator.translate(text, Translator::kInputBox);
+    showConversion(translation.cells, conversion, width, shownLines);
     return translation;
 }
 

@@ -127,7 +127,7 @@ std::span<const Cell> drawnCells(std::span<const Cell> line);
 struct Views {
     std::string raised;   // four rows of "●"/"－" per line, then an empty line
     std::string recessed; // the mirror image with "○", seen from the back
-    std::string clipboard; // the raised rows folded after 78 bytes
+    std::string clipboard; // the raised rows folded after every 78 bytes
 };
 
 // Draws lines 0 .. count-1; a row is filled with blanks to width cells.
@@ -169,6 +169,13 @@ struct Conversion {
         return true;
     }
 };
+
+// Shows the cells of an input box's conversion (from the pipeline in
+// convert/): breaks them into lines of width cells and draws the first two;
+// drops an unfinished last piece (the translation stopped at the cell
+// limit). No cells (an empty text) draw nothing: drawn stays false.
+void showConversion(std::span<const Cell> cells, Conversion& conversion, int width = kWindowCellsPerLine,
+                    int shownLines = kWindowShownLines);
 
 // The Convert command of the window: text is the input box's text in
 // Shift-JIS. An empty text changes nothing but the current line (drawn

@@ -3,7 +3,9 @@
 // that is read, its mirror image for the recessed side, and the clipboard;
 // and as Unicode Braille.
 #include "layout/Layout.h"
+#include "layout/UnicodeBraille.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sorelume {
@@ -52,15 +54,33 @@ struct UnicodeCells {
     constexpr UnicodeCells() : bytes()
     {
         for (unsigned dot = 0; dot < 256; ++dot) {
-            const unsigned codePoint = 0x2800u + eightDotPattern(static_cast<std::uint8_t>(dot));
-            bytes[dot][0] = static_cast<char>(0xE0 | (codePoint >> 12));
-            bytes[dot][1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            bytes[dot][2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            const auto utf8 = unicodeBrailleBytes(eightDotPattern(static_cast<std::uint8_t>(dot)));
+            for (std::size_t i = 0; i < utf8.size(); ++i)
+                bytes[dot][i] = utf8[i];
         }
     }
 };
 
 constexpr UnicodeCells kUnicodeCells;
+
+// The four rows of a line (each with its line end) folded after every 78
+// bytes: the first part of each row, then the second parts, and so on, at
+// least two blocks, each block followed by an empty line. A part that is
+// not a row's last gets a line end of its own.
+void appendClipboard(const std::string (&rows)[4], std::string& out)
+{
+    const std::size_t blocks = std::max<std::size_t>(2, (rows[0].size() + kClipboardFold - 1) / kClipboardFold);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::size_t from = block * kClipboardFold;
+        for (const std::string& row : rows) {
+            if (from < row.size())
+                out.append(row, from, kClipboardFold);
+            if (block + 1 < blocks)
+                out += "\r\n";
+        }
+        out += "\r\n";
+    }
+}
 
 } // namespace
 
@@ -78,30 +98,18 @@ void render(const BrailleLines& lines, int count, int width, Views& views)
     views.recessed.clear();
     views.clipboard.clear();
     std::string row;
-    std::string secondPart;
+    std::string rows[4];
     for (int n = 0; n < count && n < lines.size(); ++n) {
         const std::span<const Cell> drawn = drawnCells(lines.line(n));
-        secondPart.clear();
         for (int r = 1; r <= 4; ++r) {
             buildRow(drawn, r, width, row);
             views.raised += row;
             views.raised += "\r\n";
             appendMirror(row, views.recessed);
             views.recessed += "\r\n";
-            // The row with its line end, folded after 78 bytes: the first
-            // part of each row now, the rest in a second block.
-            row += "\r\n";
-            if (row.size() <= kClipboardFold) {
-                views.clipboard += row;
-            } else {
-                views.clipboard.append(row, 0, kClipboardFold);
-                secondPart.append(row, kClipboardFold);
-            }
-            views.clipboard += "\r\n";
+            rows[r - 1] = row + "\r\n";
         }
-        views.clipboard += "\r\n";
-        views.clipboard += secondPart;
-        views.clipboard += "\r\n";
+        appendClipboard(rows, views.clipboard);
         views.raised += "\r\n";
         views.recessed += "\r\n";
     }
