@@ -75,12 +75,14 @@ void Document(benchmark::State& state)
     const std::unique_ptr<Tables> tables = loadedTables();
     Translator translator(*tables);
     const std::vector<std::string> lines = documentLines();
+    const std::unique_ptr<SystemData> system = openSystem(BrailleSystem::Kantenji, *tables).data;
+    const std::unique_ptr<TextConverter> converter8 = system->newConverter();
     long long bytes = 0;
     for (const std::string& line : lines)
         bytes += static_cast<long long>(line.size()) + 1;
     std::string out;
     for (auto _ : state) {
-        DocumentConverter converter(translator, codec, 32);
+        DocumentConverter converter(*converter8, 32);
         long number = 0;
         for (const std::string& line : lines) {
             converter.convertLine(line, ++number, out);

@@ -4,10 +4,11 @@
 #define SORELUME_BUILDING
 #include "sorelume.h"
 
+#include "convert/Pipeline.h"
 #include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
-#include "text/DocumentText.h"
+#include "text/Utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,18 +19,13 @@
 
 struct sorelume_tables {
     std::unique_ptr<sorelume::Tables> tables;
-    std::unique_ptr<sorelume::DocumentText> reading; // read-only after opening
+    std::unique_ptr<sorelume::SystemData> system; // read-only after opening
 };
 
 struct sorelume_translator {
-    explicit sorelume_translator(const sorelume_tables& t) : tables(t), translator(*t.tables) {}
+    explicit sorelume_translator(const sorelume_tables& t) : converter(t.system->newConverter()) {}
 
-    const sorelume_tables& tables;
-    sorelume::Translator translator;
-    sorelume::Codec codec; // iconv state: one per translator
-    std::string prepared;
-    std::string sjis;
-    std::vector<char32_t> unconvertible;
+    std::unique_ptr<sorelume::TextConverter> converter;
     std::vector<sorelume_cell> cells;
     std::vector<sorelume_cell> lineCells;
     std::vector<std::size_t> lineEnds;
@@ -41,46 +37,6 @@ struct sorelume_translator {
 namespace {
 
 using sorelume::Cell;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const unsigned char* s, std::size_t n)
-{
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0;
-            if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90;
-            if (b == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length || s[i + 1] < low || s[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 void copyText(char* to, std::size_t size, const std::string& from)
 {
@@ -105,38 +61,32 @@ void clearResults(sorelume_translator& t)
     t.braille.clear();
 }
 
-sorelume_status translate(sorelume_translator& t, const char* text, std::size_t length, int width)
+sorelume_diagnostic toC(const sorelume::Report& report)
 {
-    const std::string_view utf8(text, length);
-    if (!t.tables.reading->prepareUtf8(utf8, t.prepared)) {
-        t.unconvertible.clear();
-        t.codec.toSjis(utf8, t.sjis, &t.unconvertible);
-        for (char32_t c : t.unconvertible) {
-            sorelume_diagnostic d{};
-            d.kind = SORELUME_NOT_IN_CODE_PAGE;
-            std::string character;
-            sorelume::appendUtf8(c, character);
-            copyText(d.character, sizeof d.character, character);
-            d.code = c;
-            std::snprintf(d.message, sizeof d.message, "U+%04lX", static_cast<unsigned long>(c));
-            t.diagnostics.push_back(d);
-        }
-        t.tables.reading->prepare(t.sjis, t.prepared);
-    }
-    const sorelume::Translation translation = t.translator.translate(t.prepared, sorelume::Translator::kWhole);
-    for (const sorelume::Diagnostic& e : translation.diagnostics) {
-        sorelume_diagnostic d{};
+    sorelume_diagnostic d{};
+    copyText(d.character, sizeof d.character, report.character);
+    d.code = report.code;
+    if (report.kind == sorelume::Report::Kind::NoBraille) {
         d.kind = SORELUME_UNKNOWN_CHARACTER;
-        copyText(d.character, sizeof d.character, t.codec.toUtf8(e.character));
-        d.code = e.code;
-        copyText(d.message, sizeof d.message, t.codec.toUtf8(e.text));
-        copyText(d.caption, sizeof d.caption, t.codec.toUtf8(e.caption));
-        t.diagnostics.push_back(d);
+        copyText(d.message, sizeof d.message, report.text);
+        copyText(d.caption, sizeof d.caption, report.caption);
+    } else {
+        // A notice, shown without a caption, as the other doors show it.
+        d.kind = SORELUME_NOT_IN_CODE_PAGE;
+        copyText(d.message, sizeof d.message, sorelume::codePointName(report.code));
     }
-    t.cells.reserve(translation.cells.size());
-    for (const Cell& c : translation.cells)
+    return d;
+}
+
+sorelume_status translate(sorelume_translator& t, std::string_view utf8, int width)
+{
+    const sorelume::ConvertedText converted = t.converter->convert(utf8, sorelume::Reading::Text);
+    for (const sorelume::Report& report : converted.reports)
+        t.diagnostics.push_back(toC(report));
+    t.cells.reserve(converted.cells.size());
+    for (const Cell& c : converted.cells)
         t.cells.push_back(toC(c));
-    sorelume::LineBreaker breaker(translation.cells, width, true);
+    sorelume::LineBreaker breaker(converted.cells, width, true);
     while (breaker.next(t.line)) {
         for (const Cell& c : t.line)
             t.lineCells.push_back(toC(c));
@@ -151,6 +101,19 @@ sorelume_status translate(sorelume_translator& t, const char* text, std::size_t 
 extern "C" {
 
 const char* sorelume_version(void) { return SORELUME_VERSION; }
+
+const char* sorelume_strerror(sorelume_status status)
+{
+    switch (status) {
+    case SORELUME_OK: return "no error";
+    case SORELUME_ERROR_ARGUMENT: return "invalid argument (a null pointer, a width below 1 or an index out of range)";
+    case SORELUME_ERROR_DATA: return "a data file is missing or damaged";
+    case SORELUME_ERROR_INVALID_UTF8: return "the text is not valid UTF-8";
+    case SORELUME_ERROR_MEMORY: return "out of memory";
+    case SORELUME_ERROR_SYSTEM: return "the system cannot do what the library needs (such as converting code page 932)";
+    }
+    return "unknown status";
+}
 
 sorelume_status sorelume_tables_open(const char* folder, sorelume_tables** tables, char* message, size_t message_size)
 {
@@ -171,14 +134,19 @@ sorelume_status sorelume_tables_open(const char* folder, sorelume_tables** table
             }
             return SORELUME_ERROR_DATA;
         }
-        sorelume::Codec codec;
-        opened->reading = std::make_unique<sorelume::DocumentText>(codec);
+        sorelume::OpenedSystem system = sorelume::openSystem(sorelume::BrailleSystem::Kantenji, *opened->tables);
+        if (!system.data) {
+            if (message)
+                copyText(message, message_size, system.problem);
+            return SORELUME_ERROR_DATA;
+        }
+        opened->system = std::move(system.data);
         *tables = opened.release();
         return SORELUME_OK;
     } catch (const std::bad_alloc&) {
         return SORELUME_ERROR_MEMORY;
     } catch (...) {
-        return SORELUME_ERROR_DATA;
+        return SORELUME_ERROR_SYSTEM;
     }
 }
 
@@ -196,11 +164,19 @@ sorelume_status sorelume_translator_new(const sorelume_tables* tables, sorelume_
     } catch (const std::bad_alloc&) {
         return SORELUME_ERROR_MEMORY;
     } catch (...) {
-        return SORELUME_ERROR_MEMORY;
+        return SORELUME_ERROR_SYSTEM;
     }
 }
 
 void sorelume_translator_free(sorelume_translator* translator) { delete translator; }
+
+sorelume_status sorelume_translator_reset(sorelume_translator* translator)
+{
+    if (!translator)
+        return SORELUME_ERROR_ARGUMENT;
+    translator->converter->reset();
+    return SORELUME_OK;
+}
 
 sorelume_status sorelume_translate(sorelume_translator* translator, const char* text, size_t length, int width)
 {
@@ -214,14 +190,19 @@ sorelume_status sorelume_translate(sorelume_translator* translator, const char* 
         text = "";
     if (length == SORELUME_NUL_TERMINATED)
         length = std::strlen(text);
-    if (!isValidUtf8(reinterpret_cast<const unsigned char*>(text), length))
+    const std::string_view utf8(text, length);
+    if (!sorelume::isValidUtf8(utf8))
         return SORELUME_ERROR_INVALID_UTF8;
     try {
-        return translate(*translator, text, length, width);
+        // A byte order mark at the start says how the text is encoded; it
+        // is no character of the text.
+        return translate(*translator, sorelume::withoutByteOrderMark(utf8), width);
     } catch (const std::bad_alloc&) {
+        clearResults(*translator);
         return SORELUME_ERROR_MEMORY;
     } catch (...) {
-        return SORELUME_ERROR_MEMORY;
+        clearResults(*translator);
+        return SORELUME_ERROR_SYSTEM;
     }
 }
 

@@ -1,53 +1,36 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "cli/Document.h"
 
-#include "text/Codec.h"
-
 #include <algorithm>
 
 namespace sorelume {
 
-DocumentConverter::DocumentConverter(Translator& translator, Codec& codec, int width)
-    : translator_(translator), codec_(codec), width_(width), ownText_(std::make_unique<DocumentText>(codec)),
-      text_(*ownText_)
+DocumentConverter::DocumentConverter(TextConverter& converter, int width) : converter_(converter), width_(width)
 {
 }
 
-DocumentConverter::DocumentConverter(Translator& translator, Codec& codec, const DocumentText& text, int width)
-    : translator_(translator), codec_(codec), width_(width), text_(text)
+void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std::string& out, bool continuation)
 {
-}
-
-void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std::string& out)
-{
-    if (!firstLine_)
+    if (!firstLine_ && !continuation)
         out += '\n';
     firstLine_ = false;
     // An empty line has no Braille line of its own: the separator is all.
     if (utf8.empty())
         return;
 
-    if (!text_.prepareUtf8(utf8, prepared_)) {
-        unconvertible_.clear();
-        codec_.toSjis(utf8, sjis_, &unconvertible_);
-        if (onUnconvertible)
-            for (char32_t c : unconvertible_)
-                onUnconvertible(lineNumber, c);
-        text_.prepare(sjis_, prepared_);
-    }
     // The whole line in one translation, without the input box's limits;
     // the state carries over from the line before.
-    const Translation translation = translator_.translate(prepared_, Translator::kWhole);
-    if (onConversionError)
-        for (const Diagnostic& error : translation.diagnostics)
-            onConversionError(lineNumber, error);
+    const ConvertedText converted = converter_.convert(utf8, Reading::Text);
+    if (onReport)
+        for (const Report& report : converted.reports)
+            onReport(lineNumber, report);
 
     // A text that ends with a page end has no line-end cell; a document
     // keeps its last line all the same.
     const std::size_t writtenFrom = out.size();
     if (onLine)
         lines_.clear();
-    LineBreaker breaker(translation.cells, width_, true);
+    LineBreaker breaker(converted.cells, width_, true);
     std::span<const Cell> line;
     while (breaker.next(line, line_)) {
         if (onLine)
@@ -57,8 +40,24 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
             drain(out);
     }
     if (onLine)
-        onLine(DocumentLine{prepared_, translation, lines_,
+        onLine(DocumentLine{converted.systemText, converted, lines_,
                             std::string_view(out).substr(std::min(writtenFrom, out.size()))});
+}
+
+std::string reportText(const Report& report)
+{
+    switch (report.kind) {
+    case Report::Kind::NotInCodePage:
+    case Report::Kind::InvalidUtf8: return report.text + "; \xE3\x80\x93 stands in its place";
+    case Report::Kind::NoBraille: return report.caption + ": " + report.text;
+    case Report::Kind::CellLimit: break;
+    }
+    return report.text;
+}
+
+std::string documentReport(long line, const Report& report)
+{
+    return "sorelume-cli: line " + std::to_string(line) + ": " + reportText(report) + "\n";
 }
 
 } // namespace sorelume

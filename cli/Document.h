@@ -3,44 +3,34 @@
 // Braille lines, written as Unicode Braille.
 #pragma once
 
-#include "engine/Translator.h"
+#include "convert/Pipeline.h"
 #include "layout/Layout.h"
-#include "text/DocumentText.h"
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sorelume {
 
-class Codec;
-
 // What one document line gave, for checks of the document mode: the line
-// (Shift-JIS, as translated), its translation, its Braille lines and the
-// Unicode Braille written for them.
+// as the Braille system read it (Kantenji: Shift-JIS), its conversion, its
+// Braille lines and the Unicode Braille written for them.
 struct DocumentLine {
     std::string_view sjis;
-    const Translation& translation;
+    const ConvertedText& translation;
     const BrailleLines& lines;
     std::string_view written;
 };
 
 class DocumentConverter {
 public:
-    // width: the cells of a Braille line.
-    DocumentConverter(Translator& translator, Codec& codec, int width);
-    // The same with a reading of the text shared with other converters (it
-    // is read-only, also across threads).
-    DocumentConverter(Translator& translator, Codec& codec, const DocumentText& text, int width);
+    // converter: the pipeline of the chosen system (its state carries from
+    // line to line); width: the cells of a Braille line.
+    DocumentConverter(TextConverter& converter, int width);
 
-    // Called with the line number and code point of each character that
-    // code page 932 cannot hold.
-    std::function<void(long line, char32_t codePoint)> onUnconvertible;
-    // Called with the line number of each conversion error of the engine.
-    std::function<void(long line, const Diagnostic& error)> onConversionError;
+    // Called with the line number and each report of the line, in order.
+    std::function<void(long line, const Report& report)> onReport;
     // Called after each line (for checks; keeps the line's Braille lines).
     std::function<void(const DocumentLine&)> onLine;
     // Called whenever out has grown past a block while a long line is
@@ -50,24 +40,29 @@ public:
 
     // Converts one line of the document (UTF-8, without its line end) as
     // one translation, and appends its Braille lines to out, one per text
-    // line; an empty line separates the Braille of two document lines.
-    void convertLine(std::string_view utf8, long lineNumber, std::string& out);
+    // line; an empty line separates the Braille of two document lines. A
+    // continuation is a further piece of a line too long to convert at
+    // once: its Braille follows the piece before without a separator.
+    void convertLine(std::string_view utf8, long lineNumber, std::string& out, bool continuation = false);
     // Whether the next line is the first of the document (no empty line
     // before its Braille): for converting a document in parts.
     void setFirstLine(bool first) { firstLine_ = first; }
 
+    TextConverter& converter() { return converter_; }
+
 private:
-    Translator& translator_;
-    Codec& codec_;
+    TextConverter& converter_;
     int width_;
     bool firstLine_ = true;
-    std::unique_ptr<DocumentText> ownText_;
-    const DocumentText& text_;
-    std::string sjis_;
-    std::string prepared_;
-    std::vector<char32_t> unconvertible_;
     std::vector<Cell> line_;
     BrailleLines lines_;
 };
+
+// A report as sorelume-cli says it: "U+1F600 has no code page 932 form; 〓
+// stands in its place", "外字変換エラー: FBFC".
+std::string reportText(const Report& report);
+// A report of the document mode as sorelume-cli writes it on standard
+// error: "sorelume-cli: line N: ...".
+std::string documentReport(long line, const Report& report);
 
 } // namespace sorelume

@@ -2,27 +2,16 @@
 #include "cli/DocumentRun.h"
 
 #include "cli/Progress.h"
+#include "convert/Limits.h"
 #include "text/Codec.h"
 
 #include <algorithm>
 #include <exception>
 #include <malloc.h>
 #include <sched.h>
-#include <system_error>
+#include <pthread.h>
 
 namespace sorelume {
-
-std::string unconvertibleReport(long line, char32_t codePoint)
-{
-    return "sorelume-cli: line " + std::to_string(line) + ": " + describeUnconvertible(codePoint) +
-           "; \xE3\x80\x93 stands in its place\n";
-}
-
-std::string conversionErrorReport(Codec& codec, long line, const Diagnostic& error)
-{
-    return "sorelume-cli: line " + std::to_string(line) + ": " + codec.toUtf8(error.caption) + ": " +
-           codec.toUtf8(error.text) + "\n";
-}
 
 namespace {
 
@@ -46,15 +35,11 @@ int availableProcessors()
     return std::max(1, CPU_COUNT(&set));
 }
 
-DocumentRun::DocumentRun(Translator& translator, Codec& codec, int width) : converter_(translator, codec, width)
+DocumentRun::DocumentRun(TextConverter& converter, int width) : converter_(converter, width)
 {
-    converter_.onUnconvertible = [this](long line, char32_t c) {
+    converter_.onReport = [this](long line, const Report& report) {
         progress_->clear();
-        std::fputs(unconvertibleReport(line, c).c_str(), reports_);
-    };
-    converter_.onConversionError = [this, &codec](long line, const Diagnostic& error) {
-        progress_->clear();
-        std::fputs(conversionErrorReport(codec, line, error).c_str(), reports_);
+        std::fputs(documentReport(line, report).c_str(), reports_);
     };
     converter_.drain = [this](std::string&) { flush(true); };
 }
@@ -111,15 +96,13 @@ namespace {
 // A report of a line, written out on the main thread in document order.
 struct LineReport {
     long line;
-    bool conversionError; // else a character code page 932 cannot hold
-    char32_t codePoint;
-    Diagnostic error;
+    Report report;
 };
 
 // Where each line of a block starts: in its text, in its Braille and in its
 // reports, and the state it was translated in.
 struct LineMark {
-    CarriedState before;
+    SystemState before;
     std::size_t text;
     std::size_t out;
     std::size_t reports;
@@ -137,7 +120,7 @@ struct ParallelDocumentRun::Block {
         out.clear();
         reports.clear();
         marks.clear();
-        end = CarriedState{};
+        end = SystemState{};
         failure = nullptr;
         done = false;
     }
@@ -150,7 +133,7 @@ struct ParallelDocumentRun::Block {
     std::string out;
     std::vector<LineReport> reports;
     std::vector<LineMark> marks;
-    CarriedState end{};
+    SystemState end;
     std::exception_ptr failure;
     bool done = false;
 };
@@ -158,15 +141,9 @@ struct ParallelDocumentRun::Block {
 // A translator with everything a line needs around it; one per thread.
 class ParallelDocumentRun::Worker {
 public:
-    Worker(const Tables& tables, const DocumentText& text, int width)
-        : codec_(Codec::Open::OnFirstUse), translator_(tables), converter_(translator_, codec_, text, width)
+    Worker(const SystemData& system, int width) : system_(system.newConverter()), converter_(*system_, width)
     {
-        converter_.onUnconvertible = [this](long line, char32_t c) {
-            reports_->push_back({line, false, c, Diagnostic{}});
-        };
-        converter_.onConversionError = [this](long line, const Diagnostic& error) {
-            reports_->push_back({line, true, 0, error});
-        };
+        converter_.onReport = [this](long line, const Report& report) { reports_->push_back({line, report}); };
     }
 
     // Translates the lines of a block, started in state, into out and
@@ -174,17 +151,17 @@ public:
     // before the first line after the first whose state matches the one
     // noted there, and returns its number (the number of lines when none
     // matches).
-    std::size_t translate(const Block& block, const CarriedState& state, std::string& out,
+    std::size_t translate(const Block& block, const SystemState& state, std::string& out,
                           std::vector<LineReport>& reports, std::vector<LineMark>* marks,
                           const Block* until = nullptr)
     {
-        translator_.setCarriedState(state);
+        system_->setCarriedState(state);
         reports_ = &reports;
         const std::string_view text(block.text);
         std::size_t at = 0;
         std::size_t line = 0;
         for (; at < text.size(); ++line) {
-            const CarriedState before = translator_.carriedState();
+            const SystemState before = system_->carriedState();
             if (until && line > 0 && before == until->marks[line].before)
                 return line;
             if (marks)
@@ -198,36 +175,61 @@ public:
         return line;
     }
 
-    CarriedState state() const { return translator_.carriedState(); }
+    SystemState state() const { return system_->carriedState(); }
+    // A fresh converter's state.
+    SystemState freshState() const
+    {
+        const SystemState kept = system_->carriedState();
+        system_->reset();
+        const SystemState fresh = system_->carriedState();
+        system_->setCarriedState(kept);
+        return fresh;
+    }
 
 private:
-    Codec codec_; // only for lines that hold characters beyond code page 932
-    Translator translator_;
+    std::unique_ptr<TextConverter> system_;
     DocumentConverter converter_;
     std::vector<LineReport>* reports_ = nullptr;
 };
 
-ParallelDocumentRun::ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
-                                         std::size_t blockBytes)
-    : codec_(codec), text_(codec), blockBytes_(std::max<std::size_t>(blockBytes, 1)),
+ParallelDocumentRun::ParallelDocumentRun(const SystemData& system, int width, int jobs, std::size_t blockBytes)
+    : blockBytes_(std::max<std::size_t>(blockBytes, 1)),
       maxInFlight_(2 * static_cast<std::size_t>(std::max(jobs, 1)))
 {
     // One heap for every thread: the workers allocate only when a buffer
     // grows, and a heap of their own each would add its pages to the
     // memory the run takes.
     mallopt(M_ARENA_MAX, 1);
-    own_ = std::make_unique<Worker>(tables, text_, width);
+    own_ = std::make_unique<Worker>(system, width);
+    assumed_ = trueState_ = own_->freshState();
     for (int i = 1; i < jobs; ++i)
-        workers_.push_back(std::make_unique<Worker>(tables, text_, width));
+        workers_.push_back(std::make_unique<Worker>(system, width));
+    // Small stacks: the workers keep their data on the heap, and 64 threads
+    // of the system's default 8 MB would take half a gigabyte of address
+    // space (what `ulimit -v` counts).
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    starts_.reserve(workers_.size());
     for (auto& worker : workers_) {
-        try {
-            threads_.emplace_back([this, &worker] { work(*worker); });
-        } catch (const std::system_error&) {
+        starts_.push_back({this, worker.get()});
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, &ParallelDocumentRun::startWorker, &starts_.back()) != 0) {
             // The system has no more threads to give: the ones started and
             // the main thread do the work (the main thread alone, if need be).
+            starts_.pop_back();
             break;
         }
+        threads_.push_back(thread);
     }
+    pthread_attr_destroy(&attributes);
+}
+
+void* ParallelDocumentRun::startWorker(void* start)
+{
+    const auto* begun = static_cast<const WorkerStart*>(start);
+    begun->run->work(*begun->worker);
+    return nullptr;
 }
 
 ParallelDocumentRun::~ParallelDocumentRun()
@@ -238,11 +240,11 @@ ParallelDocumentRun::~ParallelDocumentRun()
         waiting_.clear(); // after a failed output nothing more is written
     }
     workArrived_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    for (pthread_t thread : threads_)
+        pthread_join(thread, nullptr);
 }
 
-void ParallelDocumentRun::translateBlock(Worker& worker, Block& block, const CarriedState& start)
+void ParallelDocumentRun::translateBlock(Worker& worker, Block& block, const SystemState& start)
 {
     try {
         worker.translate(block, start, block.out, block.reports, &block.marks);
@@ -264,9 +266,7 @@ void ParallelDocumentRun::work(Worker& worker)
             block = waiting_.front();
             waiting_.pop_front();
         }
-        // A line usually ends outside capitals, quotations and passages:
-        // the state a fresh translator starts in.
-        translateBlock(worker, *block, CarriedState{});
+        translateBlock(worker, *block, assumed_);
         {
             std::lock_guard lock(mutex_);
             block->done = true;
@@ -300,7 +300,7 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
             Block* next = waiting_.front();
             waiting_.pop_front();
             lock.unlock();
-            translateBlock(*own_, *next, next == &block ? trueState_ : CarriedState{});
+            translateBlock(*own_, *next, next == &block && !assumedSet_ ? trueState_ : assumed_);
             lock.lock();
             next->done = true;
         }
@@ -326,11 +326,8 @@ long ParallelDocumentRun::finishOldest(CheckedOutput& output, Progress& progress
     trueState_ = block.end;
     if (!block.reports.empty())
         progress.clear();
-    for (const LineReport& report : block.reports) {
-        const std::string text = report.conversionError ? conversionErrorReport(codec_, report.line, report.error)
-                                                        : unconvertibleReport(report.line, report.codePoint);
-        std::fputs(text.c_str(), reports);
-    }
+    for (const LineReport& report : block.reports)
+        std::fputs(documentReport(report.line, report.report).c_str(), reports);
     output.write(block.out);
     const long lines = static_cast<long>(block.marks.size());
     spare_.push_back(std::move(inFlight_.front()));

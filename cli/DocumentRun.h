@@ -17,27 +17,22 @@
 
 #include "cli/Document.h"
 #include "cli/Output.h"
-#include "engine/Translator.h"
-#include "text/DocumentText.h"
+#include "convert/Limits.h"
+#include "convert/Pipeline.h"
 
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 namespace sorelume {
 
-class Codec;
 class Progress;
-struct Diagnostic;
-
-// The reports of the document mode on standard error, one line each.
-std::string unconvertibleReport(long line, char32_t codePoint);
-std::string conversionErrorReport(Codec& codec, long line, const Diagnostic& error);
 
 // The threads a document is worth: the processors this process may run on.
 int availableProcessors();
@@ -46,7 +41,7 @@ int availableProcessors();
 // CR LF), the Braille written as it comes.
 class DocumentRun {
 public:
-    DocumentRun(Translator& translator, Codec& codec, int width);
+    DocumentRun(TextConverter& converter, int width);
 
     // Converts the document read from in (size: its size in bytes when
     // known, for the progress bar on standard error) and writes its Braille
@@ -71,14 +66,23 @@ public:
     // jobs: the threads that translate, the main thread among them (one job
     // is the plain document run, which needs no threads). When the system
     // gives fewer threads, the ones it gives do the work.
-    ParallelDocumentRun(const Tables& tables, Codec& codec, int width, int jobs,
-                        std::size_t blockBytes = kBlockBytes);
+    ParallelDocumentRun(const SystemData& system, int width, int jobs, std::size_t blockBytes = kBlockBytes);
     ~ParallelDocumentRun();
     ParallelDocumentRun(const ParallelDocumentRun&) = delete;
     ParallelDocumentRun& operator=(const ParallelDocumentRun&) = delete;
 
     // As DocumentRun::run, with the same output.
     void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
+
+    // The state every block is first translated in, before the state the
+    // block truly starts in is known: by default a fresh converter's (a
+    // line usually ends outside capitals, quotations and passages). Tests
+    // set a wrong one to see every block put right.
+    void assumeStartingState(const SystemState& state)
+    {
+        assumed_ = state;
+        assumedSet_ = true;
+    }
 
     // Lines in a block: enough text that handing it over costs little
     // against translating it, little enough that the blocks in flight
@@ -94,14 +98,23 @@ private:
     // returns its number of lines.
     long finishOldest(CheckedOutput& output, Progress& progress, std::FILE* reports);
     void work(Worker& worker);
-    static void translateBlock(Worker& worker, Block& block, const CarriedState& start);
+    static void translateBlock(Worker& worker, Block& block, const SystemState& start);
 
-    Codec& codec_; // the main thread's, for the reports
-    DocumentText text_;
     std::size_t blockBytes_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::unique_ptr<Worker> own_; // the main thread's: it translates while it waits
-    std::vector<std::thread> threads_;
+    struct WorkerStart {
+        ParallelDocumentRun* run;
+        Worker* worker;
+    };
+    static void* startWorker(void* start);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr std::size_t kStackBytes = 4 * limits::kWorkerStackBytes; // larger frames
+#else
+    static constexpr std::size_t kStackBytes = limits::kWorkerStackBytes;
+#endif
+    std::vector<WorkerStart> starts_;
+    std::vector<pthread_t> threads_;
 
     std::mutex mutex_;
     std::condition_variable workArrived_;
@@ -112,7 +125,9 @@ private:
     std::deque<std::unique_ptr<Block>> inFlight_; // in document order
     std::vector<std::unique_ptr<Block>> spare_;   // written, for the next lines
     std::size_t maxInFlight_;
-    CarriedState trueState_{}; // the state the next block to write starts in
+    SystemState assumed_;   // the state a block is first translated in
+    bool assumedSet_ = false;
+    SystemState trueState_; // the state the next block to write starts in
 };
 
 } // namespace sorelume

@@ -21,6 +21,8 @@ public:
     std::FILE* file() const { return file_; }
     // "cannot read NAME: REASON", for the message.
     const std::string& problem() const { return problem_; }
+    // "standard input" or the path given.
+    const std::string& name() const { return name_; }
     // After reading: true when reading stopped at the end of the text and
     // not at an error, which problem() then describes.
     bool readToTheEnd();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
 namespace sorelume {
 
@@ -12,10 +14,30 @@ bool CheckedOutput::write(std::string_view bytes)
 {
     if (error_ != 0)
         return false;
+    // Straight to the descriptor, after anything stdio still holds: a
+    // descriptor the reader made non-blocking then says "not now" (EAGAIN),
+    // and the output waits until it can take more instead of failing.
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::ferror(file_))
+    if (std::fflush(file_) != 0) {
         error_ = errno != 0 ? errno : EIO;
-    return error_ == 0;
+        return false;
+    }
+    const int fd = fileno(file_);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error_ = written < 0 && errno != 0 ? errno : EIO;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckedOutput::finish()

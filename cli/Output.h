@@ -14,6 +14,8 @@ namespace sorelume {
 // A stream that keeps its first failure (a full disk, an I/O error, a
 // closed descriptor, a reader gone away while SIGPIPE is ignored): nothing
 // written after it is tried, and finish() says whether everything arrived.
+// Writes go to the file's descriptor whole, waiting while a non-blocking
+// descriptor is full; callers write in blocks.
 class CheckedOutput {
 public:
     explicit CheckedOutput(std::FILE* file) : file_(file) {}

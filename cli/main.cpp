@@ -6,6 +6,8 @@
 #include "cli/Input.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
+#include "convert/Limits.h"
+#include "convert/Pipeline.h"
 #include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <getopt.h>
 #include <limits.h>
 #include <memory>
 #include <new>
@@ -123,25 +127,26 @@ bool parseView(const std::string& name, View& view)
 
 class Converter {
 public:
-    Converter(Translator& translator, Codec& codec, View view, int width, CheckedOutput& output)
-        : translator_(translator), codec_(codec), view_(view), width_(width), output_(output)
+    Converter(TextConverter& converter, Codec& codec, View view, int width, CheckedOutput& output)
+        : converter_(converter), codec_(codec), view_(view), width_(width), output_(output)
     {
     }
 
     void convertLine(std::string_view utf8)
     {
-        std::vector<char32_t> unconvertible;
-        codec_.toSjis(firstCharacters(utf8, Translator::kInputBoxCharacters), sjis_, &unconvertible);
-        for (char32_t c : unconvertible)
-            std::fprintf(stderr, "sorelume-cli: %s; \xE3\x80\x93 stands in its place\n",
-                         describeUnconvertible(c).c_str());
         out_.clear();
-        const Translation translation = convert(translator_, sjis_, conversion_, width_);
-        // The window shows its message boxes once the conversion is done.
-        for (const Diagnostic& error : translation.diagnostics)
-            showMessage(codec_, "", error.caption, error.text);
+        const ConvertedText converted = converter_.convert(utf8, Reading::Typed);
+        // The window shows its message boxes once the conversion is done;
+        // the notices (characters the code page lacks, the cell limit) go
+        // to standard error as the program's own messages.
+        for (const Report& report : converted.reports) {
+            const std::string line = (report.kind == Report::Kind::NoBraille ? "" : "sorelume-cli: ") +
+                                     reportText(report) + "\n";
+            std::fputs(line.c_str(), stderr);
+        }
         if (view_ == View::Cells)
-            appendCells(translation.cells, out_);
+            appendCells(converted.cells, out_);
+        showConversion(converted.cells, conversion_, width_);
         if (conversion_.drawn) {
             raised_ = toLf(codec_.toUtf8(conversion_.views.raised));
             recessed_ = toLf(codec_.toUtf8(conversion_.views.recessed));
@@ -173,13 +178,12 @@ public:
     }
 
 private:
-    Translator& translator_;
+    TextConverter& converter_;
     Codec& codec_;
     View view_;
     int width_;
     CheckedOutput& output_;
     Conversion conversion_;
-    std::string sjis_;
     std::string out_;
     std::string raised_;
     std::string recessed_;
@@ -194,15 +198,6 @@ long long fileSize(std::FILE* file)
         return 0;
     return static_cast<long long>(info.st_size);
 }
-
-// A Braille page line: what a transcriber's paper and embosser take.
-constexpr int kDocumentWidth = 32;
-// Wider than any Braille display or page; keeps a line's rows in memory.
-constexpr int kMaxWidth = 10000;
-
-// More threads than this gain nothing: writing the output in order is then
-// the bottleneck.
-constexpr int kMaxJobs = 64;
 
 // A whole number from 1 to max.
 bool parseCount(const std::string& text, int max, int& count)
@@ -219,6 +214,55 @@ int usageError(const char* why)
     return 2;
 }
 
+// The text lines of standard input, one conversion each: only the bytes a
+// conversion can use are kept (the input box's 120 characters), the rest
+// of a long line is read past, so memory never grows with a line.
+class TextLines {
+public:
+    explicit TextLines(std::FILE* in) : in_(in) {}
+
+    // The next line without its line feed; false at the end of the input.
+    bool next(std::string& line)
+    {
+        line.clear();
+        int c = 0;
+        bool any = false;
+        while ((c = getc_unlocked(in_)) != EOF) {
+            any = true;
+            if (c == '\n')
+                break;
+            if (line.size() < limits::kInputBoxBytes)
+                line += static_cast<char>(c);
+        }
+        return any;
+    }
+
+private:
+    std::FILE* in_;
+};
+
+// Whether the input is the very file the output goes to (sorelume-cli
+// --document f.txt >> f.txt would read its own Braille forever).
+bool inputIsOutput(std::FILE* in)
+{
+    struct stat input {};
+    struct stat output {};
+    return fstat(fileno(in), &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
+           S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+// The end of a run: the output and every message written, or the status
+// that says what was lost. A message that cannot be written leaves the
+// status of an output that cannot be written.
+int finishRun(CheckedOutput& output, InputFile& input)
+{
+    if (!output.finish())
+        return outputFailed(output.error());
+    if (!input.readToTheEnd())
+        return inputFailed(input.problem());
+    return 0;
+}
+
 int runCli(int argc, char** argv)
 {
     if (!standardOutputOpen())
@@ -226,56 +270,83 @@ int runCli(int argc, char** argv)
     std::string dictDir;
     bool haveDictDir = false;
     View view = View::Raised;
-    std::vector<std::string> texts;
     bool document = false;
     bool haveView = false;
     int width = 0;
     int jobs = 0;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--help") {
+
+    enum OptionId { kDictDirOption = 256, kViewOption, kWidthOption, kJobsOption, kDocumentOption, kHelpOption, kVersionOption };
+    static const option kOptions[] = {
+        {"dict-dir", required_argument, nullptr, kDictDirOption},
+        {"view", required_argument, nullptr, kViewOption},
+        {"width", required_argument, nullptr, kWidthOption},
+        {"jobs", required_argument, nullptr, kJobsOption},
+        {"document", no_argument, nullptr, kDocumentOption},
+        {"help", no_argument, nullptr, kHelpOption},
+        {"version", no_argument, nullptr, kVersionOption},
+        {nullptr, 0, nullptr, 0},
+    };
+    // Options are the long ones; "--" ends them. TEXT stays where it is
+    // among them ("-" in the option string), and a text that begins with a
+    // single dash (such as "-5度") is a text: there are no short options.
+    std::vector<std::string> texts;
+    opterr = 0; // the messages below, with the usage
+    optind = 1;
+    for (;;) {
+        int index = -1;
+        const int element = optind;
+        const int option = getopt_long(argc, argv, "-:", kOptions, &index);
+        if (option == -1)
+            break;
+        const std::string value = optarg ? optarg : "";
+        if (option == '?' && optopt != 0) {
+            // Read as short options, character by character: the rest of
+            // the word is passed over, and the word taken as a text.
+            texts.emplace_back(argv[element]);
+            while (optind == element && getopt_long(argc, argv, "-:", kOptions, &index) != -1) {
+            }
+            continue;
+        }
+        switch (option) {
+        case 1: texts.push_back(value); break;
+        case kDictDirOption:
+            dictDir = value;
+            haveDictDir = true;
+            break;
+        case kViewOption:
+            if (!parseView(value, view))
+                return usageError(("unknown view: " + value).c_str());
+            haveView = true;
+            break;
+        case kWidthOption:
+            if (!parseCount(value, limits::kMaxWidth, width))
+                return usageError(("--width needs a whole number from 1 to " + std::to_string(limits::kMaxWidth) +
+                                   ": " + value)
+                                      .c_str());
+            break;
+        case kJobsOption:
+            if (!parseCount(value, limits::kMaxJobs, jobs))
+                return usageError(("--jobs needs a whole number from 1 to " + std::to_string(limits::kMaxJobs) +
+                                   ": " + value)
+                                      .c_str());
+            break;
+        case kDocumentOption: document = true; break;
+        case kHelpOption: {
             CheckedOutput help(stdout);
             help.write(kUsage);
             help.write(kHelp);
             return help.finish() ? 0 : outputFailed(help.error());
-        } else if (!optionsDone && arg == "--version") {
+        }
+        case kVersionOption: {
             CheckedOutput version(stdout);
             version.write("sorelume-cli " SORELUME_VERSION "\n");
             return version.finish() ? 0 : outputFailed(version.error());
-        } else if (!optionsDone && arg == "--document") {
-            document = true;
-        } else if (!optionsDone && (arg == "--dict-dir" || arg == "--view" || arg == "--width" ||
-                                   arg == "--jobs")) {
-            if (i + 1 >= argc)
-                return usageError((arg + " needs a value").c_str());
-            const std::string value = argv[++i];
-            if (arg == "--jobs") {
-                if (!parseCount(value, kMaxJobs, jobs))
-                    return usageError(("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) +
-                                       ": " + value)
-                                          .c_str());
-            } else if (arg == "--width") {
-                if (!parseCount(value, kMaxWidth, width))
-                    return usageError(("--width needs a whole number from 1 to " + std::to_string(kMaxWidth) +
-                                       ": " + value)
-                                          .c_str());
-            } else if (arg == "--dict-dir") {
-                dictDir = value;
-                haveDictDir = true;
-            } else if (!parseView(value, view)) {
-                return usageError(("unknown view: " + value).c_str());
-            } else {
-                haveView = true;
-            }
-        } else if (!optionsDone && arg.size() > 1 && arg.rfind("--", 0) == 0) {
-            return usageError(("unknown option: " + arg).c_str());
-        } else {
-            texts.push_back(arg);
+        }
+        case ':': return usageError((std::string(argv[optind - 1]) + " needs a value").c_str());
+        default: return usageError(("unknown option: " + std::string(argv[optind - 1])).c_str());
         }
     }
+    texts.insert(texts.end(), argv + optind, argv + argc);
     if (haveDictDir && !dictDir.empty() && dictDir.back() != '/')
         dictDir += '/';
     if (document && haveView && view != View::Unicode)
@@ -284,7 +355,7 @@ int runCli(int argc, char** argv)
         return usageError("--document takes one FILE");
 
     if (width == 0)
-        width = document ? kDocumentWidth : kWindowCellsPerLine;
+        width = document ? limits::kDocumentWidth : kWindowCellsPerLine;
 
     Codec codec;
     const std::unique_ptr<Tables> tables = Tables::load(haveDictDir ? dictDir : executableFolder());
@@ -292,74 +363,76 @@ int runCli(int argc, char** argv)
         showMessage(codec, "", tables->caption().c_str(), tables->message().c_str());
         return 1;
     }
-    Translator translator(*tables);
+    OpenedSystem system = openSystem(BrailleSystem::Kantenji, *tables);
+    if (!system.data)
+        return inputFailed(system.problem);
+    const std::unique_ptr<TextConverter> converter = system.data->newConverter();
 
     CheckedOutput output(stdout);
     if (document) {
         InputFile input(texts.empty() ? "" : texts[0]);
         if (!input.file())
             return inputFailed(input.problem());
+        if (inputIsOutput(input.file()))
+            return inputFailed("cannot read " + input.name() + ": it is the output file");
         if (jobs == 0)
-            jobs = std::min(availableProcessors(), kMaxJobs);
+            jobs = std::min(availableProcessors(), limits::kDefaultMaxJobs);
         if (jobs > 1) {
-            ParallelDocumentRun run(*tables, codec, width, jobs);
+            ParallelDocumentRun run(*system.data, width, jobs);
             run.run(input.file(), fileSize(input.file()), output, stderr);
         } else {
-            DocumentRun run(translator, codec, width);
+            DocumentRun run(*converter, width);
             run.run(input.file(), fileSize(input.file()), output, stderr);
         }
-        if (!output.finish())
-            return outputFailed(output.error());
-        return input.readToTheEnd() ? 0 : inputFailed(input.problem());
+        return finishRun(output, input);
     }
 
-    Converter converter(translator, codec, view, width, output);
+    Converter textConverter(*converter, codec, view, width, output);
     if (!texts.empty()) {
         for (const std::string& text : texts)
             if (!output.failed())
-                converter.convertLine(text);
+                textConverter.convertLine(text);
         return output.finish() ? 0 : outputFailed(output.error());
     }
     InputFile input("");
     if (!input.file())
         return inputFailed(input.problem());
+    if (inputIsOutput(input.file()))
+        return inputFailed("cannot read " + input.name() + ": it is the output file");
     // One conversion per line (its line feed left out), read with stdio
     // rather than iostreams, whose start-up alone would add a few hundred
     // kilobytes to every run of this program.
-    struct LineBuffer {
-        ~LineBuffer() { std::free(bytes); }
-        char* bytes = nullptr;
-        std::size_t room = 0;
-    } buffer;
+    TextLines lines(input.file());
+    std::string line;
     bool first = true;
-    while (!output.failed()) {
-        errno = 0;
-        const ssize_t got = ::getline(&buffer.bytes, &buffer.room, input.file());
-        if (got < 0) {
-            if (errno == ENOMEM)
-                throw std::bad_alloc();
-            break;
-        }
-        std::string_view line(buffer.bytes, static_cast<std::size_t>(got));
-        if (!line.empty() && line.back() == '\n')
-            line.remove_suffix(1);
-        converter.convertLine(first ? withoutByteOrderMark(line) : line);
+    while (!output.failed() && lines.next(line)) {
+        textConverter.convertLine(first ? withoutByteOrderMark(line) : std::string_view(line));
         first = false;
     }
-    if (!output.finish())
-        return outputFailed(output.error());
-    return input.readToTheEnd() ? 0 : inputFailed(input.problem());
+    return finishRun(output, input);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    int status = 0;
     try {
-        return runCli(argc, argv);
+        status = runCli(argc, argv);
     } catch (const std::bad_alloc&) {
         // A line too long for the memory at hand: say so, never a crash.
         std::fputs("sorelume-cli: out of memory\n", stderr);
-        return 4;
+        status = 4;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sorelume-cli: %s\n", error.what());
+        status = 1;
+    } catch (...) {
+        std::fputs("sorelume-cli: an unexpected error ended the run\n", stderr);
+        status = 1;
     }
+    // Messages that could not be written (a full disk behind standard
+    // error) are lost reports: the run did not succeed.
+    if ((std::fflush(stderr) != 0 || std::ferror(stderr)) && status == 0)
+        status = 3;
+    return status;
 }

@@ -51,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // One converter per width (building its reading table takes a while);
     // each input starts from a fresh translation state.
-    static Codec codec;
-    static Translator translator(*loaded);
+    static const std::unique_ptr<SystemData> system = openSystem(BrailleSystem::Kantenji, *loaded).data;
+    static const std::unique_ptr<TextConverter> translator = system->newConverter();
     static constexpr int kWidths[8] = {1, 2, 3, 5, 8, 20, 32, 1 << 30};
     static std::unique_ptr<DocumentConverter> converters[8];
     const int width = kWidths[data[0] & 7];
-    translator.resetState();
+    translator->reset();
     std::unique_ptr<DocumentConverter>& slot = converters[data[0] & 7];
     if (!slot) {
-        slot = std::make_unique<DocumentConverter>(translator, codec, width);
+        slot = std::make_unique<DocumentConverter>(*translator, width);
         slot->onLine = [width](const DocumentLine& r) { checkLine(r, width); };
     }
     DocumentConverter& converter = *slot;

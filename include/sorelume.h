@@ -20,9 +20,12 @@
  *
  * Text is UTF-8. Printable ASCII is read as text (as its full-width form),
  * not as cells typed in hexadecimal or commands. A text that is not valid
- * UTF-8 is refused with SORELUME_ERROR_INVALID_UTF8 and nothing is
- * translated. A character that Japanese Braille tables do not know (outside
- * code page 932) is translated as "〓" and reported as a diagnostic.
+ * UTF-8 (an overlong form, a surrogate, a value past U+10FFFF, a cut
+ * character, a stray byte) is refused with SORELUME_ERROR_INVALID_UTF8 and
+ * nothing is translated. A character that Japanese Braille tables do not
+ * know (outside code page 932) is translated as "〓" and reported as a
+ * diagnostic. An empty text gives no cells and no lines, and a byte order
+ * mark at the start of a text is dropped, as sorelume-cli does.
  *
  * Every function returns a status or a value; none of them throws, exits or
  * prints. Results stay valid until the next sorelume_translate on the same
@@ -31,6 +34,8 @@
 #define SORELUME_H
 
 #include <stddef.h>
+
+#include "sorelume_version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -47,7 +52,9 @@ typedef enum sorelume_status {
     SORELUME_ERROR_ARGUMENT = 1,     /* a null pointer, a width below 1, an index out of range */
     SORELUME_ERROR_DATA = 2,         /* a data file is missing or cannot be read */
     SORELUME_ERROR_INVALID_UTF8 = 3, /* the text is not valid UTF-8 */
-    SORELUME_ERROR_MEMORY = 4        /* out of memory */
+    SORELUME_ERROR_MEMORY = 4,       /* out of memory */
+    SORELUME_ERROR_SYSTEM = 5        /* the system lacks what the library needs (iconv's CP932), or another
+                                        unexpected failure */
 } sorelume_status;
 
 /* Pass as length for a zero-terminated text. */
@@ -79,11 +86,18 @@ typedef struct sorelume_diagnostic {
     char character[8];   /* the character, UTF-8, zero-terminated */
     unsigned long code;  /* Shift-JIS code, or the Unicode code point */
     char message[40];    /* UTF-8, e.g. "FBFC" or "U+1F600" */
-    char caption[40];    /* UTF-8, e.g. "外字変換エラー" */
+    char caption[40];    /* UTF-8, e.g. "外字変換エラー" for SORELUME_UNKNOWN_CHARACTER (a message box in the
+                            window); empty for SORELUME_NOT_IN_CODE_PAGE (a notice, without a caption in
+                            every door) */
 } sorelume_diagnostic;
 
-/* The library version, "MAJOR.MINOR.PATCH". */
+/* The library version, "MAJOR.MINOR.PATCH", of the library loaded at run
+ * time; SORELUME_VERSION_MAJOR, _MINOR and _PATCH (sorelume_version.h) are
+ * those of the header compiled against. */
 SORELUME_API const char *sorelume_version(void);
+
+/* What a status means, in English (a static string, never NULL). */
+SORELUME_API const char *sorelume_strerror(sorelume_status status);
 
 /* Reads KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl from folder. On failure
  * *tables is NULL and, when message is not NULL, the reason (UTF-8) is
@@ -96,10 +110,17 @@ SORELUME_API void sorelume_tables_free(sorelume_tables *tables);
 SORELUME_API sorelume_status sorelume_translator_new(const sorelume_tables *tables, sorelume_translator **translator);
 SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
 
+/* Forgets the state carried from one text to the next (capitals,
+ * quotations, passages), as a new translator starts; the results of the
+ * last translation stay. */
+SORELUME_API sorelume_status sorelume_translator_reset(sorelume_translator *translator);
+
 /* Translates text (length bytes, or SORELUME_NUL_TERMINATED) as one line,
- * whole, and breaks it into Braille lines of width cells (1 or more). A
- * zero byte or carriage return inside the text is read as a
- * blank; a line feed makes no cell. */
+ * whole, however long (there is no cell limit: the results grow with the
+ * text, some 15 bytes per byte of text), and breaks it into Braille lines
+ * of width cells (1 or more). A zero byte or carriage return inside the
+ * text is read as a blank, as is any other control character but the tab;
+ * a line feed makes no cell. */
 SORELUME_API sorelume_status sorelume_translate(sorelume_translator *translator, const char *text, size_t length,
                                                 int width);
 

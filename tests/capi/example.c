@@ -31,6 +31,9 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     printf("version %s\n", sorelume_version());
+    printf("header version %d.%d.%d, the library's: %s\n", SORELUME_VERSION_MAJOR, SORELUME_VERSION_MINOR,
+           SORELUME_VERSION_PATCH, strcmp(SORELUME_VERSION_STRING, sorelume_version()) == 0 ? "yes" : "no");
+    printf("status 3: %s\n", sorelume_strerror(SORELUME_ERROR_INVALID_UTF8));
     printf("missing folder: status %d, %s\n", (int)sorelume_tables_open("/nonexistent", &tables, message, sizeof message),
            tables == NULL ? "no tables" : "tables");
     puts(message);
@@ -45,6 +48,13 @@ int main(int argc, char **argv)
     translate(translator, "髙い山", 20);
     translate(translator, "\xC0\xAF", 20);
     printf("width 0: status %d\n", (int)sorelume_translate(translator, "a", 1, 0));
+    translate(translator, "", 20);
+    translate(translator, "\xEF\xBB\xBF\xE3\x81\x82", 20); /* a byte order mark, then あ */
+    /* An open quotation carries into the next text until a reset. */
+    translate(translator, "\xE2\x80\x9C\xE3\x81\x82", 20);
+    translate(translator, "ABC", 20);
+    printf("reset: status %d\n", (int)sorelume_translator_reset(translator));
+    translate(translator, "ABC", 20);
     sorelume_translator_free(translator);
     sorelume_tables_free(tables);
     return 0;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -80,23 +81,33 @@ struct Written {
 
 class DocumentRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tables_ = Tables::load(SORELUME_DATA_DIR).release(); }
-    static void TearDownTestSuite() { delete tables_; }
+    static void SetUpTestSuite()
+    {
+        tables_ = Tables::load(SORELUME_DATA_DIR).release();
+        system_ = openSystem(BrailleSystem::Kantenji, *tables_).data.release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete system_;
+        delete tables_;
+    }
 
     // jobs 1: DocumentRun; more: ParallelDocumentRun in blocks of blockBytes.
-    static Written run(const std::string& text, int jobs, std::size_t blockBytes = 1, int width = 32)
+    static Written run(const std::string& text, int jobs, std::size_t blockBytes = 1, int width = 32,
+                       const std::optional<SystemState>& assumed = std::nullopt)
     {
-        Codec codec;
         File in = fileHolding(text);
         File out(std::tmpfile());
         File reports(std::tmpfile());
         CheckedOutput output(out.get());
         if (jobs == 1) {
-            Translator translator(*tables_);
-            DocumentRun run(translator, codec, width);
+            const std::unique_ptr<TextConverter> converter = system_->newConverter();
+            DocumentRun run(*converter, width);
             run.run(in.get(), 0, output, reports.get());
         } else {
-            ParallelDocumentRun run(*tables_, codec, width, jobs, blockBytes);
+            ParallelDocumentRun run(*system_, width, jobs, blockBytes);
+            if (assumed)
+                run.assumeStartingState(*assumed);
             run.run(in.get(), 0, output, reports.get());
         }
         EXPECT_TRUE(output.finish());
@@ -104,22 +115,23 @@ protected:
     }
 
     static Tables* tables_;
+    static SystemData* system_;
 };
 
 Tables* DocumentRunTest::tables_ = nullptr;
+SystemData* DocumentRunTest::system_ = nullptr;
 
 TEST_F(DocumentRunTest, TheDocumentHandsStateFromLineToLine)
 {
     // Without states that carry over, the parallel test below would prove
     // little: count the line ends that leave one.
-    Codec codec;
-    Translator translator(*tables_);
-    DocumentConverter converter(translator, codec, 32);
+    const std::unique_ptr<TextConverter> translator = system_->newConverter();
+    DocumentConverter converter(*translator, 32);
     int carried = 0;
     std::string out;
     for (int i = 0; i < 200; ++i) {
         converter.convertLine(kLines[static_cast<std::size_t>(i) % kLines.size()], i + 1, out);
-        carried += translator.carriedState() == CarriedState{} ? 0 : 1;
+        carried += translator->carriedState() == SystemState{CarriedState{}} ? 0 : 1;
     }
     EXPECT_GT(carried, 30);
 }
@@ -148,6 +160,44 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ParallelDocumentRunTest,
                              return "jobs" + std::to_string(std::get<0>(param.param)) + "_block" +
                                     std::to_string(std::get<1>(param.param));
                          });
+
+// Every block first translated in a wrong state (each carried flag set,
+// and all of them), so every block but those that start where the guess
+// happens to be right must be put right before it is written.
+TEST_F(DocumentRunTest, BlocksStartedInAWrongStateArePutRight)
+{
+    const std::string text = document(120);
+    const Written one = run(text, 1);
+    const struct {
+        const char* name;
+        CarriedState state;
+    } kWrongStates[] = {
+        {"capitals", {true, false, false, false, false}},
+        {"quotation", {false, true, false, false, false}},
+        {"passage", {false, false, true, false, false}},
+        {"typed pair", {false, false, false, true, false}},
+        {"last cell blank", {false, false, false, false, true}},
+        {"all", {true, true, true, true, true}},
+    };
+    for (const auto& wrong : kWrongStates) {
+        for (const auto& [jobs, blockBytes] : {std::pair{2, std::size_t{1}}, std::pair{3, std::size_t{100}}}) {
+            const Written many = run(text, jobs, blockBytes, 32, SystemState{wrong.state});
+            EXPECT_EQ(many.braille, one.braille) << wrong.name << ", " << jobs << " jobs";
+            EXPECT_EQ(many.reports, one.reports) << wrong.name << ", " << jobs << " jobs";
+        }
+    }
+    // The wrong state is wrong: a document started in it reads otherwise.
+    const std::unique_ptr<TextConverter> converter = system_->newConverter();
+    converter->setCarriedState(SystemState{kWrongStates[5].state});
+    DocumentConverter wrongStart(*converter, 32);
+    std::string out;
+    wrongStart.convertLine("ABC", 1, out);
+    const std::unique_ptr<TextConverter> fresh = system_->newConverter();
+    DocumentConverter rightStart(*fresh, 32);
+    std::string expected;
+    rightStart.convertLine("ABC", 1, expected);
+    EXPECT_NE(out, expected);
+}
 
 TEST_F(DocumentRunTest, EdgesOfTheDocumentAreKeptOnThreads)
 {

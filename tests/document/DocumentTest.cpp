@@ -6,6 +6,7 @@
 #include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
+#include "text/DocumentText.h"
 
 #include <gtest/gtest.h>
 
@@ -166,16 +167,21 @@ std::unique_ptr<Tables> loadedTables()
 class DocumentTest : public ::testing::Test {
 protected:
     explicit DocumentTest(int width = kWindowCellsPerLine)
-        : tables(loadedTables()), translator(std::make_unique<Translator>(*tables))
+        : tables(loadedTables()), system(openSystem(BrailleSystem::Kantenji, *tables).data),
+          translator(system->newConverter())
     {
         converter = makeConverter(width);
     }
 
     std::unique_ptr<DocumentConverter> makeConverter(int width)
     {
-        auto c = std::make_unique<DocumentConverter>(*translator, codec, width);
-        c->onUnconvertible = [this](long line, char32_t ch) { reports.emplace_back(line, ch); };
-        c->onConversionError = [this](long line, const Diagnostic& e) { errors.emplace_back(line, e.text); };
+        auto c = std::make_unique<DocumentConverter>(*translator, width);
+        c->onReport = [this](long line, const Report& r) {
+            if (r.kind == Report::Kind::NoBraille)
+                errors.emplace_back(line, r.text);
+            else
+                reports.emplace_back(line, r.code);
+        };
         c->onLine = [this](const DocumentLine& r) {
             audit.check(r);
             translations.push_back(static_cast<int>(r.translation.cells.size()));
@@ -201,7 +207,8 @@ protected:
 
     Codec codec;
     std::unique_ptr<Tables> tables;
-    std::unique_ptr<Translator> translator;
+    std::unique_ptr<SystemData> system;
+    std::unique_ptr<TextConverter> translator;
     std::unique_ptr<DocumentConverter> converter;
     std::vector<std::pair<long, char32_t>> reports;
     std::vector<std::pair<long, std::string>> errors;
@@ -429,11 +436,13 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
         GTEST_SKIP() << "no corpus (package manpages-ja)";
     Codec codec;
     const std::unique_ptr<Tables> tables = loadedTables();
+    const std::unique_ptr<SystemData> system = openSystem(BrailleSystem::Kantenji, *tables).data;
+    const std::unique_ptr<TextConverter> converter8 = system->newConverter();
     Translator translator(*tables);
-    DocumentConverter converter(translator, codec, 32);
+    DocumentConverter converter(*converter8, 32);
     Audit audit;
     long reports = 0;
-    converter.onUnconvertible = [&](long, char32_t) { ++reports; };
+    converter.onReport = [&](long, const Report& r) { reports += r.kind == Report::Kind::NoBraille ? 0 : 1; };
     converter.onLine = [&](const DocumentLine& r) { audit.check(r); };
     std::string out;
     long number = 0;
