@@ -16,12 +16,34 @@ namespace sorelume {
 namespace {
 
 // The text of a document line as read (its line feed left out): without a
-// final carriage return, and the first line without a byte order mark.
-std::string_view lineText(std::string_view line, long number)
+// final carriage return, and the first line without a byte order mark. A
+// piece of a long line keeps what belongs to the pieces around it.
+std::string_view lineText(std::string_view line, long number, bool continuation = false, bool ends = true)
 {
-    if (!line.empty() && line.back() == '\r')
+    if (ends && !line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    return number == 1 ? withoutByteOrderMark(line) : line;
+    return number == 1 && !continuation ? withoutByteOrderMark(line) : line;
+}
+
+// fread, but nothing once the end was met: on a terminal, one Ctrl+D ends
+// the input (a second read would wait for another).
+std::size_t readMore(std::FILE* in, char* to, std::size_t size)
+{
+    return std::feof(in) ? 0 : std::fread(to, 1, size, in);
+}
+
+// Where the first piece of a line longer than a piece ends: at most a
+// piece long, between two UTF-8 characters, and never right after a
+// carriage return (which may be half of the line's CR LF).
+std::size_t pieceEnd(std::string_view line)
+{
+    std::size_t end = std::min(line.size(), limits::kDocumentPieceBytes);
+    for (int back = 0; back < 3 && end > 1 && end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80;
+         ++back)
+        --end;
+    if (end > 1 && line[end - 1] == '\r')
+        --end;
+    return end;
 }
 
 } // namespace
@@ -57,28 +79,37 @@ void DocumentRun::run(std::FILE* in, long long size, CheckedOutput& output, std:
     // Where the search for the next line feed goes on: a long line is
     // searched once, not from its start after every block.
     std::size_t searched = 0;
-    while (!output.failed() && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+    while (!output.failed() && (got = readMore(in, block.data(), block.size())) > 0) {
         pending.append(block.data(), got);
         std::size_t from = 0;
         for (std::size_t lf; (lf = pending.find('\n', searched)) != std::string::npos; from = searched = lf + 1)
             convertLine(std::string_view(pending).substr(from, lf - from));
         bytesDone += static_cast<long long>(got);
         pending.erase(0, from);
+        // A line longer than a piece goes in pieces, so that memory never
+        // grows with a line (standard input may be /dev/zero).
+        while (pending.size() > limits::kDocumentPieceBytes && !output.failed()) {
+            const std::size_t end = pieceEnd(pending);
+            convertLine(std::string_view(pending).substr(0, end), false);
+            pending.erase(0, end);
+        }
         searched = pending.size();
         progress.update(bytesDone, lines_);
         flush(false);
     }
-    if (!pending.empty() && !output.failed())
+    if ((!pending.empty() || continuing_) && !output.failed())
         convertLine(pending);
     flush(true);
     progress.clear();
     progress_ = nullptr;
 }
 
-void DocumentRun::convertLine(std::string_view line)
+void DocumentRun::convertLine(std::string_view line, bool ends)
 {
-    ++lines_;
-    converter_.convertLine(lineText(line, lines_), lines_, out_);
+    if (!continuing_)
+        ++lines_;
+    converter_.convertLine(lineText(line, lines_, continuing_, ends), lines_, out_, continuing_);
+    continuing_ = !ends;
     if (out_.size() >= kFlushAt)
         flush(false);
 }
@@ -114,7 +145,16 @@ struct ParallelDocumentRun::Block {
     // Empties the block for the next lines, keeping its buffers.
     void reuse(long first)
     {
+        // A block that held a piece of a long line gives its room back.
+        if (text.capacity() > 4 * kBlockBytes || out.capacity() > 10 * kBlockBytes) {
+            std::string().swap(text);
+            std::string().swap(out);
+            text.reserve(kBlockBytes + 1024);
+            out.reserve(kBlockBytes * 5 / 2);
+        }
         text.clear();
+        firstContinues = false;
+        lastOpen = false;
         firstLine = first;
         endsAt = 0;
         out.clear();
@@ -127,6 +167,10 @@ struct ParallelDocumentRun::Block {
 
     std::string text;   // whole lines, each ended by a line feed
     long firstLine = 0; // the number of its first line in the document
+    // A line longer than a piece goes in pieces: the first line of a block
+    // may go on from the block before, the last go on in the next.
+    bool firstContinues = false;
+    bool lastOpen = false;
     long long endsAt = 0; // the bytes of the document read up to its end
 
     // What the worker made of it.
@@ -168,8 +212,11 @@ public:
                 marks->push_back({before, at, out.size(), reports.size()});
             const std::size_t lf = text.find('\n', at);
             const long number = block.firstLine + static_cast<long>(line);
+            const bool continuation = line == 0 && block.firstContinues;
+            const bool ends = !(block.lastOpen && lf + 1 == text.size());
             converter_.setFirstLine(number == 1);
-            converter_.convertLine(lineText(text.substr(at, lf - at), number), number, out);
+            converter_.convertLine(lineText(text.substr(at, lf - at), number, continuation, ends), number, out,
+                                   continuation);
             at = lf + 1;
         }
         return line;
@@ -352,7 +399,10 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
     };
     auto block = newBlock();
     block->firstLine = 1;
+    const std::size_t textInFlightMax = std::max(maxInFlight_ * blockBytes_, 2 * limits::kDocumentPieceBytes);
     long lines = 0; // the lines of the document read so far
+    std::size_t tailStart = 0; // where the unfinished line of the block starts
+    std::size_t textInFlight = 0; // the text of the blocks handed over and not yet written
     long long bytesRead = 0;
     long linesWritten = 0;
     long long bytesWritten = 0;
@@ -361,12 +411,14 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
         // Read before the block is finished and handed back; the main thread
         // set it, so no worker writes it meanwhile.
         const long long endsAt = inFlight_.front()->endsAt;
+        textInFlight -= inFlight_.front()->text.size();
         linesWritten += finishOldest(output, progress, reports);
         bytesWritten = endsAt;
         progress.update(bytesWritten, linesWritten);
     };
     auto handOver = [&] {
         block->endsAt = bytesRead;
+        textInFlight += block->text.size();
         submit(std::move(block));
         if (spare_.empty()) {
             block = newBlock();
@@ -375,12 +427,14 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
             spare_.pop_back();
         }
         block->reuse(lines + 1);
-        while (inFlight_.size() >= maxInFlight_ && !output.failed())
+        // Few blocks in flight, and few pieces of long lines among them:
+        // their text and Braille stay in memory until written.
+        while ((inFlight_.size() >= maxInFlight_ || textInFlight > textInFlightMax) && !output.failed())
             writeOldest();
     };
 
     std::size_t got;
-    while (!output.failed() && (got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+    while (!output.failed() && (got = readMore(in, chunk.data(), chunk.size())) > 0) {
         bytesRead += static_cast<long long>(got);
         const std::string_view read(chunk.data(), got);
         // The whole lines of the chunk go into the block at once, and a
@@ -388,9 +442,26 @@ void ParallelDocumentRun::run(std::FILE* in, long long size, CheckedOutput& outp
         const std::size_t whole = read.rfind('\n') + 1; // 0 without a line feed
         block->text.append(read.substr(0, whole));
         lines += static_cast<long>(std::count(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
-        if (whole > 0 && block->text.size() >= blockBytes_)
+        if (whole > 0)
+            tailStart = block->text.size();
+        if (whole > 0 && block->text.size() >= blockBytes_) {
             handOver();
+            tailStart = 0;
+        }
         block->text.append(read.substr(whole));
+        // A line longer than a piece goes in pieces, each in a block of its
+        // own, so that memory never grows with a line.
+        while (block->text.size() - tailStart > limits::kDocumentPieceBytes) {
+            const std::size_t end = tailStart + pieceEnd(std::string_view(block->text).substr(tailStart));
+            std::string rest = block->text.substr(end);
+            block->text.resize(end);
+            block->text += '\n';
+            block->lastOpen = true;
+            handOver();
+            block->firstContinues = true;
+            block->text = std::move(rest);
+            tailStart = 0;
+        }
     }
     if (!output.failed()) {
         // The last line needs no line feed of its own.

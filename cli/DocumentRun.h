@@ -49,7 +49,8 @@ public:
     void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
 
 private:
-    void convertLine(std::string_view line);
+    // A line, or with ends false a piece of a long one.
+    void convertLine(std::string_view line, bool ends = true);
     void flush(bool last);
 
     static constexpr std::size_t kFlushAt = 1 << 16;
@@ -59,6 +60,7 @@ private:
     DocumentConverter converter_;
     std::string out_;
     long lines_ = 0;
+    bool continuing_ = false; // the last piece did not end its line
 };
 
 class ParallelDocumentRun {

@@ -32,7 +32,7 @@ inline constexpr int kMaxWidth = 10000;
 // (cut between characters), the state carried from piece to piece, so
 // that memory stays bounded by this, not by the line. Each piece starts a
 // new Braille line. Longer than any paragraph of real text.
-inline constexpr std::size_t kDocumentPieceBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kDocumentPieceBytes = std::size_t{256} << 10;
 
 // Threads for a document: at most this many by default (one per processor
 // up to it), and at most kMaxJobs when asked for; each has a small stack.

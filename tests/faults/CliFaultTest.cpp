@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <cerrno>
 
 namespace {
 
@@ -97,6 +100,29 @@ protected:
         result.out = out == Out::Captured ? readFile(outPath) : "";
         result.err = readFile(errPath);
         return result;
+    }
+
+    // Runs a shell script with CLI (the program with its data folder), DIR
+    // (the test's folder) in its environment, standard input from
+    // /dev/null; its standard output and error are captured.
+    Result shell(const std::string& script) const
+    {
+        const fs::path outPath = folder_ / "shell-out";
+        const fs::path errPath = folder_ / "shell-err";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("CLI", SORELUME_CLI, 1);
+            ::setenv("DATA", SORELUME_DATA_DIR, 1);
+            ::setenv("DIR", folder_.c_str(), 1);
+            ::dup2(::open("/dev/null", O_RDONLY), 0);
+            ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outPath), readFile(errPath)};
     }
 
     fs::path folder_;
@@ -267,6 +293,238 @@ TEST_F(Cli, AVoicedMarkAfterAPageEndKeepsTheRest)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, run({"--view", "unicode", "あいうえお\u333b\u309bかきくけこ"}).out);
     EXPECT_GT(r.out.size(), 3u * 11);
+}
+
+// Reports are part of the result: when standard error cannot take them,
+// the run does not claim success.
+TEST_F(Cli, ReportsThatCannotBeWrittenFailTheRun)
+{
+    file("bad.txt", "い😀う\n髙い\n");
+    for (const char* command : {"\"$CLI\" --dict-dir \"$DATA\" --document \"$DIR/bad.txt\"",
+                                "\"$CLI\" --dict-dir \"$DATA\" --document --jobs 2 \"$DIR/bad.txt\"",
+                                "\"$CLI\" --dict-dir \"$DATA\" --view unicode い😀う",
+                                "\"$CLI\" --dict-dir \"$DATA\" --view unicode 髙い"}) {
+        const Result r = shell(std::string(command) + " 2>/dev/full");
+        EXPECT_EQ(r.status, 3) << command;
+        EXPECT_FALSE(r.out.empty()) << command; // the Braille itself was written
+    }
+    EXPECT_EQ(shell("\"$CLI\" --dict-dir \"$DATA\" --document \"$DIR/bad.txt\" 2>/dev/null").status, 0);
+}
+
+// As cat does: a document appended to itself would be read forever.
+TEST_F(Cli, AnInputThatIsTheOutputIsRefused)
+{
+    const std::string text = "てんじ\nかな\n";
+    const fs::path document = file("self.txt", text);
+    for (const char* command : {"\"$CLI\" --dict-dir \"$DATA\" --document \"$DIR/self.txt\" >> \"$DIR/self.txt\"",
+                                "\"$CLI\" --dict-dir \"$DATA\" --document < \"$DIR/self.txt\" >> \"$DIR/self.txt\"",
+                                "\"$CLI\" --dict-dir \"$DATA\" --view unicode < \"$DIR/self.txt\" >> \"$DIR/self.txt\""}) {
+        const Result r = shell(command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_TRUE(contains(r.err, "it is the output file")) << r.err;
+        EXPECT_EQ(readFile(document), text) << command;
+    }
+    // Another file, or the same file read and written elsewhere, is fine.
+    EXPECT_EQ(shell("\"$CLI\" --dict-dir \"$DATA\" --document \"$DIR/self.txt\" >> \"$DIR/other.txt\"").status, 0);
+}
+
+// Memory follows the line, not the text: under an address-space limit a
+// document of 64 threads, an endless line of zero bytes and a huge line in
+// the input box's mode all go through.
+TEST_F(Cli, MemoryIsBoundedByTheLine)
+{
+#if SORELUME_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+#endif
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "点字の文書を６４のスレッドで変換する。\n";
+    file("many.txt", text);
+    const struct {
+        const char* name;
+        const char* script;
+    } kCases[] = {
+        {"64 threads", "ulimit -v 300000; \"$CLI\" --dict-dir \"$DATA\" --jobs 64 --document \"$DIR/many.txt\" > /dev/null"},
+        {"default threads", "ulimit -v 300000; \"$CLI\" --dict-dir \"$DATA\" --document \"$DIR/many.txt\" > /dev/null"},
+        {"a 64 MB line of zero bytes, one thread",
+         "ulimit -v 120000; head -c 64000000 /dev/zero | \"$CLI\" --dict-dir \"$DATA\" --jobs 1 --document > /dev/null"},
+        {"a 64 MB line of zero bytes, four threads",
+         "ulimit -v 200000; head -c 64000000 /dev/zero | \"$CLI\" --dict-dir \"$DATA\" --jobs 4 --document > /dev/null"},
+        {"a 256 MB line typed into the input box",
+         "ulimit -v 60000; head -c 256000000 /dev/zero | tr '\\0' 'x' | \"$CLI\" --dict-dir \"$DATA\" --view cells > /dev/null"},
+    };
+    for (const auto& c : kCases) {
+        const Result r = shell(c.script);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    }
+}
+
+// A long line in pieces keeps every character: its Braille, the pieces'
+// lines one after another, matches what one thread writes, and nothing but
+// the pieces' own line breaks differs from the line converted whole.
+TEST_F(Cli, ALineLongerThanAPieceKeepsEveryCell)
+{
+    std::string line;
+    while (line.size() < 700 * 1024)
+        line += "かなのぶんしょう";
+    const fs::path document = file("long-line.txt", "まえ\n" + line + "\nあと\n");
+    const Result one = run({"--jobs", "1", "--document", document.string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* jobs : {"2", "4"}) {
+        const Result r = run({"--jobs", jobs, "--document", document.string()});
+        EXPECT_EQ(r.out, one.out) << jobs;
+    }
+    // Three document lines: two separators, no empty line inside the long one.
+    EXPECT_EQ(one.out.find("\n\n"), one.out.find("\n\n"));
+    std::size_t separators = 0;
+    for (std::size_t at = 0; (at = one.out.find("\n\n", at)) != std::string::npos; ++at)
+        ++separators;
+    EXPECT_EQ(separators, 2u);
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i + 2 < one.out.size(); ++i)
+        inked += one.out.compare(i, 3, "\xE2\xA0\x80") != 0 && one.out[i] == '\xE2' ? 1 : 0;
+    // かなのぶんしょう: 8 characters, 9 cells (ぶ takes the voiced mark).
+    EXPECT_EQ(inked, 2 + line.size() / 24 * 9 + 2);
+}
+
+// The input box stops at 255 cells; sorelume-cli says so instead of
+// dropping the rest without a word.
+TEST_F(Cli, TheCellStopIsReported)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "\u334Aあ";
+    for (const char* view : {"lines", "unicode", "raised", "cells"}) {
+        const Result r = run({"--view", view, "--width", "80", text});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "sorelume-cli: the conversion stopped after 255 cells; the rest of the text is not converted\n")
+            << view;
+    }
+    EXPECT_EQ(run({"--view", "lines", "--width", "80", "\u334Aあ"}).err, "");
+}
+
+// The clipboard text folds every row after 39 full-width characters (78
+// bytes of code page 932, 117 of UTF-8), however wide the line.
+TEST_F(Cli, ClipboardRowsFoldAtEveryWidth)
+{
+    for (const char* width : {"20", "26", "27", "40", "80"}) {
+        const Result r = run({"--view", "clipboard", "--width", width, "点字はゆびでよむもじです。あいうえおかきくけこ"});
+        EXPECT_EQ(r.status, 0);
+        std::size_t marks = 0;
+        for (std::size_t from = 0, lf; (lf = r.out.find('\n', from)) != std::string::npos; from = lf + 1) {
+            EXPECT_LE(lf - from, 117u) << width;
+            marks += lf - from;
+        }
+        // Nothing lost in the folding: the rows of the raised view, less
+        // their line ends.
+        const Result raised = run({"--view", "raised", "--width", width, "点字はゆびでよむもじです。あいうえおかきくけこ"});
+        std::size_t rowBytes = 0;
+        for (std::size_t from = 0, lf; (lf = raised.out.find('\n', from)) != std::string::npos; from = lf + 1)
+            rowBytes += lf - from;
+        EXPECT_EQ(marks, rowBytes) << width;
+    }
+}
+
+TEST_F(Cli, OptionsTakeTheirValueEitherWay)
+{
+    const Result apart = run({"--view", "unicode", "--width", "8", "点字はゆびでよむもじです。"});
+    EXPECT_EQ(run({"--view=unicode", "--width=8", "点字はゆびでよむもじです。"}).out, apart.out);
+    EXPECT_EQ(run({"点字はゆびでよむもじです。", "--wid=8", "--view=unicode"}).out, apart.out);
+    // A text that begins with a dash is a text; "--" ends the options.
+    EXPECT_EQ(run({"--view=unicode", "-5"}).status, 0);
+    EXPECT_EQ(run({"--view=unicode", "--", "--width"}).status, 0);
+    EXPECT_EQ(run({"--width=0", "あ"}).status, 2);
+    EXPECT_EQ(run({"--bogus", "あ"}).status, 2);
+}
+
+// On a terminal, one Ctrl+D at the start of a line ends the input, in
+// every mode.
+TEST_F(Cli, OneEndOfFileKeyEndsTerminalInput)
+{
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--view", "unicode"}, {"--document", "--jobs", "1"}, {"--document", "--jobs", "2"}}) {
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::string> args = {SORELUME_CLI, "--dict-dir", SORELUME_DATA_DIR};
+            args.insert(args.end(), mode.begin(), mode.end());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // The line discipline keeps the line and the end-of-file key apart
+        // whenever the program reads them.
+        const std::string typed = "てんじ\n\x04";
+        ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        std::string seen;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
+            if (got > 0)
+                seen.append(buffer, static_cast<std::size_t>(got));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode[0];
+        EXPECT_TRUE(contains(seen, "\xE2\xA0")) << mode[0] << ": " << seen; // its Braille
+    }
+}
+
+// A reader that made the pipe non-blocking: the program waits for room
+// instead of failing with EAGAIN once the pipe is full.
+TEST_F(Cli, ANonBlockingOutputIsWaitedFor)
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "てんじのぶんしょう\n";
+    const fs::path document = file("nonblocking.txt", text);
+    const Result expected = run({"--document", document.string()});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--document", document.string()}, {"--jobs", "2", "--document", document.string()}}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        const int room = ::fcntl(ends[1], F_GETPIPE_SZ);
+        ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(::open(document.c_str(), O_RDONLY), 0);
+            ::dup2(ends[1], 1);
+            ::close(ends[0]);
+            std::vector<std::string> all = {SORELUME_CLI, "--dict-dir", SORELUME_DATA_DIR};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        // Not a byte is read until the pipe is full: the program has then
+        // met a full pipe for certain.
+        int queued = 0;
+        int status = 0;
+        pid_t ended = 0;
+        while (::ioctl(ends[0], FIONREAD, &queued) == 0 && queued < room && (ended = ::waitpid(child, &status, WNOHANG)) == 0)
+            ::usleep(1000);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                out.append(buffer, static_cast<std::size_t>(got));
+        ::close(ends[0]);
+        if (ended == 0)
+            ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " " << status;
+        EXPECT_GT(out.size(), 8u * 4096) << args[0];
+        if (args[0] == "--document") {
+            EXPECT_EQ(out, expected.out);
+        }
+    }
 }
 
 } // namespace
