@@ -47,6 +47,13 @@ foreach(program sorelume sorelume-cli)
     list(APPEND manual_pages ${packaging_output}/${program}.1.gz)
   endif()
 endforeach()
+# The window's manual page in Japanese.
+if(TARGET sorelume)
+  file(MAKE_DIRECTORY ${packaging_output}/ja)
+  configure_file(${SORELUME_PACKAGING_DIR}/ja/sorelume.1 ${packaging_output}/ja/sorelume.1 @ONLY)
+  sorelume_compress(${packaging_output}/ja/sorelume.1 ${packaging_output}/ja/sorelume.1.gz)
+  install(FILES ${packaging_output}/ja/sorelume.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+endif()
 add_custom_target(sorelume_packaging_files ALL DEPENDS ${SORELUME_COMPRESSED_FILES})
 
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
