@@ -116,8 +116,9 @@ SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
 SORELUME_API sorelume_status sorelume_translator_reset(sorelume_translator *translator);
 
 /* Translates text (length bytes, or SORELUME_NUL_TERMINATED) as one line,
- * whole, however long (there is no cell limit: the results grow with the
- * text, some 15 bytes per byte of text), and breaks it into Braille lines
+ * whole (there is no cell limit; a text of up to 1 GiB, a longer one gives
+ * SORELUME_ERROR_MEMORY; the results take some 13 bytes per byte of text,
+ * so convert a long document a line at a time), and breaks it into Braille lines
  * of width cells (1 or more). A zero byte or carriage return inside the
  * text is read as a blank, as is any other control character but the tab;
  * a line feed makes no cell. */
