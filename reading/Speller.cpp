@@ -281,8 +281,9 @@ void Speller::Work::normalise(std::string_view input) {
             char32_t next = i + n < input.size() ? decodeUtf8(input, i + n, m) : 0;
             if ((next == 0xFF9E || next == 0x3099) && voiced(c)) { c = voiced(c); n += m; }
             else if ((next == 0xFF9F || next == 0x309A) && semivoiced(c)) { c = semivoiced(c); n += m; }
-        } else if (c == 0x3099 || c == 0x309A) {             // combining (semi-)voiced mark
-            // Joins the kana before it; without a form to join, it is a
+        } else if (c == 0x3099 || c == 0x309A || c == 0x309B || c == 0x309C) {
+            // A (semi-)voiced mark, combining or typed after a kana, joins
+            // the kana before it; when that kana has no such form, it is a
             // mark of pronunciation Braille cannot write, and is left out.
             std::size_t last = norm.size();
             std::size_t lastStart = last;
@@ -290,7 +291,13 @@ void Speller::Work::normalise(std::string_view input) {
             if (lastStart > 0) --lastStart;
             std::size_t m;
             char32_t before = last > 0 ? decodeUtf8(norm, lastStart, m) : 0;
-            char32_t joined = c == 0x3099 ? voiced(before) : semivoiced(before);
+            bool isVoicedMark = c == 0x3099 || c == 0x309B;
+            if (!isHiragana(before) && !isKatakana(before)) {
+                if (c == 0x309B || c == 0x309C) put(c, i); // a mark of its own
+                i += n;
+                continue;
+            }
+            char32_t joined = isVoicedMark ? voiced(before) : semivoiced(before);
             if (joined) {
                 std::size_t source = normSource[lastStart];
                 norm.resize(lastStart);
@@ -658,6 +665,12 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             else if (c == 0x30F1) c = 0x30A8; // ヱ -> エ
             else if (c == 0x30C2) c = 0x30B8; // ヂ -> ジ
             else if (c == 0x30C5) c = 0x30BA; // ヅ -> ズ
+            else if (c == 0x30EE) c = 0x30A1; // ヮ -> ァ
+            if (c >= 0x30F7 && c <= 0x30FA) { // ヷ ヸ ヹ ヺ -> ヴァ ヴィ ヴェ ヴォ
+                static constexpr char32_t smallVowels[] = {0x30A1, 0x30A3, 0x30A7, 0x30A9};
+                base.push_back(0x30F4);
+                c = smallVowels[c - 0x30F7];
+            }
             base.push_back(c);
         }
     } else {
@@ -843,7 +856,7 @@ static bool isIdiomWithNumeral(std::string_view word) {
 static std::size_t numeralReadingLength(int digit, std::string_view reading) {
     static constexpr std::string_view readings[10][4] = {
         {"レイ", "ゼロ"}, {"イチ", "イッ"}, {"ニ"}, {"サン"}, {"ヨン", "ヨ", "シ"}, {"ゴ"}, {"ロク", "ロッ"},
-        {"シチ", "ナナ"}, {"ハチ", "ハッ"}, {"キュー", "キュウ", "ク"}};
+        {"シチ"}, {"ハチ", "ハッ"}, {"キュー", "キュウ", "ク"}};
     for (std::string_view r : readings[digit])
         if (!r.empty() && reading.substr(0, r.size()) == r && reading.size() > r.size()) return r.size();
     return 0;
@@ -1134,6 +1147,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                 std::string_view here = partOf(j);
                 if (here.size() != 1) return false;
                 char c = here[0];
+                if (c == '\'' && j + 1 < morphemes.size() && isAsciiDigit(static_cast<unsigned char>(partOf(j + 1).front())))
+                    return false; // '02: the year's apostrophe joins its digits
                 if (c == '\'') {
                     bool letterBefore = j > 0 && isAsciiLetter(static_cast<unsigned char>(partOf(j - 1).back()));
                     bool letterAfter = j + 1 < morphemes.size() &&

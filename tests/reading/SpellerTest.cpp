@@ -91,6 +91,21 @@ TEST(Speller, SpellsSentencesAsTheManualDoes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Print writes the same sound many ways; the spelling writes it once.
+TEST(Speller, NormalisesPrintForms) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ﾃﾞｰﾀﾉ", "データノ"},      // half-width kana with a voiced mark
+        {"すゝき", "ススキ"},          // kana iteration mark
+        {"いすゞ", "イスズ"},          // voiced iteration mark
+        {"ヲ゛", "ヴォ"},              // a voiced mark typed after the kana
+        {"クヮ", "クァ"},
+        {"café", "cafe"},              // accents are not written
+        {"Ⅻ", "XII"},                  // Roman numerals as letters
+        {"'99", "'99"},                // the year's apostrophe stays with its digits
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // The rules on analyses that do not depend on a dictionary's version.
 TEST(Speller, LongVowelsParticlesAndSpacingFromAnalyses) {
     auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
