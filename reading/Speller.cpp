@@ -1259,6 +1259,13 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             continue;
         }
         spellKana(t, m);
+        // 月 after a number is the month (04月 -> 04ガツ).
+        if (surface == "月" && !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin) {
+            t.spellBegin = spelled.size();
+            append("ガツ", t.begin);
+            t.spellEnd = spelled.size();
+            t.morae = 2;
+        }
         // The う of will (行こう, 見よう) lengthens the o-row syllable before it.
         if (m.partOfSpeech == "助動詞" && surface == "う" && !tokens.empty() && tokens.back().end == t.begin &&
             lastVowel(tokens.back()) == 'o') {
