@@ -5,13 +5,35 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace sorelume {
 
 namespace {
 
 constexpr const char* kEntryNames[SoundLibrary::EntryCount] = {
-    "SoundMessage", "SoundMessageEx", "SoundStatus", "SoundPause", "SoundModifyMode", "SoundStop",
+    "SoundMessage", "SoundMessageEx", "SoundStatus", "SoundPause",  "SoundModifyMode",
+    "SoundStop",    "SoundSpeak",     "SoundCancel", "SoundFinish",
 };
+
+// POSIX guarantees that a data pointer from dlsym converts to a function
+// pointer.
+template <typename Function>
+Function entryAs(void* entry)
+{
+    return reinterpret_cast<Function>(entry);
+}
+
+int pluginPriority(SpeechPriority priority)
+{
+    switch (priority) {
+    case SpeechPriority::Text: return kSoundPriorityText;
+    case SpeechPriority::Message: return kSoundPriorityMessage;
+    case SpeechPriority::Important: return kSoundPriorityImportant;
+    }
+    return kSoundPriorityMessage;
+}
 
 } // namespace
 
@@ -38,10 +60,37 @@ void SoundLibrary::announce(const char* textSjis)
 {
     if (!available() || !textSjis)
         return;
-    // POSIX guarantees that a data pointer from dlsym converts to a function
-    // pointer.
-    const auto soundMessage = reinterpret_cast<SoundMessageFn>(entries_[Message]);
-    soundMessage(textSjis, kSoundMessageMode);
+    entryAs<SoundMessageFn>(entries_[Message])(textSjis, kSoundMessageMode);
+}
+
+void SoundLibrary::say(const std::vector<std::string>& textsSjis, SpeechPriority priority)
+{
+    if (!available() || textsSjis.empty())
+        return;
+    // The optional entries count only beside SoundMessage: a library that
+    // cannot speak the plain way is no speech at all.
+    if (!entries_[Speak]) {
+        for (const std::string& text : textsSjis)
+            announce(text.c_str());
+        return;
+    }
+    const auto speak = entryAs<SoundSpeakFn>(entries_[Speak]);
+    for (std::size_t i = 0; i < textsSjis.size(); ++i)
+        speak(textsSjis[i].c_str(), pluginPriority(priority), i + 1 < textsSjis.size() ? 1 : 0);
+}
+
+void SoundLibrary::stop()
+{
+    if (available() && entries_[Cancel])
+        entryAs<SoundCancelFn>(entries_[Cancel])();
+}
+
+void SoundLibrary::finish(std::chrono::milliseconds limit)
+{
+    if (!available() || !entries_[Finish])
+        return;
+    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INT_MAX);
+    entryAs<SoundFinishFn>(entries_[Finish])(static_cast<int>(milliseconds));
 }
 
 } // namespace sorelume

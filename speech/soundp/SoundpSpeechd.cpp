@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // libSoundp.so that speaks through speech-dispatcher.
 //
-// SoundMessage only converts the text to UTF-8 and queues it; a thread of
-// the plug-in connects to speech-dispatcher and hands the texts over. The
-// caller (the window's one thread) therefore never waits for the speech
-// service, whether it runs, starts slowly or is not there at all.
+// SoundMessage and SoundSpeak only convert the text to UTF-8 and queue it; a
+// thread of the plug-in connects to speech-dispatcher and hands the texts
+// over. The caller (the window's one thread) therefore never waits for the
+// speech service, whether it runs, starts slowly or is not there at all;
+// only SoundFinish waits, as long as its caller allows.
 
 #include "speech/Soundp.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -65,6 +67,12 @@ std::string toUtf8(const char* sjis)
     return out;
 }
 
+// One utterance: its texts are said one after the other, as one message.
+struct Utterance {
+    std::string text;
+    SPDPriority priority;
+};
+
 class Speaker {
 public:
     static Speaker& instance()
@@ -78,15 +86,33 @@ public:
         return *speaker;
     }
 
-    void say(std::string text)
+    void say(std::string text, SPDPriority priority)
     {
         {
             std::lock_guard lock(mutex_);
             if (queue_.size() >= kQueueLimit)
                 queue_.pop_front();
-            queue_.push_back(std::move(text));
+            queue_.push_back({std::move(text), priority});
         }
-        wake_.notify_one();
+        wake_.notify_all();
+    }
+
+    // Texts of an utterance still to come are held here until its last one.
+    void hold(const std::string& text)
+    {
+        std::lock_guard lock(mutex_);
+        if (!held_.empty())
+            held_ += '\n';
+        held_ += text;
+    }
+    std::string takeHeld(const std::string& last)
+    {
+        std::lock_guard lock(mutex_);
+        std::string text = std::move(held_);
+        held_.clear();
+        if (!text.empty() && !last.empty())
+            text += '\n';
+        return text + last;
     }
 
     void stop()
@@ -94,15 +120,38 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.clear();
+            held_.clear();
             stopRequested_ = true;
         }
-        wake_.notify_one();
+        wake_.notify_all();
     }
 
     bool busy()
     {
         std::lock_guard lock(mutex_);
-        return !queue_.empty() || speaking_;
+        return !queue_.empty() || speaking_ || !unfinished_.empty();
+    }
+
+    // True when everything given was said (or dropped) before the deadline.
+    bool finish(Clock::duration limit)
+    {
+        std::unique_lock lock(mutex_);
+        return done_.wait_for(lock, limit, [this] {
+            return queue_.empty() && !speaking_ && !stopRequested_ && unfinished_.empty();
+        });
+    }
+
+    // speech-dispatcher's word that a message was said or cut short; called
+    // on libspeechd's own thread.
+    static void messageEnded(std::size_t id, std::size_t, SPDNotificationType)
+    {
+        Speaker& speaker = instance();
+        {
+            std::lock_guard lock(speaker.mutex_);
+            if (!speaker.unfinished_.erase(id))
+                speaker.endedEarly_.insert(id);
+        }
+        speaker.done_.notify_all();
     }
 
 private:
@@ -116,25 +165,33 @@ private:
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
         for (;;) {
-            std::string text;
+            Utterance utterance{};
             bool cancel = false;
+            bool speak = false;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return !queue_.empty() || stopRequested_; });
                 cancel = stopRequested_;
-                stopRequested_ = false;
+                if (cancel)
+                    unfinished_.clear();
                 if (!queue_.empty()) {
-                    text = std::move(queue_.front());
+                    utterance = std::move(queue_.front());
                     queue_.pop_front();
-                    speaking_ = true;
+                    speak = true;
                 }
+                speaking_ = speak;
             }
             if (cancel && connection_)
                 spd_cancel(connection_);
-            if (!text.empty() && connect())
-                speak(text);
-            std::lock_guard lock(mutex_);
-            speaking_ = false;
+            if (speak && connect())
+                this->speak(utterance);
+            {
+                std::lock_guard lock(mutex_);
+                speaking_ = false;
+                if (cancel)
+                    stopRequested_ = false;
+            }
+            done_.notify_all();
         }
     }
 
@@ -149,29 +206,64 @@ private:
         nextAttempt_ = now + retryInterval_;
         retryInterval_ = std::min<Clock::duration>(2 * retryInterval_, kLongestRetryInterval);
         char* error = nullptr;
-        connection_ = spd_open2("sorelume", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+        // Threaded: speech-dispatcher's word that a message ended arrives on
+        // libspeechd's own thread, so that the last words can be waited for.
+        connection_ = spd_open2("sorelume", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         std::free(error);
         if (connection_) {
+            connection_->callback_end = &Speaker::messageEnded;
+            connection_->callback_cancel = &Speaker::messageEnded;
+            spd_set_notification_on(connection_, SPD_END);
+            spd_set_notification_on(connection_, SPD_CANCEL);
             spd_set_language(connection_, "ja");
             retryInterval_ = kFirstRetryInterval;
         }
         return connection_ != nullptr;
     }
 
-    void speak(const std::string& text)
+    void speak(const Utterance& utterance)
     {
-        // Announcements are queued one after the other, none cuts another.
-        if (spd_say(connection_, SPD_MESSAGE, text.c_str()) < 0) {
-            spd_close(connection_);
-            connection_ = nullptr;
+        int id = spd_say(connection_, utterance.priority, utterance.text.c_str());
+        if (id < 0) {
+            // The service went away or was restarted: one new connection at
+            // once, so that the text is not lost.
+            disconnect();
+            triedBefore_ = false;
+            if (connect())
+                id = spd_say(connection_, utterance.priority, utterance.text.c_str());
+            if (id < 0) {
+                disconnect();
+                return;
+            }
         }
+        std::lock_guard lock(mutex_);
+        const auto messageId = static_cast<std::size_t>(id);
+        if (!endedEarly_.erase(messageId))
+            unfinished_.insert(messageId);
+    }
+
+    void disconnect()
+    {
+        if (connection_)
+            spd_close(connection_);
+        connection_ = nullptr;
+        // Message numbers belong to one connection.
+        std::lock_guard lock(mutex_);
+        unfinished_.clear();
+        endedEarly_.clear();
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::string> queue_;
+    std::condition_variable done_;
+    std::deque<Utterance> queue_;
+    std::string held_;
     bool stopRequested_ = false;
     bool speaking_ = false;
+    // Messages handed to speech-dispatcher and not yet said or cut short,
+    // and those whose end came before spd_say returned their number.
+    std::set<std::size_t> unfinished_;
+    std::set<std::size_t> endedEarly_;
     // Used by the speaking thread only.
     SPDConnection* connection_ = nullptr;
     bool triedBefore_ = false;
@@ -181,6 +273,8 @@ private:
 
 } // namespace
 
+// Announcements through the plain entry are queued one after the other,
+// none cuts another.
 SOUNDP_EXPORT int SoundMessage(const char* text, int /*mode*/)
 {
     if (!text)
@@ -188,7 +282,7 @@ SOUNDP_EXPORT int SoundMessage(const char* text, int /*mode*/)
     std::string utf8 = toUtf8(text);
     if (utf8.empty())
         return 0;
-    Speaker::instance().say(std::move(utf8));
+    Speaker::instance().say(std::move(utf8), SPD_MESSAGE);
     return 0;
 }
 
@@ -207,4 +301,42 @@ SOUNDP_EXPORT int SoundStop()
 {
     Speaker::instance().stop();
     return 0;
+}
+
+// The texts of one utterance go to speech-dispatcher as one message, a line
+// break between them: its priorities then act on the utterance as a whole,
+// and its parts never cut each other short.
+SOUNDP_EXPORT int SoundSpeak(const char* text, int priority, int more)
+{
+    SPDPriority level;
+    switch (priority) {
+    case kSoundPriorityText: level = SPD_TEXT; break;
+    case kSoundPriorityMessage: level = SPD_MESSAGE; break;
+    case kSoundPriorityImportant: level = SPD_IMPORTANT; break;
+    default: return -1;
+    }
+    if (!text)
+        return -1;
+    Speaker& speaker = Speaker::instance();
+    std::string utf8 = toUtf8(text);
+    if (more) {
+        if (!utf8.empty())
+            speaker.hold(utf8);
+        return 0;
+    }
+    std::string utterance = speaker.takeHeld(utf8);
+    if (!utterance.empty())
+        speaker.say(std::move(utterance), level);
+    return 0;
+}
+
+SOUNDP_EXPORT int SoundCancel()
+{
+    Speaker::instance().stop();
+    return 0;
+}
+
+SOUNDP_EXPORT int SoundFinish(int timeoutMs)
+{
+    return Speaker::instance().finish(std::chrono::milliseconds(std::max(timeoutMs, 0))) ? 0 : 1;
 }

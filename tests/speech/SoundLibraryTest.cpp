@@ -30,7 +30,7 @@ const char kClearUtf8[] = "\xe3\x82\xaf\xe3\x83\xaa\xe3\x82\xa2";
 
 } // namespace
 
-TEST(SoundLibrary, BindsAllSixEntriesBesideTheProgram)
+TEST(SoundLibrary, BindsEveryEntryBesideTheProgram)
 {
     SoundLibrary library(RECORDING_SOUNDP_DIR);
     ASSERT_TRUE(library.loaded()) << library.problem();
@@ -49,6 +49,47 @@ TEST(SoundLibrary, AnnouncePassesTheShiftJisTextAndMode128)
     EXPECT_EQ(recorder.modes(), (std::vector<int>{128, 128}));
 }
 
+TEST(SoundLibrary, AnUtteranceGoesThroughSoundSpeakAtItsPriority)
+{
+    SoundLibrary library(RECORDING_SOUNDP_DIR);
+    test::Recorder recorder(RECORDING_SOUNDP_DIR);
+    recorder.take();
+    const struct {
+        std::vector<std::string> texts;
+        SpeechPriority priority;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{"9600"}, SpeechPriority::Text, {"9600@0"}},
+        {{"9600", "A", "B"}, SpeechPriority::Text, {"9600@0+", "A@0+", "B@0"}},
+        {{"E", "M"}, SpeechPriority::Message, {"E@1+", "M@1"}},
+        {{"I"}, SpeechPriority::Important, {"I@2"}},
+        {{}, SpeechPriority::Text, {}},
+    };
+    for (const auto& c : cases) {
+        library.say(c.texts, c.priority);
+        EXPECT_EQ(recorder.calls(), c.calls) << testing::PrintToString(c.texts);
+        recorder.take();
+    }
+    library.stop();
+    library.finish(2s);
+    EXPECT_EQ(recorder.calls(), (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(recorder.finishCalls(), 1);
+}
+
+TEST(SoundLibrary, APluginWithSoundMessageOnlyHearsEveryTextInFull)
+{
+    SoundLibrary library(MESSAGE_ONLY_SOUNDP_DIR);
+    ASSERT_TRUE(library.available()) << library.problem();
+    EXPECT_EQ(library.entry(SoundLibrary::Speak), nullptr);
+    test::Recorder recorder(MESSAGE_ONLY_SOUNDP_DIR);
+    library.say({kClearSjis, "9600"}, SpeechPriority::Text);
+    library.stop();
+    library.finish(2s);
+    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{kClearSjis, "9600"}));
+    EXPECT_EQ(recorder.modes(), (std::vector<int>{128, 128}));
+    EXPECT_EQ(recorder.finishCalls(), 0);
+}
+
 TEST(SoundLibrary, ALibraryWithoutSoundMessageIsNeverCalled)
 {
     SoundLibrary library(NO_MESSAGE_SOUNDP_DIR);
@@ -56,6 +97,12 @@ TEST(SoundLibrary, ALibraryWithoutSoundMessageIsNeverCalled)
     EXPECT_FALSE(library.available());
     EXPECT_NE(library.problem(), "");
     library.announce(kClearSjis);  // must not call through an empty slot
+    // Its other entries are not used either: without SoundMessage there is
+    // no speech.
+    test::Recorder recorder(NO_MESSAGE_SOUNDP_DIR);
+    library.say({kClearSjis}, SpeechPriority::Text);
+    library.stop();
+    EXPECT_TRUE(recorder.calls().empty());
 }
 
 TEST(SoundLibrary, NoLibraryMeansSilence)
@@ -75,8 +122,10 @@ namespace {
 // every command is answered as accepted, texts after SPEAK are collected.
 class FakeSpeechServer {
 public:
-    explicit FakeSpeechServer(bool hangUpAfterHandshake = false)
-        : hangUp_(hangUpAfterHandshake)
+    // hangUpAfterHandshake: the connection is closed once the language is
+    // set. sayEnds: every message is reported said as soon as it is queued.
+    explicit FakeSpeechServer(bool hangUpAfterHandshake = false, bool sayEnds = false)
+        : hangUp_(hangUpAfterHandshake), sayEnds_(sayEnds)
     {
         path_ = std::filesystem::temp_directory_path().string() + "/sorelume-ssip-" +
                 std::to_string(::getpid());
@@ -145,7 +194,10 @@ private:
                         receiving = false;
                         std::lock_guard lock(mutex_);
                         spoken_.push_back(data);
-                        reply = "225-1\r\n225 OK MESSAGE QUEUED\r\n";
+                        const std::string id = std::to_string(spoken_.size());
+                        reply = "225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n";
+                        if (sayEnds_)
+                            reply += "702-" + id + "\r\n702-1\r\n702 END\r\n";
                     } else {
                         data += (data.empty() ? "" : "\n") + line;
                     }
@@ -172,6 +224,7 @@ private:
     }
 
     bool hangUp_;
+    bool sayEnds_;
     std::string path_;
     int listener_ = -1;
     std::atomic<int> client_ = -1;
@@ -185,6 +238,18 @@ SoundMessageFn speechDispatcherEntry()
 {
     SoundLibrary library(SPEECHD_SOUNDP_DIR);
     return reinterpret_cast<SoundMessageFn>(library.entry(SoundLibrary::Message));
+}
+
+template <typename Function>
+Function speechDispatcherEntry(SoundLibrary::Entry entry)
+{
+    SoundLibrary library(SPEECHD_SOUNDP_DIR);
+    return reinterpret_cast<Function>(library.entry(entry));
+}
+
+bool contains(const std::vector<std::string>& commands, const std::string& command)
+{
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
 }
 
 } // namespace
@@ -201,6 +266,75 @@ TEST(SpeechDispatcherPlugin, SpeaksTheTextAsUtf8InJapaneseAtMessagePriority)
     const std::vector<std::string> commands = server.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SET SELF LANGUAGE ja"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SET SELF PRIORITY MESSAGE"), commands.end());
+}
+
+TEST(SpeechDispatcherPlugin, AnUtteranceIsOneMessageAtItsPriority)
+{
+    FakeSpeechServer server;
+    const auto speak = speechDispatcherEntry<SoundSpeakFn>(SoundLibrary::Speak);
+    ASSERT_NE(speak, nullptr);
+    const struct {
+        std::vector<std::string> texts;
+        int priority;
+        std::string message;
+        std::string command;
+    } cases[] = {
+        {{"9600", kClearSjis}, kSoundPriorityText, std::string("9600\n") + kClearUtf8, "SET SELF PRIORITY TEXT"},
+        {{"A"}, kSoundPriorityMessage, "A", "SET SELF PRIORITY MESSAGE"},
+        {{"B", "", "C"}, kSoundPriorityImportant, "B\nC", "SET SELF PRIORITY IMPORTANT"},
+    };
+    std::size_t said = 0;
+    for (const auto& c : cases) {
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(speak(c.texts[i].c_str(), c.priority, i + 1 < c.texts.size()), 0);
+        ASSERT_TRUE(server.waitForSpoken(++said)) << c.message;
+        EXPECT_EQ(server.spoken().back(), c.message);
+        EXPECT_TRUE(contains(server.commands(), c.command)) << testing::PrintToString(server.commands());
+    }
+    EXPECT_EQ(speak("x", 7, 0), -1);
+    EXPECT_EQ(speak(nullptr, kSoundPriorityText, 0), -1);
+}
+
+TEST(SpeechDispatcherPlugin, CancelStopsWhatTheProgramSays)
+{
+    FakeSpeechServer server;
+    const auto speak = speechDispatcherEntry<SoundSpeakFn>(SoundLibrary::Speak);
+    const auto cancel = speechDispatcherEntry<SoundCancelFn>(SoundLibrary::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    speak("A", kSoundPriorityText, 0);
+    ASSERT_TRUE(server.waitForSpoken(1));
+    speak("held", kSoundPriorityText, 1);  // dropped with the rest
+    EXPECT_EQ(cancel(), 0);
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         !contains(server.commands(), "CANCEL SELF") && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(contains(server.commands(), "CANCEL SELF")) << testing::PrintToString(server.commands());
+    speak("B", kSoundPriorityText, 0);
+    ASSERT_TRUE(server.waitForSpoken(2));
+    EXPECT_EQ(server.spoken().back(), "B");
+}
+
+TEST(SpeechDispatcherPlugin, FinishWaitsForTheEndOfTheLastMessage)
+{
+    const auto speak = speechDispatcherEntry<SoundSpeakFn>(SoundLibrary::Speak);
+    const auto finish = speechDispatcherEntry<SoundFinishFn>(SoundLibrary::Finish);
+    ASSERT_NE(finish, nullptr);
+    {
+        // The service reports each message said: finish returns once it is.
+        FakeSpeechServer server(false, true);
+        speak(kClearSjis, kSoundPriorityText, 0);
+        EXPECT_EQ(finish(10000), 0);
+        EXPECT_EQ(server.spoken(), (std::vector<std::string>{kClearUtf8}));
+    }
+    {
+        // The service never says it ended: finish gives up after its time.
+        FakeSpeechServer server;
+        speak(kClearSjis, kSoundPriorityText, 0);
+        ASSERT_TRUE(server.waitForSpoken(1));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(finish(300), 1);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    }
 }
 
 TEST(SpeechDispatcherPlugin, ReturnsAtOnceWhenNoSpeechServiceRuns)
