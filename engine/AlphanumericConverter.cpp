@@ -29,7 +29,7 @@ int Engine::greekDotLookup(std::uint16_t k) const
         const int record = k <= 0x83BD ? k - 0x839E : k - 0x83BE;
         if (record < 1 || record > Dictionary::kSection2Entries)
             return kNoDotEntry; // 0x839E and 0x83BE are no characters
-        return hexTextValue(dictionary.section2[record], 2);
+        return hexTextValue(dictionary_.section2[record], 2);
     }
     return kNoDotEntry;
 }
@@ -39,40 +39,40 @@ void Engine::convertAlphanumeric(const char* current, const char* next)
     const std::uint16_t c = charCode(current);
     const std::uint16_t e = charCode(next);
 
-    if (state.mode == kModeKatakana) {
+    if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     }
 
     if (c < 0x825F) {
-        if (state.mode != kModeNumeric) {
+        if (state_.mode != Mode::Numeric) {
             appendNumericIndicator();
-            state.mode = kModeNumeric;
+            state_.mode = Mode::Numeric;
         }
     } else {
         // Inside a quotation or a passage the foreign-letter indicator is
         // not repeated.
-        if (state.mode != kModeForeign && state.quotation != '1' && state.passage != '1') {
-            cells.append("*g", kTiedNext, 0x03);
-            state.mode = kModeForeign;
-            state.capital = ' ';
+        if (state_.mode != Mode::Foreign && !state_.quotation && !state_.passage) {
+            cells_.append("*g", kTiedNext, 0x03);
+            state_.mode = Mode::Foreign;
+            state_.capitals = false;
         }
-        if (c < 0x8280 && state.capital != 'l') {
-            state.capital = 'l';
+        if (c < 0x8280 && !state_.capitals) {
+            state_.capitals = true;
             if (isEmpty(next)) {
-                cells.append("*l", kTiedNext, 0x01);
+                cells_.append("*l", kTiedNext, 0x01);
             } else if (e > 0x825F && e < 0x8280) {
-                cells.append("*l", kTiedNext, 0x01);
-                cells.append("*l", kTiedNext, 0x01);
+                cells_.append("*l", kTiedNext, 0x01);
+                cells_.append("*l", kTiedNext, 0x01);
             } else {
-                cells.append("*l", kTiedNext, 0x01);
-                state.capital = ' ';
+                cells_.append("*l", kTiedNext, 0x01);
+                state_.capitals = false;
             }
         }
         if (isGreekCapitalCode(c))
-            cells.append("*l", kTiedNext, 0x05);
+            cells_.append("*l", kTiedNext, 0x05);
         else if (isGreekSmallCode(c))
-            cells.append("*s", kTiedNext, 0x04);
+            cells_.append("*s", kTiedNext, 0x04);
     }
 
     // Capitals are looked up as their small letters.
@@ -86,12 +86,12 @@ void Engine::convertAlphanumeric(const char* current, const char* next)
     if (isDigitCode(c)) {
         if (isDigitCode(e) || isChar(next, kFullWidthComma) || isChar(next, kFullWidthPeriod))
             cls = kTiedNext;
-        state.mode = kModeNumeric;
+        state_.mode = Mode::Numeric;
     } else if (isLatinCode(c)) {
         if (isLatinCode(e) || next[0] == '@')
             cls = kTiedNext;
     }
-    cells.append(current, cls, dot);
+    cells_.append(current, cls, dot);
 }
 
 } // namespace sorelume

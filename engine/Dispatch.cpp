@@ -166,9 +166,9 @@ void Engine::dispatch(char* current, char* next, char* nextButOne)
 
 void Engine::directCellEntry(char* current, char* next, char* nextButOne)
 {
-    if (state.mode == kModeKatakana) {
+    if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     }
     if (!isHexDigitByte(next[0]))
         return; // a lone hex digit makes no cell
@@ -177,8 +177,8 @@ void Engine::directCellEntry(char* current, char* next, char* nextButOne)
     char cls = kFree;
     std::uint8_t dot = 0;
     classifyTypedCell(value, cls, dot);
-    cells.append(code, cls, dot);
-    state.lookahead = 1;
+    cells_.append(code, cls, dot);
+    state_.lookahead = 1;
     copySlot(next, nextButOne);
 }
 
@@ -186,7 +186,7 @@ void Engine::classifyTypedCell(int value, char& cls, std::uint8_t& dot)
 {
     if (isControlDotByte(value)) {
         // Never written as such: the line and page controls are the engine's.
-        state.hexPairing = 0;
+        state_.typedPairOpen = false;
         cls = kFree;
         dot = 0;
         return;
@@ -196,19 +196,19 @@ void Engine::classifyTypedCell(int value, char& cls, std::uint8_t& dot)
     const bool groupEnd = (value & 0x08) != 0;   // upper right: a group ends
     if (groupStart && !groupEnd) {
         cls = kTiedNext;
-        state.hexPairing = 1;
+        state_.typedPairOpen = true;
     } else if (groupStart) {
         cls = kFree;
-        state.hexPairing = 0;
+        state_.typedPairOpen = false;
     } else if (groupEnd) {
         cls = kTiedPrevious;
-        state.hexPairing = 0;
-    } else if (state.hexPairing == 1) {
+        state_.typedPairOpen = false;
+    } else if (state_.typedPairOpen) {
         cls = kTiedPrevious; // the plain cell that closes a pair
-        state.hexPairing = 2;
+        state_.typedPairOpen = false;
     } else {
         cls = kFree;
-        state.hexPairing = 0;
+        state_.typedPairOpen = false;
     }
 }
 
@@ -216,28 +216,28 @@ void Engine::atCommand(char* current, char* next, char* nextButOne)
 {
     const char command = next[1] == 0 ? next[0] : 0;
     if (command == '/') {
-        state.slash = 1;
-        cells.append("@/", kFree, 0);
-        state.lookahead = 1;
+        state_.katakanaHeld = true;
+        cells_.append("@/", kFree, 0);
+        state_.lookahead = 1;
         copySlot(next, nextButOne);
         return;
     }
-    if (state.mode == kModeKatakana) {
+    if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();
-        state.mode = kModeNone;
+        state_.mode = Mode::None;
     }
     if (command >= '0' && command <= '9') {
         // A lowered digit: the digit's cell moved one row down.
-        if (state.mode != kModeNumeric) {
+        if (state_.mode != Mode::Numeric) {
             appendNumericIndicator();
-            state.mode = kModeNumeric;
+            state_.mode = Mode::Numeric;
         }
         char digit[3];
         setCode(digit, static_cast<std::uint16_t>(0x824F + (command - '0')));
         const auto dot = static_cast<std::uint8_t>((dotLookup(digit) & 0xFF) >> 1);
         const char code[2] = {'@', command};
-        cells.append(code, nextButOne[0] == '@' ? kTiedNext : kTiedPrevious, dot);
-        state.lookahead = 1;
+        cells_.append(code, nextButOne[0] == '@' ? kTiedNext : kTiedPrevious, dot);
+        state_.lookahead = 1;
         copySlot(next, nextButOne);
         return;
     }
@@ -246,14 +246,14 @@ void Engine::atCommand(char* current, char* next, char* nextButOne)
             continue;
         const char code[2] = {'@', command};
         if (c.second == 0) {
-            cells.append(code, c.firstClass, c.first);
+            cells_.append(code, c.firstClass, c.first);
         } else {
-            cells.append(code, kTiedNext, c.first);
-            cells.append("*t", kTiedPrevious, c.second);
+            cells_.append(code, kTiedNext, c.first);
+            cells_.append("*t", kTiedPrevious, c.second);
         }
         if (command == ':')
-            state.mode = kModeNone;
-        state.lookahead = 1;
+            state_.mode = Mode::None;
+        state_.lookahead = 1;
         copySlot(next, nextButOne);
         return;
     }
@@ -270,11 +270,11 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
     if (isSingleByte(current) && current[0] != ' ')
         widen(current); // "`" becomes "｀" through the table
     if (isHalfWidthMark(next, kHalfWidthVoicedMark) && joinVoicedMark(current)) {
-        ++state.lookahead;
+        ++state_.lookahead;
         copySlot(next, nextButOne);
     }
     if (isHalfWidthMark(next, kHalfWidthSemiVoicedMark) && joinSemiVoicedMark(current)) {
-        ++state.lookahead;
+        ++state_.lookahead;
         copySlot(next, nextButOne);
     }
     if (isSingleByte(next) && next[0] != ' ' && next[0] != '\r' && next[0] != '\f') {
@@ -283,9 +283,9 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
         widen(next);
     }
     if (isHalfWidthMark(nextButOne, kHalfWidthVoicedMark) && joinVoicedMark(next))
-        ++state.lookahead;
+        ++state_.lookahead;
     else if (isHalfWidthMark(nextButOne, kHalfWidthSemiVoicedMark) && joinSemiVoicedMark(next))
-        ++state.lookahead;
+        ++state_.lookahead;
 }
 
 void Engine::convertUnconvertible(const char* current)
@@ -293,19 +293,19 @@ void Engine::convertUnconvertible(const char* current)
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", charCode(current));
     reportConversionError(current, hex);
-    cells.append(current, kFree, 0);
+    cells_.append(current, kFree, 0);
 }
 
-void Engine::appendWithoutDots(const char* current) { cells.append(current, kFree, 0); }
+void Engine::appendWithoutDots(const char* current) { cells_.append(current, kFree, 0); }
 
 void Engine::convertFullWidthV(const char* current, char* next, const char* nextButOne)
 {
     for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
         if (!isChar(next, v.kana))
             continue;
-        cells.append(current, kTiedNext, v.first);
-        cells.append(next, kTiedPrevious, v.second);
-        state.lookahead = 1;
+        cells_.append(current, kTiedNext, v.first);
+        cells_.append(next, kTiedPrevious, v.second);
+        state_.lookahead = 1;
         copySlot(next, nextButOne);
         return;
     }

@@ -86,8 +86,8 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
 {
     // Room for every byte, CR LF and the four zero bytes of the driver; a
     // text never needs more, so the loop below writes without checks.
-    input.bytes.resize(static_cast<std::size_t>(length) + 6);
-    char* out = input.bytes.data();
+    input_.bytes.resize(static_cast<std::size_t>(length) + 6);
+    char* out = input_.bytes.data();
     int at = 0;
     int chars = 0;
     if (maxCharacters <= 0) {
@@ -129,7 +129,7 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
     }
     out[at++] = '\r';
     out[at++] = '\n';
-    input.length = at;
+    input_.length = at;
     for (int i = 0; i < 4; ++i)
         out[at + i] = 0;
 }
@@ -141,24 +141,24 @@ void Engine::reportConversionError(const char* character, const char* text)
     d.code = charCode(character);
     std::snprintf(d.text, sizeof d.text, "%s", text);
     d.caption = text::kConversionErrorCaption;
-    diagnostics.push_back(d);
+    diagnostics_.push_back(d);
 }
 
-void Engine::appendBlankCell() { cells.append("*b", kFree, 0x00); }
+void Engine::appendBlankCell() { cells_.append("*b", kFree, 0x00); }
 
 void Engine::appendSeparatingBlank()
 {
     appendBlankCell();
-    state.mode = kModeKana;
+    state_.mode = Mode::Kana;
 }
 
-void Engine::appendKatakanaClose() { cells.append("*k", kTiedPrevious, 0x30); }
-void Engine::appendKatakanaOpen() { cells.append("*k", kTiedNext, 0x30); }
-void Engine::appendNumericIndicator() { cells.append("*n", kTiedNext, 0x17); }
+void Engine::appendKatakanaClose() { cells_.append("*k", kTiedPrevious, 0x30); }
+void Engine::appendKatakanaOpen() { cells_.append("*k", kTiedNext, 0x30); }
+void Engine::appendNumericIndicator() { cells_.append("*n", kTiedNext, 0x17); }
 
 void Engine::consumeNext(char* next, const char* nextButOne)
 {
-    ++state.lookahead;
+    ++state_.lookahead;
     copySlot(next, nextButOne);
 }
 
@@ -168,23 +168,24 @@ void Engine::translate()
     char next[3] = {1, 0, 0};
     char nextButOne[3] = {1, 0, 0};
 
-    // A fresh stream; mode, slash and bracket start afresh, the rest
+    // A fresh stream; the mode, a held katakana passage and an open
+    // bracket start afresh, the rest
     // of the state carries over.
-    state.slash = 0;
-    state.bracket = 0;
-    state.lookahead = 0;
-    cells.reset();
+    state_.katakanaHeld = false;
+    state_.bracketOpen = false;
+    state_.lookahead = 0;
+    cells_.reset();
     // A character makes a few cells: room for the usual text at once.
-    cells.reserve(static_cast<std::size_t>(input.length) * 2 + 16);
-    diagnostics.clear();
-    complete = true;
-    state.mode = kModeNone;
-    state.position = 1;
-    if (input.bytes.size() < static_cast<std::size_t>(input.length) + 4)
-        input.bytes.resize(static_cast<std::size_t>(input.length) + 4);
+    cells_.reserve(static_cast<std::size_t>(input_.length) * 2 + 16);
+    diagnostics_.clear();
+    complete_ = true;
+    state_.mode = Mode::None;
+    state_.position = 1;
+    if (input_.bytes.size() < static_cast<std::size_t>(input_.length) + 4)
+        input_.bytes.resize(static_cast<std::size_t>(input_.length) + 4);
     for (int i = 0; i < 4; ++i)
-        input.bytes[static_cast<std::size_t>(input.length + i)] = 0;
-    Reader reader(input);
+        input_.bytes[static_cast<std::size_t>(input_.length + i)] = 0;
+    Reader reader(input_);
 
     // The window: the current, the next and the next-but-one character.
     reader.read(current);
@@ -197,10 +198,10 @@ void Engine::translate()
         copySlot(next, nextButOne);
     };
     auto readAfterAdvance = [&] {
-        if (state.lookahead == 1) {
+        if (state_.lookahead == 1) {
             reader.read(next);
             reader.read(nextButOne);
-        } else if (state.lookahead == 2) {
+        } else if (state_.lookahead == 2) {
             reader.read(current);
             reader.read(next);
             reader.read(nextButOne);
@@ -222,7 +223,7 @@ void Engine::translate()
             // to mark a line or page end that follows, and, unless a
             // half-width form follows or the code is an extended one, none
             // of the dispatch's work either.
-            state.lookahead = 0;
+            state_.lookahead = 0;
             markLineOrPageEnd(next);
             if (isLeadByte(byteAt(next, 0)) && byteAt(current, 0) < 0xEB) {
                 if (route(current, next, nextButOne) && isEmpty(next)) {
@@ -232,136 +233,141 @@ void Engine::translate()
             } else {
                 classify(current, next, nextButOne);
             }
-        } else if (state.position == 1 && isSpace(current)) {
+        } else if (state_.position == 1 && isSpace(current)) {
             // Blanks at the start of the text: two blank cells that may begin a line.
             if (isChar(current, kIdeographicSpace))
-                state.capital = ' '; // a full-width space ends a run of capitals
-            cells.append(kSpaceCode, kLeadingBlank, 0);
-            cells.append(kSpaceCode, kLeadingBlank, 0);
+                state_.capitals = false; // a full-width space ends a run of capitals
+            cells_.append(kSpaceCode, kLeadingBlank, 0);
+            cells_.append(kSpaceCode, kLeadingBlank, 0);
             if (isSpace(next)) {
-                state.lookahead = 1;
+                state_.lookahead = 1;
                 copySlot(next, nextButOne);
             }
         } else {
             if (isChar(current, kIdeographicSpace))
-                state.capital = ' ';
-        stepFive:
-            // The end of the text.
-            if (isEmpty(current))
-                return;
-            state.lookahead = 0;
-            markLineOrPageEnd(current);
-            markLineOrPageEnd(next);
-            // A page end takes the line end after it.
-            if (isSingle(current, '\f') && isSingle(next, '\r')) {
-                state.lookahead = 1;
-                copySlot(next, nextButOne);
-            }
-            if (isSingle(current, '\n')) {
-                // A line feed makes no cell.
-            } else {
-                // Half-width spaces are blanks; two of them make one.
-                if (isSingle(current, ' ')) {
-                    current[0] = kSpaceCode[0];
-                    current[1] = kSpaceCode[1];
-                    if (isSingle(next, ' ')) {
-                        state.lookahead = 1;
-                        copySlot(next, nextButOne);
-                    }
+                state_.capitals = false;
+            // Once, and again when a blank before a control character was
+            // dropped and the window moved on.
+            for (bool blankDropped = true; blankDropped;) {
+                blankDropped = false;
+                // The end of the text.
+                if (isEmpty(current))
+                    return;
+                state_.lookahead = 0;
+                markLineOrPageEnd(current);
+                markLineOrPageEnd(next);
+                // A page end takes the line end after it.
+                if (isSingle(current, '\f') && isSingle(next, '\r')) {
+                    state_.lookahead = 1;
+                    copySlot(next, nextButOne);
                 }
-                bool typedBlank = current[0] == '*' && next[0] == 'B';
-                if (isChar(current, kIdeographicSpace) || typedBlank) {
-                    // A blank.
-                    unsigned nextIndex = jisIndex(next);
-                    if (state.slash == 0 && state.mode == kModeKatakana && (nextIndex < 632 || nextIndex > 717)) {
-                        appendKatakanaClose();
-                        state.mode = kModeKana;
-                    }
-                    if (state.mode == kModeForeign || state.mode == kModeNumeric)
-                        state.mode = kModeKana;
-                    if (!isEmpty(next) && byteAt(next, 0) < 0x20) {
-                        // The blank before a control character is dropped.
-                        advance();
-                        readAfterAdvance();
-                        goto stepFive;
-                    }
-                    if (typedBlank) {
-                        cells.append("*B", kFree, 0);
-                        state.lookahead = 1;
-                        copySlot(next, nextButOne);
-                    } else {
-                        cells.append(kSpaceCode, kFree, 0);
-                    }
-                } else if (isSingle(current, '\\') && (isSingle(next, '\\') || static_cast<signed char>(next[0]) < 0x42 ||
-                                                       isSingle(next, 'e'))) {
-                    // Backslash commands. They continue with the
-                    // new current character and skip the finishing step.
-                    finish = false;
-                    if (isSingle(next, '\\')) {
-                        if (state.mode == kModeKatakana)
-                            appendKatakanaClose();
-                        state.mode = kModeKana;
-                        if (isSingle(nextButOne, '\r')) {
-                            cells.append("\\R", kForcedEnd, kLineEndDot);
-                            refill(current);
-                            refill(next);
-                            refill(nextButOne);
-                        } else if (isSingle(nextButOne, '\f')) {
-                            cells.append("\\P", kForcedEnd, kPageEndDot);
-                            refill(current);
-                            if (isSingle(current, '\r'))
-                                refill(current);
-                            refill(next);
-                            refill(nextButOne);
-                        } else {
-                            cells.append("\\R", kForcedEnd, kLineEndDot);
-                            copySlot(current, nextButOne);
-                            refill(next);
-                            refill(nextButOne);
+                if (isSingle(current, '\n')) {
+                    // A line feed makes no cell.
+                } else {
+                    // Half-width spaces are blanks; two of them make one.
+                    if (isSingle(current, ' ')) {
+                        current[0] = kSpaceCode[0];
+                        current[1] = kSpaceCode[1];
+                        if (isSingle(next, ' ')) {
+                            state_.lookahead = 1;
+                            copySlot(next, nextButOne);
                         }
-                    } else if (isSingle(next, 'e')) {
-                        state.capital = ' ';
-                        if (state.passage == '1') {
-                            cells.append("\\e", kFree, 0);
-                            state.passage = ' ';
+                    }
+                    bool typedBlank = current[0] == '*' && next[0] == 'B';
+                    if (isChar(current, kIdeographicSpace) || typedBlank) {
+                        // A blank.
+                        unsigned nextIndex = jisIndex(next);
+                        if (!state_.katakanaHeld && state_.mode == Mode::Katakana && (nextIndex < 632 || nextIndex > 717)) {
+                            appendKatakanaClose();
+                            state_.mode = Mode::Kana;
+                        }
+                        if (state_.mode == Mode::Foreign || state_.mode == Mode::Numeric)
+                            state_.mode = Mode::Kana;
+                        if (!isEmpty(next) && byteAt(next, 0) < 0x20) {
+                            // The blank before a control character is dropped.
+                            advance();
+                            readAfterAdvance();
+                            blankDropped = true;
+                            continue;
+                        }
+                        if (typedBlank) {
+                            cells_.append("*B", kFree, 0);
+                            state_.lookahead = 1;
+                            copySlot(next, nextButOne);
+                        } else {
+                            cells_.append(kSpaceCode, kFree, 0);
+                        }
+                    } else if (isSingle(current, '\\') && (isSingle(next, '\\') || static_cast<signed char>(next[0]) < 0x42 ||
+                                                           isSingle(next, 'e'))) {
+                        // Backslash commands. They continue with the
+                        // new current character and skip the finishing step.
+                        finish = false;
+                        if (isSingle(next, '\\')) {
+                            if (state_.mode == Mode::Katakana)
+                                appendKatakanaClose();
+                            state_.mode = Mode::Kana;
                             if (isSingle(nextButOne, '\r')) {
+                                cells_.append("\\R", kForcedEnd, kLineEndDot);
                                 refill(current);
                                 refill(next);
                                 refill(nextButOne);
+                            } else if (isSingle(nextButOne, '\f')) {
+                                cells_.append("\\P", kForcedEnd, kPageEndDot);
+                                refill(current);
+                                if (isSingle(current, '\r'))
+                                    refill(current);
+                                refill(next);
+                                refill(nextButOne);
                             } else {
+                                cells_.append("\\R", kForcedEnd, kLineEndDot);
+                                copySlot(current, nextButOne);
+                                refill(next);
+                                refill(nextButOne);
+                            }
+                        } else if (isSingle(next, 'e')) {
+                            state_.capitals = false;
+                            if (state_.passage) {
+                                cells_.append("\\e", kFree, 0);
+                                state_.passage = false;
+                                if (isSingle(nextButOne, '\r')) {
+                                    refill(current);
+                                    refill(next);
+                                    refill(nextButOne);
+                                } else {
+                                    copySlot(current, nextButOne);
+                                    refill(next);
+                                    refill(nextButOne);
+                                }
+                            } else {
+                                state_.passage = true;
+                                cells_.append("\\e", kFree, 0);
                                 copySlot(current, nextButOne);
                                 refill(next);
                                 refill(nextButOne);
                             }
                         } else {
-                            state.passage = '1';
-                            cells.append("\\e", kFree, 0);
+                            // Restart: the stream so far is replaced by one cell.
+                            const char code[2] = {'\\', next[0]};
+                            cells_.reset();
+                            cells_.append(code, kRestart, 0);
                             copySlot(current, nextButOne);
                             refill(next);
                             refill(nextButOne);
                         }
+                    } else if (isSingle(current, '\f') || isSingle(current, '\r')) {
+                        // Page and line ends.
+                        if (!state_.katakanaHeld) {
+                            if (state_.mode == Mode::Katakana)
+                                appendKatakanaClose();
+                            state_.mode = Mode::Kana;
+                        }
+                        if (isSingle(current, '\f'))
+                            cells_.append(kPageCode, kFree, kPageEndDot);
+                        else
+                            cells_.append(kLineEnd, kFree, kLineEndDot);
                     } else {
-                        // Restart: the stream so far is replaced by one cell.
-                        const char code[2] = {'\\', next[0]};
-                        cells.reset();
-                        cells.append(code, kRestart, 0);
-                        copySlot(current, nextButOne);
-                        refill(next);
-                        refill(nextButOne);
+                        dispatch(current, next, nextButOne);
                     }
-                } else if (isSingle(current, '\f') || isSingle(current, '\r')) {
-                    // Page and line ends.
-                    if (state.slash == 0) {
-                        if (state.mode == kModeKatakana)
-                            appendKatakanaClose();
-                        state.mode = kModeKana;
-                    }
-                    if (isSingle(current, '\f'))
-                        cells.append(kPageCode, kFree, kPageEndDot);
-                    else
-                        cells.append(kLineEnd, kFree, kLineEndDot);
-                } else {
-                    dispatch(current, next, nextButOne);
                 }
             }
         }
@@ -369,15 +375,15 @@ void Engine::translate()
             continue;
 
         // Finishing a character: the window moves on.
-        state.lastCellBlank = (cells.empty() || cells.lastDot() == 0) ? 1 : 0;
+        state_.lastCellBlank = cells_.empty() || cells_.lastDot() == 0;
         advance();
         if (isEmpty(current))
             return;
         if (isSingle(current, '\n') && isEmpty(next))
             return;
-        ++state.position;
-        if (stopAfterCells > 0 && cells.size() > stopAfterCells) {
-            complete = false;
+        ++state_.position;
+        if (stopAfterCells_ > 0 && cells_.size() > stopAfterCells_) {
+            complete_ = false;
             return;
         }
         readAfterAdvance();

@@ -16,29 +16,41 @@
 
 namespace sorelume {
 
-// Translation modes.
-inline constexpr char kModeNone = ' ';
-inline constexpr char kModeKana = 'H';
-inline constexpr char kModeKatakana = 'K';
-inline constexpr char kModeNumeric = 'N';
-inline constexpr char kModeForeign = 'G';
-inline constexpr char kModeSymbol = 'S';
-inline constexpr char kModeKanjiNumeral = 'M';
+// What the characters just translated were: how the next one is joined
+// to them (which indicators it needs, whether a blank goes between).
+enum class Mode : std::uint8_t {
+    None,         // the start of a text, or after a mark that joins anything
+    Kana,         // kana (also after blanks and line ends)
+    Katakana,     // inside a katakana passage (it needs a closing indicator)
+    Numeric,      // inside a number (after the numeric indicator)
+    Foreign,      // inside Latin letters (after the foreign-letter indicator)
+    Symbol,       // after a symbol word
+    KanjiNumeral, // inside a run of kanji numerals
+};
+
+// What the numeral test found last: the symbol converter reads it for the
+// pause after a punctuation mark, the line end or a "*".
+enum class NumeralKind : std::uint8_t {
+    Other,
+    KanjiNumeral, // a kanji numeral ("〇" to "九")
+    Digit,        // a full-width digit or "@"
+    Pause,        // a punctuation mark, the line end or a "*" follows
+};
 
 // Variables shared by the converters. The comments give what a new
-// conversion does to each; "kept" values carry over to the next one.
+// translation does to each; "kept" values carry over to the next one.
 struct EngineState {
-    char mode = kModeNone;   // reset to ' '
-    char capital = 0;        // kept: ' ' (or 0) or 'l'
-    char quotation = 0;      // kept: ' ' (or 0) or '1'
-    char passage = 0;        // kept: ' ' (or 0) or '1'
-    int slash = 0;           // reset to 0
+    Mode mode = Mode::None;  // reset
+    bool capitals = false;   // kept: a run of capitals goes on
+    bool quotation = false;  // kept: inside quotation marks
+    bool passage = false;    // kept: inside a foreign passage
+    bool typedPairOpen = false; // kept: a typed cell opened a pair
+    bool lastCellBlank = false; // kept: the last cell made had no dots
+    bool katakanaHeld = false;  // reset: "@/" keeps a katakana passage open across blanks
+    bool bracketOpen = false;   // reset: an opening mark waits for its closing mark
+    NumeralKind numeralKind = NumeralKind::Other; // set before every read
     int lookahead = 0;       // reset, and again before each character
-    int hexPairing = 0;      // kept: 0, 1 or 2
-    int position = 0;        // set to 1
-    int lastCellBlank = 0;   // kept
-    int bracket = 0;         // reset to 0
-    char numeralKind = 0;    // kept: ' ' (or 0), 'M', 'N' or '1'
+    int position = 0;        // the character's place in the text, from 1
 };
 
 // The text being translated: Shift-JIS bytes ended with CR LF and four zero
@@ -48,28 +60,39 @@ struct InputBuffer {
     int length = 0; // the text with its CR LF, without the zero bytes
 };
 
+namespace test {
+class EngineAccess;
+}
+
 class Engine {
 public:
-    explicit Engine(const Dictionary& tables) : dictionary(tables) {}
-
-    // --- Tables (read-only, shared) ----------------------------------------
-    const Dictionary& dictionary;
-
-    // --- Cell stream, state, input, conversion errors -----------------------
-    CellStream cells;
-    EngineState state;
-    InputBuffer input;
-    std::vector<Diagnostic> diagnostics;
-    int stopAfterCells = Translator::kInputBoxCells; // 0: no limit
-    bool complete = true; // the last translation reached the end of its text
+    explicit Engine(const Dictionary& tables) : dictionary_(tables) {}
 
     // Fills the input buffer from a Shift-JIS text: cut at its first
     // carriage return (respecting two-byte characters) and after
     // maxCharacters (0: no cut), then ended with CR LF.
     void setInput(const char* text, int length, int maxCharacters = Translator::kInputBoxCharacters);
-
+    // Stops a translation once it holds more than this many cells (0: no limit).
+    void setCellLimit(int cells) { stopAfterCells_ = cells; }
     // Translates the input buffer into the cell stream (rebuilt from empty).
     void translate();
+
+    const CellStream& cells() const { return cells_; }
+    // False when the cell limit stopped the last translation before its end.
+    bool complete() const { return complete_; }
+    const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+
+    // The state the next translation starts in.
+    CarriedState carriedState() const
+    {
+        return {state_.capitals, state_.quotation, state_.passage, state_.typedPairOpen, state_.lastCellBlank};
+    }
+    void setCarriedState(const CarriedState& carried);
+    void resetState() { state_ = EngineState{}; }
+
+private:
+    friend class test::EngineAccess;
+
     // Records a conversion error of the current character.
     void reportConversionError(const char* character, const char* text);
 
@@ -109,14 +132,14 @@ public:
         // Digits, Latin letters and kana are keyed by their JIS index; the
         // offsets differ by one across the gap after ９.
         const auto key = static_cast<std::uint16_t>(k <= 0x825E ? k + 0x7F7C : k + 0x7F7B);
-        const int value = dictionary.section1Value(key);
+        const int value = dictionary_.section1Value(key);
         return value < 0 ? kNoDotEntry : value;
     }
     int greekDotLookup(std::uint16_t code) const;
-    // Kanji numeral test: writes the numeral kind letter; for a kanji
-    // numeral returns its dot byte, else -1.
+    // Kanji numeral test: notes the numeral kind; for a kanji numeral
+    // returns its dot byte, else -1.
     int kanjiNumeralTest(const char* character);
-    // Removes a final "*b" blank and sets the mode to 'H' (when the stream
+    // Removes a final "*b" blank and sets the mode to kana (when the stream
     // holds a cell).
     void removeTrailingBlank();
     // Kanji code record of a character (three dot bytes and a zero), or
@@ -125,13 +148,20 @@ public:
 
     // --- Shared appenders ---------------------------------------------------
     void appendBlankCell();          // "*b", 'N', 0
-    void appendSeparatingBlank();    // blank cell, then mode 'H'
+    void appendSeparatingBlank();    // blank cell, then kana mode
     void appendKatakanaClose();      // "*k", 'H', 0x30
     void appendKatakanaOpen();       // "*k", 'T', 0x30
     void appendNumericIndicator();   // "*n", 'T', 0x17
     // Uses up the next character: lookahead +1, next-but-one into next.
     void consumeNext(char* next, const char* nextButOne);
 
+    const Dictionary& dictionary_; // read-only, shared
+    CellStream cells_;
+    EngineState state_;
+    InputBuffer input_;
+    std::vector<Diagnostic> diagnostics_;
+    int stopAfterCells_ = Translator::kInputBoxCells; // 0: no limit
+    bool complete_ = true;
 };
 
 } // namespace sorelume

@@ -202,29 +202,29 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
 {
     // Separation from a foreign word, and from a number where the kana
     // would read as a digit.
-    if (state.mode == kModeForeign)
+    if (state_.mode == Mode::Foreign)
         appendSeparatingBlank();
-    if (state.mode == kModeNumeric && readsLikeDigit(current))
+    if (state_.mode == Mode::Numeric && readsLikeDigit(current))
         appendSeparatingBlank();
 
     // ヵ and ヶ: fixed cells, never a katakana indicator.
     if (isChar(current, kSmallKa) || isChar(current, kSmallKe)) {
         const std::uint8_t kanaCell = isChar(current, kSmallKa) ? 0x41 : 0x65; // か, け
-        cells.append(current, kTiedNext, 0x03);
-        cells.append("*t", kTiedPrevious, kanaCell);
-        state.mode = kModeKana;
+        cells_.append(current, kTiedNext, 0x03);
+        cells_.append("*t", kTiedPrevious, kanaCell);
+        state_.mode = Mode::Kana;
         return;
     }
 
-    if (state.mode == kModeKatakana) {
-        state.slash = 0;
+    if (state_.mode == Mode::Katakana) {
+        state_.katakanaHeld = false;
         if (byteAt(current, 0) == kHiraganaLead) {
             appendKatakanaClose();
-            state.mode = kModeKana;
+            state_.mode = Mode::Kana;
         }
     } else if (byteAt(current, 0) == kKatakanaLead) {
         appendKatakanaOpen();
-        state.mode = kModeKatakana;
+        state_.mode = Mode::Katakana;
     }
 
     // The two cells of a kana that uses up the next character; the codes
@@ -232,8 +232,8 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
     auto appendPairConsuming = [&](std::uint8_t first, std::uint8_t second) {
         char typedNext[3];
         copySlot(typedNext, next);
-        cells.append(current, kTiedNext, first);
-        cells.append(typedNext, kTiedPrevious, second);
+        cells_.append(current, kTiedNext, first);
+        cells_.append(typedNext, kTiedPrevious, second);
         consumeNext(next, nextButOne);
     };
 
@@ -244,8 +244,8 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
                 return;
             }
         }
-        cells.append("*d", kTiedNext, 0x02);
-        cells.append(current, kTiedPrevious, 0x44); // う
+        cells_.append("*d", kTiedNext, 0x02);
+        cells_.append(current, kTiedPrevious, 0x44); // う
         return;
     }
 
@@ -257,7 +257,7 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
     } else {
         copySlot(kana, current);
         copySlot(following, next);
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     }
 
     const auto lookupHiragana = [&](std::uint8_t second) {
@@ -271,8 +271,8 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
         if (isChar(next, kVoicedMark)) {
             appendPairConsuming(0x07, second);
         } else {
-            cells.append(current, kTiedNext, 0x05);
-            cells.append("*t", kTiedPrevious, second);
+            cells_.append(current, kTiedNext, 0x05);
+            cells_.append("*t", kTiedPrevious, second);
         }
         return;
     }
@@ -305,15 +305,15 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
     bool prefixed = true;
     switch (soundClassOf(second)) {
     case SoundClass::Small:
-        cells.append("*c", kTiedNext, 0x06);
+        cells_.append("*c", kTiedNext, 0x06);
         looked = static_cast<std::uint8_t>(second + 1);
         break;
     case SoundClass::Voiced:
-        cells.append("*d", kTiedNext, 0x02);
+        cells_.append("*d", kTiedNext, 0x02);
         looked = static_cast<std::uint8_t>(second - 1);
         break;
     case SoundClass::SemiVoiced:
-        cells.append("*p", kTiedNext, 0x01);
+        cells_.append("*p", kTiedNext, 0x01);
         looked = static_cast<std::uint8_t>(second - 2);
         break;
     case SoundClass::Plain:
@@ -321,7 +321,7 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
         break;
     }
     const bool tied = prefixed || second == SmallTsu;
-    cells.append(current, tied ? kTiedPrevious : kFree, lookupHiragana(looked));
+    cells_.append(current, tied ? kTiedPrevious : kFree, lookupHiragana(looked));
 }
 
 } // namespace sorelume

@@ -45,24 +45,24 @@ int kanjiSlot(const char* character)
 const std::uint8_t* Engine::kanjiRecord(const char* character) const
 {
     const int slot = kanjiSlot(character);
-    return slot ? dictionary.kanji[slot] : nullptr;
+    return slot ? dictionary_.kanji[slot] : nullptr;
 }
 
 void Engine::convertKanji(char* current, char* next, char* nextButOne)
 {
-    switch (state.mode) {
-    case kModeKatakana:
+    switch (state_.mode) {
+    case Mode::Katakana:
         appendKatakanaClose();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
         break;
-    case kModeForeign:
+    case Mode::Foreign:
         appendBlankCell();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
         break;
-    case kModeNone:
-    case kModeNumeric:
-    case kModeSymbol:
-        state.mode = kModeKana;
+    case Mode::None:
+    case Mode::Numeric:
+    case Mode::Symbol:
+        state_.mode = Mode::Kana;
         break;
     default:
         break;
@@ -76,13 +76,13 @@ void Engine::convertKanji(char* current, char* next, char* nextButOne)
         const char cls = runGoesOn ? kTiedNext : kTiedPrevious;
         if (!runGoesOn)
             numeral += 8; // bit 3 marks the end of the run
-        if (state.mode != kModeKanjiNumeral) {
-            cells.append("*d", kTiedNext, 0x83); // bit 7 opens the run
-            state.mode = kModeKanjiNumeral;
+        if (state_.mode != Mode::KanjiNumeral) {
+            cells_.append("*d", kTiedNext, 0x83); // bit 7 opens the run
+            state_.mode = Mode::KanjiNumeral;
         }
-        cells.append(current, cls, static_cast<std::uint8_t>(numeral));
+        cells_.append(current, cls, static_cast<std::uint8_t>(numeral));
         if (!runGoesOn)
-            state.mode = kModeKana;
+            state_.mode = Mode::Kana;
         return;
     }
 
@@ -92,30 +92,30 @@ void Engine::convertKanji(char* current, char* next, char* nextButOne)
         ++length;
     switch (length) {
     case 1:
-        cells.append(current, kFree, record[0]);
+        cells_.append(current, kFree, record[0]);
         break;
     case 2:
-        cells.append(current, kTiedNext, record[0]);
-        cells.append("*t", kTiedPrevious, record[1]);
+        cells_.append(current, kTiedNext, record[0]);
+        cells_.append("*t", kTiedPrevious, record[1]);
         break;
     case 3:
-        cells.append(current, kTiedNext, record[0]);
-        cells.append("*m", kTiedPrevious, record[1]);
-        cells.append("*t", kTiedPrevious, record[2]);
+        cells_.append(current, kTiedNext, record[0]);
+        cells_.append("*m", kTiedPrevious, record[1]);
+        cells_.append("*t", kTiedPrevious, record[2]);
         break;
     default:
         // No cells in the table: one blank cell that still carries the
         // character, so the reader sees a gap where it stood.
-        cells.append(current, kFree, 0x00);
+        cells_.append(current, kFree, 0x00);
         break;
     }
 }
 
 void Engine::convertUserDefined(const char* current)
 {
-    if (state.mode == kModeKatakana) {
+    if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     }
 
     const int b0 = byteAt(current, 0);
@@ -130,7 +130,7 @@ void Engine::convertUserDefined(const char* current)
         number = 0;
     }
 
-    const char* entry = dictionary.section4[number];
+    const char* entry = dictionary_.section4[number];
     const int value = hexTextValue(entry, 2);
     char cls = kFree;
     std::uint8_t dot = 0;
@@ -145,10 +145,10 @@ void Engine::convertUserDefined(const char* current)
     } else if (entry[0] != 0) {
         code[1] = entry[0];
     }
-    cells.append(code, cls, dot);
+    cells_.append(code, cls, dot);
 
-    if (state.mode == kModeNone)
-        state.mode = kModeKana;
+    if (state_.mode == Mode::None)
+        state_.mode = Mode::Kana;
 }
 
 } // namespace sorelume

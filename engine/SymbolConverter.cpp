@@ -106,24 +106,24 @@ int Engine::kanjiNumeralTest(const char* character)
 {
     for (const KanjiNumeral& numeral : kKanjiNumerals) {
         if (isChar(character, numeral.code)) {
-            state.numeralKind = 'M';
+            state_.numeralKind = NumeralKind::KanjiNumeral;
             return numeral.dot;
         }
     }
     if (character[0] == '@' || (byteAt(character, 0) == 0x82 && byteAt(character, 1) < 0x5F))
-        state.numeralKind = 'N';
+        state_.numeralKind = NumeralKind::Digit;
     else
-        state.numeralKind = ' ';
+        state_.numeralKind = NumeralKind::Other;
     return -1;
 }
 
 void Engine::removeTrailingBlank()
 {
-    if (cells.empty())
+    if (cells_.empty())
         return;
-    state.mode = kModeKana;
-    if (cells.codeIs(cells.size() - 1, '*', 'b'))
-        cells.removeLast();
+    state_.mode = Mode::Kana;
+    if (cells_.codeIs(cells_.size() - 1, '*', 'b'))
+        cells_.removeLast();
 }
 
 void Engine::convertSymbol(char* current, char* next, char* nextButOne)
@@ -138,132 +138,132 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
     else if (i0 == 381)
         i0 = 1475; // ∪
     if (isOpeningMark(i0))
-        state.bracket = 1;
+        state_.bracketOpen = true;
 
     // The long vowel mark keeps a katakana passage open.
     if (isChar(s, kLongVowel)) {
-        cells.append(s, kTiedPrevious, 0x22);
+        cells_.append(s, kTiedPrevious, 0x22);
         return;
     }
 
     // What follows the symbol: a number, a Latin word, katakana or other.
-    char kind = ' ';
+    Mode kind = Mode::None;
     if (inRange(i1, 459, 468) || (n[0] == '@' && isHalfWidthDigit(nextButOne)))
-        kind = kModeNumeric;
+        kind = Mode::Numeric;
     else if (inRange(i1, 476, 533))
-        kind = kModeForeign;
+        kind = Mode::Foreign;
     else if ((!isChar(s, kIdeographicComma) && !isChar(s, kIdeographicStop) && inRange(i1, 632, 717)) ||
-             (state.mode == kModeKatakana && n[0] == '@' && nextButOne[0] == '/'))
-        kind = kModeKatakana;
-    else if (state.mode == kModeKanjiNumeral && kanjiNumeralTest(n) >= 0)
-        kind = kModeNumeric;
+             (state_.mode == Mode::Katakana && n[0] == '@' && nextButOne[0] == '/'))
+        kind = Mode::Katakana;
+    else if (state_.mode == Mode::KanjiNumeral && kanjiNumeralTest(n) >= 0)
+        kind = Mode::Numeric;
 
-    if (state.mode == kModeKatakana && kind != kModeKatakana && !isChar(s, kGrave)) {
+    if (state_.mode == Mode::Katakana && kind != Mode::Katakana && !isChar(s, kGrave)) {
         appendKatakanaClose();
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     }
 
     // Pause test: a punctuation mark, the line end or a "*" follows.
-    state.numeralKind = (inRange(i1, 257, 265) || n[0] == '\r' || n[0] == '*') ? '1' : ' ';
+    state_.numeralKind = (inRange(i1, 257, 265) || n[0] == '\r' || n[0] == '*') ? NumeralKind::Pause : NumeralKind::Other;
 
     // Built-in symbols.
     if (isChar(s, kRightSingleQuote) && inRange(i1, 459, 536)) {
-        cells.append("*n", kTiedNext, 0x17);
-        cells.append(s, kTiedNext, 0x10);
-        state.mode = kModeNumeric;
+        cells_.append("*n", kTiedNext, 0x17);
+        cells_.append(s, kTiedNext, 0x10);
+        state_.mode = Mode::Numeric;
         return;
     }
     if (isChar(s, kLeftDoubleQuote)) {
-        state.quotation = '1';
-        state.capital = ' ';
-        cells.append(s, kTiedNext, 0x31);
+        state_.quotation = true;
+        state_.capitals = false;
+        cells_.append(s, kTiedNext, 0x31);
         return;
     }
     if (isChar(s, kRightDoubleQuote)) {
         removeTrailingBlank();
-        state.quotation = ' ';
-        state.capital = ' ';
-        cells.append(s, kTiedPrevious, 0x13);
+        state_.quotation = false;
+        state_.capitals = false;
+        cells_.append(s, kTiedPrevious, 0x13);
         return;
     }
     if (isChar(s, kQuestion) &&
-        (state.mode == kModeForeign || state.quotation == '1' || state.passage == '1')) {
-        cells.append(s, kTiedPrevious, 0x31);
-        state.capital = ' ';
-        state.mode = kModeSymbol;
+        (state_.mode == Mode::Foreign || state_.quotation || state_.passage)) {
+        cells_.append(s, kTiedPrevious, 0x31);
+        state_.capitals = false;
+        state_.mode = Mode::Symbol;
         return;
     }
     if (isChar(s, kGrave)) {
-        if (state.mode == kModeKatakana && (inRange(i1, 632, 717) || inRange(i2, 632, 717))) {
-            cells.append(s, kTiedPrevious, 0x30);
-            state.mode = kModeKana;
+        if (state_.mode == Mode::Katakana && (inRange(i1, 632, 717) || inRange(i2, 632, 717))) {
+            cells_.append(s, kTiedPrevious, 0x30);
+            state_.mode = Mode::Kana;
             return;
         }
         int numeral = kanjiNumeralTest(n);
         // The marks below end a katakana passage like any other symbol: the
         // passage is closed first, or the mode would leave it with no
         // closing indicator.
-        const bool endsPassage = numeral >= 0 || kind == kModeNumeric || kind == kModeForeign;
-        if (endsPassage && state.mode == kModeKatakana) {
+        const bool endsPassage = numeral >= 0 || kind == Mode::Numeric || kind == Mode::Foreign;
+        if (endsPassage && state_.mode == Mode::Katakana) {
             appendKatakanaClose();
-            state.mode = kModeKana;
+            state_.mode = Mode::Kana;
         }
         if (numeral >= 0) {
             char cls = kTiedNext;
             if (kanjiNumeralTest(nextButOne) >= 0) {
-                state.mode = kModeKanjiNumeral;
+                state_.mode = Mode::KanjiNumeral;
             } else {
                 cls = kTiedPrevious;
-                state.mode = kModeKana;
+                state_.mode = Mode::Kana;
                 numeral += 8; // bit 3 marks the end of the run
             }
             char numeralCode[3];
             copySlot(numeralCode, n);
-            cells.append(s, kTiedNext, 0x83);
-            cells.append(numeralCode, cls, static_cast<std::uint8_t>(numeral));
+            cells_.append(s, kTiedNext, 0x83);
+            cells_.append(numeralCode, cls, static_cast<std::uint8_t>(numeral));
             consumeNext(next, nextButOne);
             return;
         }
-        if (kind == kModeNumeric) {
-            cells.append(s, kTiedNext, 0x17);
-            state.mode = kModeNumeric;
-            state.capital = ' ';
+        if (kind == Mode::Numeric) {
+            cells_.append(s, kTiedNext, 0x17);
+            state_.mode = Mode::Numeric;
+            state_.capitals = false;
             return;
         }
-        if (kind == kModeForeign) {
-            cells.append(s, kTiedNext, 0x03);
-            state.mode = kModeForeign;
-            state.capital = ' ';
+        if (kind == Mode::Foreign) {
+            cells_.append(s, kTiedNext, 0x03);
+            state_.mode = Mode::Foreign;
+            state_.capitals = false;
             return;
         }
         // Otherwise its symbol word; the numeral kind letter now holds the
         // test of the next character.
     }
     if (isChar(s, kPeriod)) {
-        if (kind == kModeNumeric) {
-            cells.append(s, kTiedNext, 0x20);
+        if (kind == Mode::Numeric) {
+            cells_.append(s, kTiedNext, 0x20);
         } else {
-            cells.append(s, kTiedPrevious, 0x23);
+            cells_.append(s, kTiedPrevious, 0x23);
             if (n[0] != '@')
-                state.mode = kModeKana;
+                state_.mode = Mode::Kana;
         }
         return;
     }
-    if (isChar(s, kComma) && kind == kModeNumeric) {
-        cells.append(s, kTiedNext, 0x10);
+    if (isChar(s, kComma) && kind == Mode::Numeric) {
+        cells_.append(s, kTiedNext, 0x10);
         return;
     }
     if (isChar(s, kLeftArrow) && isChar(n, kRightArrow)) {
-        if (state.bracket == 0)
+        if (!state_.bracketOpen)
             appendBlankCell();
         char arrowCode[3];
         copySlot(arrowCode, n);
-        cells.append(s, kTiedNext, 0x25);
-        cells.append("*t", kTiedPrevious, 0x22);
-        cells.append(arrowCode, kTiedPrevious, 0x22);
-        cells.append("*t", kTiedPrevious, 0x52);
-        cells.append("*b", kFree, 0x00);
-        state.bracket = 0;
+        cells_.append(s, kTiedNext, 0x25);
+        cells_.append("*t", kTiedPrevious, 0x22);
+        cells_.append(arrowCode, kTiedPrevious, 0x22);
+        cells_.append("*t", kTiedPrevious, 0x52);
+        cells_.append("*b", kFree, 0x00);
+        state_.bracketOpen = false;
         consumeNext(next, nextButOne);
         return;
     }
@@ -271,12 +271,12 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
     // A closing mark takes back the blank before it.
     if (isClosingMark(i0)) {
         removeTrailingBlank();
-        state.bracket = 0;
+        state_.bracketOpen = false;
     }
     if (isChar(s, kAcute) || isChar(s, kClosingDoublePrime))
         removeTrailingBlank();
 
-    const char* word = symbolWord(dictionary, i0);
+    const char* word = symbolWord(dictionary_, i0);
     if (word[0] == 0) {
         appendBlankCell();
     } else {
@@ -296,29 +296,29 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
             } else if (unit.is("TT")) {
                 setPending("TT");
             } else {
-                if (kind == kModeNumeric && (isChar(s, kPlus) || isChar(s, kMinus) || isChar(s, kPlusMinus)))
+                if (kind == Mode::Numeric && (isChar(s, kPlus) || isChar(s, kMinus) || isChar(s, kPlusMinus)))
                     setPending("TT");
                 if (unit.is("KK")) {
-                    if (state.mode != kModeNone && state.mode != kModeSymbol && !state.lastCellBlank)
+                    if (state_.mode != Mode::None && state_.mode != Mode::Symbol && !state_.lastCellBlank)
                         appendBlankCell();
                 } else if (unit.is("SS")) {
                     ++written;
                     const bool suppressed =
                         isChar(n, kIdeographicSpace) || (isChar(s, kTwoDots) && isChar(n, kEllipsis)) ||
                         (isChar(s, kEllipsis) && isChar(n, kTwoDots)) || std::strcmp(n, s) == 0 ||
-                        state.numeralKind == '1' ||
-                        (state.mode != kModeForeign &&
+                        state_.numeralKind == NumeralKind::Pause ||
+                        (state_.mode != Mode::Foreign &&
                          (isChar(s, kComma) || isChar(s, kColon) || isChar(s, kSemicolon)));
                     if (!suppressed)
                         appendBlankCell();
                 } else {
                     const auto dot = static_cast<std::uint8_t>(hexTextValue(unit.text, 2));
                     if (written == 0) {
-                        cells.append(s, pending[0], dot);
+                        cells_.append(s, pending[0], dot);
                     } else {
                         if (!(pending[0] == 'T' && pending[1] == 'T'))
                             setPending("H\0");
-                        cells.append("*t", pending[0], dot);
+                        cells_.append("*t", pending[0], dot);
                     }
                     ++written;
                 }
@@ -328,7 +328,7 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
         }
     }
 
-    // Rules after the cells.
+    // Rules after the cells_.
     if (isClosingMark(i0) && i0 >= 298 && (isChar(n, kEllipsis) || isChar(n, kTwoDots)))
         appendBlankCell();
 
@@ -336,58 +336,58 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
         // A word that starts with dots 5-6 introduces foreign text.
         std::size_t length = std::strlen(word);
         const Unit last = unitAt(word, length >= 2 ? (length - 1) / 2 * 2 : 0);
-        if (state.mode == kModeKatakana && kind == kModeKatakana && last.is("75")) {
+        if (state_.mode == Mode::Katakana && kind == Mode::Katakana && last.is("75")) {
             appendBlankCell();
             return;
         }
         if (!last.is("30") && !last.is("23")) {
-            state.mode = kModeForeign;
-            state.capital = ' ';
+            state_.mode = Mode::Foreign;
+            state_.capitals = false;
             return;
         }
-        if (isChar(s, kColon) && state.mode == kModeNumeric) {
+        if (isChar(s, kColon) && state_.mode == Mode::Numeric) {
             // the number goes on
         } else if (isChar(s, kMiddleDot)) {
-            if (state.mode != kModeKatakana)
-                state.mode = kModeKana;
-        } else if (state.mode != kModeForeign && kind != kModeForeign) {
-            state.mode = kModeKana;
+            if (state_.mode != Mode::Katakana)
+                state_.mode = Mode::Kana;
+        } else if (state_.mode != Mode::Foreign && kind != Mode::Foreign) {
+            state_.mode = Mode::Kana;
         }
     }
 
     if (isChar(s, kPercent) || isChar(s, kPerMille)) {
-        state.mode = kModeForeign;
+        state_.mode = Mode::Foreign;
         return;
     }
     if ((isChar(s, kCloseParen) && isChar(n, kOpenParen)) ||
         (isChar(s, kCloseCorner) && isChar(n, kOpenCorner)))
         appendBlankCell();
-    if (state.mode == kModeNumeric) {
+    if (state_.mode == Mode::Numeric) {
         if (!isChar(s, kColon))
-            state.mode = kModeKana;
+            state_.mode = Mode::Kana;
         return;
     }
-    if (cells.size() > 0 && cells.codeIs(cells.size() - 1, '*', 'b') &&
+    if (cells_.size() > 0 && cells_.codeIs(cells_.size() - 1, '*', 'b') &&
         (n[0] == '\f' || n[0] == '\r' || n[0] == '\\'))
         removeTrailingBlank();
     if (isChar(s, kColon)) {
         if (isChar(n, kRightArrow))
-            state.mode = kModeNone;
+            state_.mode = Mode::None;
         return;
     }
     if (isChar(s, kLeftArrow)) {
         if (isChar(n, kColon))
-            state.mode = kModeNone;
+            state_.mode = Mode::None;
         return;
     }
-    if (state.mode == kModeKatakana)
+    if (state_.mode == Mode::Katakana)
         return;
     if (isChar(n, kTwoDots) || isChar(n, kEllipsis))
-        state.mode = kModeNone;
+        state_.mode = Mode::None;
     else if (isChar(s, kAmpersand))
-        state.mode = kModeKana;
+        state_.mode = Mode::Kana;
     else
-        state.mode = kModeSymbol;
+        state_.mode = Mode::Symbol;
 }
 
 } // namespace sorelume

@@ -62,33 +62,25 @@ Translation Translator::translate(std::string_view text, Limits limits)
         throw std::bad_alloc();
     Engine& e = *engine_;
     e.setInput(text.data(), static_cast<int>(text.size()), limits.characters);
-    e.stopAfterCells = limits.cells;
+    e.setCellLimit(limits.cells);
     e.translate();
-    return {std::span<const Cell>(e.cells.data(), static_cast<std::size_t>(e.cells.size())), e.complete,
-            std::span<const Diagnostic>(e.diagnostics)};
+    return {std::span<const Cell>(e.cells().data(), static_cast<std::size_t>(e.cells().size())), e.complete(),
+            std::span<const Diagnostic>(e.diagnostics())};
 }
 
-void Translator::resetState() { engine_->state = EngineState{}; }
+void Translator::resetState() { engine_->resetState(); }
 
-// The engine keeps these as the letters and numbers its rules test; only
-// the tested values carry meaning (a capital run is 'l', a quotation or a
-// passage '1', an open pair 1), the others all read the same. The numeral
-// kind letter is not part of it: every symbol sets it before reading it.
-// What else the engine holds starts afresh with each translation.
-CarriedState Translator::carriedState() const
-{
-    const EngineState& s = engine_->state;
-    return {s.capital == 'l', s.quotation == '1', s.passage == '1', s.hexPairing == 1, s.lastCellBlank != 0};
-}
+CarriedState Translator::carriedState() const { return engine_->carriedState(); }
 
-void Translator::setCarriedState(const CarriedState& carried)
+void Translator::setCarriedState(const CarriedState& carried) { engine_->setCarriedState(carried); }
+
+void Engine::setCarriedState(const CarriedState& carried)
 {
-    EngineState& s = engine_->state;
-    s.capital = carried.capitals ? 'l' : ' ';
-    s.quotation = carried.quotation ? '1' : ' ';
-    s.passage = carried.passage ? '1' : ' ';
-    s.hexPairing = carried.typedPairOpen ? 1 : 0;
-    s.lastCellBlank = carried.lastCellBlank ? 1 : 0;
+    state_.capitals = carried.capitals;
+    state_.quotation = carried.quotation;
+    state_.passage = carried.passage;
+    state_.typedPairOpen = carried.typedPairOpen;
+    state_.lastCellBlank = carried.lastCellBlank;
 }
 
 } // namespace sorelume

@@ -10,18 +10,8 @@
 //               them with the conversion errors it met. One translator per
 //               thread.
 //
-// Where each rule lives (all in engine/):
-//   Driver.cpp               the character window, blanks, line and page
-//                            ends, "\\" commands, the cell limit
-//   Dispatch.cpp             typed cells ("41", "@" commands), half-width
-//                            forms, voicing marks, routing by character
-//   KanaConverter.cpp        kana, katakana passages, contractions
-//   AlphanumericConverter.cpp digits, Latin and Greek letters, capitals
-//   SymbolConverter.cpp      punctuation, brackets, symbol words, kanji
-//                            numerals
-//   KanjiConverter.cpp       kanji and user-defined characters
-//   Dictionary.cpp           reading KIGOU1.DIC, KIGOU2.DIC, kanjcodg.tbl
-// Line breaking and drawing are in layout/ (Layout.h).
+// Where each rule lives: engine/README.md. Line breaking and drawing are in
+// layout/ (Layout.h).
 #pragma once
 
 #include "engine/Cell.h"
@@ -126,9 +116,6 @@ public:
     // The state the next translation starts in, and setting it.
     CarriedState carriedState() const;
     void setCarriedState(const CarriedState& state);
-
-    // The machinery behind this translator, for white-box tests.
-    Engine& engine() { return *engine_; }
 
 private:
     std::unique_ptr<Engine> engine_;

@@ -55,20 +55,20 @@ using AlphanumericConverter = ConverterTest;
 TEST_F(AlphanumericConverter, CapitalAsTheLastCharacterKeepsTheRunOpen)
 {
     const std::string capital = sjis("Ａ");
-    engine.state.mode = kModeKana;
-    engine.convertAlphanumeric(capital.c_str(), "");
+    inside.state().mode = Mode::Kana;
+    inside.convertAlphanumeric(capital.c_str(), "");
     EXPECT_EQ(describe(engine), "*g/T/03 *l/T/01 Ａ/H/40");
-    EXPECT_EQ(engine.state.capital, 'l');
-    EXPECT_EQ(engine.state.mode, kModeForeign);
+    EXPECT_TRUE(engine.carriedState().capitals);
+    EXPECT_EQ(inside.state().mode, Mode::Foreign);
 
-    engine.convertAlphanumeric(sjis("Ｂ").c_str(), sjis("ｂ").c_str());
+    inside.convertAlphanumeric(sjis("Ｂ").c_str(), sjis("ｂ").c_str());
     EXPECT_EQ(describe(engine), "*g/T/03 *l/T/01 Ａ/H/40 Ｂ/T/60");
 }
 
 TEST_F(AlphanumericConverter, DigitsLeaveTheNumericMode)
 {
-    engine.convertAlphanumeric(sjis("９").c_str(), sjis("あ").c_str());
-    EXPECT_EQ(engine.state.mode, kModeNumeric);
+    inside.convertAlphanumeric(sjis("９").c_str(), sjis("あ").c_str());
+    EXPECT_EQ(inside.state().mode, Mode::Numeric);
 }
 
 TEST_F(AlphanumericConverter, PassageCarriesOverToTheNextConversion)
@@ -76,9 +76,9 @@ TEST_F(AlphanumericConverter, PassageCarriesOverToTheNextConversion)
     // In a passage no foreign-letter indicator is written, and the open
     // capital run carries into the next conversion.
     EXPECT_EQ(convert("\\eＡＢ"), "\\e/N/00 *l/T/01 *l/T/01 Ａ/T/40 Ｂ/H/60");
-    EXPECT_EQ(engine.state.passage, '1');
+    EXPECT_TRUE(engine.carriedState().passage);
     EXPECT_EQ(convert("Ｃ？"), "Ｃ/H/44 ？/H/31");
-    EXPECT_EQ(engine.state.capital, ' ');
+    EXPECT_FALSE(engine.carriedState().capitals);
     EXPECT_EQ(convert("Ｃ"), "*l/T/01 Ｃ/H/44");
 }
 
@@ -93,19 +93,19 @@ TEST_F(AlphanumericConverter, DotLookupFindsDigitsLettersKanaAndGreek)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.character);
-        EXPECT_EQ(engine.dotLookup(sjis(c.character).c_str()), c.dot);
+        EXPECT_EQ(inside.dotLookup(sjis(c.character).c_str()), c.dot);
     }
-    EXPECT_EQ(engine.dotLookup("\x83\x9E"), 0xFF); // no character: no record 0
+    EXPECT_EQ(inside.dotLookup("\x83\x9E"), 0xFF); // no character: no record 0
 }
 
 TEST_F(AlphanumericConverter, DotLookupTakesTheFirstMatchingRecord)
 {
     dictionary.section1[90] = {459, 0x7F}; // a second record for ０
     dictionary.indexSection1();
-    EXPECT_EQ(engine.dotLookup(sjis("０").c_str()), 0x26);
+    EXPECT_EQ(inside.dotLookup(sjis("０").c_str()), 0x26);
     dictionary.section1[47] = {459, 0x1234}; // っ's record now keyed ０
     dictionary.indexSection1();
-    EXPECT_EQ(engine.dotLookup(sjis("０").c_str()), 0x1234);
+    EXPECT_EQ(inside.dotLookup(sjis("０").c_str()), 0x1234);
 }
 
 } // namespace

@@ -116,13 +116,13 @@ void fillSymbolWords(Dictionary& dictionary)
         setSymbolWord(dictionary, w.character, w.word);
 }
 
-std::string describe(const Engine& engine)
+std::string describe(std::span<const Cell> cells)
 {
     std::string out;
-    for (int i = 0; i < engine.cells.size(); ++i) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i)
             out += ' ';
-        const char* code = engine.cells.codeAt(i);
+        const char* code = cells[i].code;
         const auto b0 = static_cast<std::uint8_t>(code[0]);
         const auto b1 = static_cast<std::uint8_t>(code[1]);
         if (b0 == 0x98 && b1 == 0x9E)
@@ -132,11 +132,16 @@ std::string describe(const Engine& engine)
         else
             out += std::string(code, 2);
         out += '/';
-        out += engine.cells[i].kind;
+        out += cells[i].kind;
         out += '/';
-        out += hex2(engine.cells[i].dots);
+        out += hex2(cells[i].dots);
     }
     return out;
+}
+
+std::string describe(const Engine& engine)
+{
+    return describe(std::span(engine.cells().data(), static_cast<std::size_t>(engine.cells().size())));
 }
 
 std::string describeText(const Engine& engine)

@@ -5,9 +5,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Messages.h"
+#include "tests/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,7 @@ void setSymbolWord(Dictionary& dictionary, const std::string& utf8Character, con
 // The cell stream as text: one "code/class/dot" per cell, separated by
 // spaces; a code that is a Shift-JIS character is shown in UTF-8, the line
 // end as "LE", the dot byte as two hex digits.
+std::string describe(std::span<const Cell> cells);
 std::string describe(const Engine& engine);
 // The same without a final line-end cell.
 std::string describeText(const Engine& engine);
@@ -66,7 +69,7 @@ protected:
         engine.setInput(bytes.data(), static_cast<int>(bytes.size()));
         engine.translate();
         // The conversion errors, as the window shows them afterwards.
-        for (const Diagnostic& d : engine.diagnostics)
+        for (const Diagnostic& d : engine.diagnostics())
             messages.shown.emplace_back(d.text, d.caption);
         return describeText(engine);
     }
@@ -74,6 +77,7 @@ protected:
     RecordingMessages messages;
     Dictionary dictionary{};
     Engine engine;
+    EngineAccess inside{engine}; // the engine's state and single steps
 };
 
 } // namespace sorelume::test

@@ -30,7 +30,7 @@ protected:
     {
         engine.setInput(text.data(), static_cast<int>(text.size()));
         engine.translate();
-        const CellStream& cells = engine.cells;
+        const CellStream& cells = engine.cells();
         // Every cell has a class letter and two code bytes, none of them zero.
         bool whole = true;
         for (int i = 0; i < cells.size(); ++i)

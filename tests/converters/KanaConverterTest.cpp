@@ -93,17 +93,17 @@ TEST_F(KanaConverter, UsesUpTheSmallKanaAndMovesTheWindow)
     copySlot(current, sjis("キ").c_str());
     copySlot(next, sjis("ャ").c_str());
     copySlot(nextButOne, sjis("あ").c_str());
-    engine.state.mode = kModeKatakana;
-    engine.convertKana(current, next, nextButOne);
-    EXPECT_EQ(engine.state.lookahead, 1);
+    inside.state().mode = Mode::Katakana;
+    inside.convertKana(current, next, nextButOne);
+    EXPECT_EQ(inside.state().lookahead, 1);
     EXPECT_STREQ(next, sjis("あ").c_str());
     EXPECT_EQ(describe(engine), "キ/T/04 ャ/H/41");
 
     // A pair at the end of the text leaves the next slot empty.
     copySlot(next, sjis("ャ").c_str());
     nextButOne[0] = 0;
-    engine.state.lookahead = 0;
-    engine.convertKana(current, next, nextButOne);
+    inside.state().lookahead = 0;
+    inside.convertKana(current, next, nextButOne);
     EXPECT_EQ(next[0], 0);
 }
 
@@ -112,21 +112,21 @@ TEST_F(KanaConverter, ModesAfterTheKana)
     char next[3] = {'\r', 0, 0};
     char nextButOne[3] = {'\n', 0, 0};
     const struct {
-        char before;
+        Mode before;
         const char* kana;
-        char after;
+        Mode after;
     } cases[] = {
-        {kModeNumeric, "う", kModeKana}, {kModeNumeric, "か", kModeKana}, {kModeNumeric, "カ", kModeKatakana},
-        {kModeForeign, "カ", kModeKatakana}, {kModeKatakana, "ヶ", kModeKana}, {kModeSymbol, "ヴ", kModeKatakana},
-        {kModeKanjiNumeral, "ぁ", kModeKana},
+        {Mode::Numeric, "う", Mode::Kana}, {Mode::Numeric, "か", Mode::Kana}, {Mode::Numeric, "カ", Mode::Katakana},
+        {Mode::Foreign, "カ", Mode::Katakana}, {Mode::Katakana, "ヶ", Mode::Kana}, {Mode::Symbol, "ヴ", Mode::Katakana},
+        {Mode::KanjiNumeral, "ぁ", Mode::Kana},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kana);
-        engine.state.mode = c.before;
+        inside.state().mode = c.before;
         char current[3];
         copySlot(current, sjis(c.kana).c_str());
-        engine.convertKana(current, next, nextButOne);
-        EXPECT_EQ(engine.state.mode, c.after);
+        inside.convertKana(current, next, nextButOne);
+        EXPECT_EQ(inside.state().mode, c.after);
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(KanaConverter, KatakanaAfterTheSlashCommandClearsTheFlag)
     // clears the flag so that the line end closes it again.
     EXPECT_EQ(convert("カ@/"), "*k/T/30 カ/N/41 @//N/00");
     EXPECT_EQ(convert("カ@/カ"), "*k/T/30 カ/N/41 @//N/00 カ/N/41 *k/H/30");
-    EXPECT_EQ(engine.state.slash, 0);
+    EXPECT_FALSE(inside.state().katakanaHeld);
 }
 
 TEST_F(KanaConverter, KanaWithoutACellGetsTheNoEntryDotByte)

@@ -57,7 +57,7 @@ TEST_F(KanjiConverter, RecordSlotsOfBothLevelsAndTheExtendedCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        const std::uint8_t* record = engine.kanjiRecord(c.bytes);
+        const std::uint8_t* record = inside.kanjiRecord(c.bytes);
         if (c.slot == 0)
             EXPECT_EQ(record, nullptr);
         else
@@ -101,10 +101,10 @@ TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
 {
     // 0xEB9F moves to 0xF481, the first extended record.
     convertBytes("\xEB\x9F");
-    ASSERT_EQ(engine.cells.size(), 2); // the kanji and the line end
-    EXPECT_EQ(engine.cells[0].dots, 0x34);
-    EXPECT_EQ(engine.cells.code0(0), 0xF4);
-    EXPECT_EQ(engine.cells.code1(0), 0x81);
+    ASSERT_EQ(engine.cells().size(), 2); // the kanji and the line end
+    EXPECT_EQ(engine.cells()[0].dots, 0x34);
+    EXPECT_EQ(engine.cells().code0(0), 0xF4);
+    EXPECT_EQ(engine.cells().code1(0), 0x81);
 }
 
 TEST_F(KanjiConverter, UserDefinedCharactersTakeTheirEntry)
@@ -131,9 +131,9 @@ TEST_F(KanjiConverter, UserDefinedCellsPairWithTypedCells)
 {
     // A cell with only the upper-left mark set ties to the plain cell after it.
     EXPECT_EQ(convertBytes("\xF4\x41" "12" "12"), "A0/T/A0 12/H/12 12/N/12");
-    EXPECT_EQ(engine.state.hexPairing, 0);
+    EXPECT_FALSE(engine.carriedState().typedPairOpen);
     EXPECT_EQ(convertBytes("A0" "\xF4\x40"), "A0/T/A0 37/H/37");
-    EXPECT_EQ(engine.state.hexPairing, 2);
+    EXPECT_FALSE(engine.carriedState().typedPairOpen) << "the pair is closed";
 }
 
 TEST_F(KanjiConverter, UserDefinedNumberOutOfRangeIsReportedAndUsesEntryZero)
@@ -156,12 +156,12 @@ TEST_F(KanjiConverter, UserDefinedClosesKatakanaAndStartsKanaText)
               "*k/T/30 カ/N/41 *k/H/30 37/N/37 *k/T/30 カ/N/41 *k/H/30");
     EXPECT_EQ(convertBytes("\xF4\x40" + sjis("あ")), "37/N/37 あ/N/40");
     char current[3] = {'\xF4', '\x40', 0};
-    engine.state.mode = kModeNone;
-    engine.convertUserDefined(current);
-    EXPECT_EQ(engine.state.mode, kModeKana);
-    engine.state.mode = kModeNumeric;
-    engine.convertUserDefined(current);
-    EXPECT_EQ(engine.state.mode, kModeNumeric);
+    inside.state().mode = Mode::None;
+    inside.convertUserDefined(current);
+    EXPECT_EQ(inside.state().mode, Mode::Kana);
+    inside.state().mode = Mode::Numeric;
+    inside.convertUserDefined(current);
+    EXPECT_EQ(inside.state().mode, Mode::Numeric);
 }
 
 } // namespace

@@ -25,12 +25,7 @@ void PrintTo(const Sentence& s, std::ostream* os) { *os << s.text; }
 // The cells of a stored line, as describe() writes them.
 std::string describeLine(const BrailleLines& lines, int index)
 {
-    static Dictionary unused;
-    static Engine scratch(unused);
-    scratch.cells.reset();
-    for (const Cell& c : lines.line(index))
-        scratch.cells.append(c.code, c.kind, c.dots);
-    return describe(scratch);
+    return describe(lines.line(index));
 }
 
 class Sentences : public ::testing::TestWithParam<Sentence> {
@@ -57,7 +52,7 @@ TEST_P(Sentences, CellsAndLines)
     EXPECT_EQ(describe(engine), std::string(s.cells) + " LE/N/98");
 
     BrailleLines lines;
-    breakLines(std::span(engine.cells.data(), static_cast<std::size_t>(engine.cells.size())), kWindowCellsPerLine, false,
+    breakLines(std::span(engine.cells().data(), static_cast<std::size_t>(engine.cells().size())), kWindowCellsPerLine, false,
                lines);
     int expectedLines = 0;
     while (expectedLines < 3 && s.lines[expectedLines][0] != 0)
@@ -65,7 +60,7 @@ TEST_P(Sentences, CellsAndLines)
     ASSERT_EQ(lines.size(), expectedLines);
     for (int i = 0; i < expectedLines; ++i)
         EXPECT_EQ(describeLine(lines, i), s.lines[i]) << "line " << i;
-    EXPECT_TRUE(engine.diagnostics.empty());
+    EXPECT_TRUE(engine.diagnostics().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

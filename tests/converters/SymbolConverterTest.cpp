@@ -94,18 +94,18 @@ using SymbolConverter = ConverterTest;
 TEST_F(SymbolConverter, QuotationFlagLastsFromOpeningToClosingMark)
 {
     convert("“ａ");
-    EXPECT_EQ(engine.state.quotation, '1');
+    EXPECT_TRUE(engine.carriedState().quotation);
     // Carried into the next conversion: still no foreign-letter indicator.
     EXPECT_EQ(convert("ｂ？”"), "ｂ/H/60 ？/H/31 ”/H/13");
-    EXPECT_EQ(engine.state.quotation, ' ');
+    EXPECT_FALSE(engine.carriedState().quotation);
 }
 
 TEST_F(SymbolConverter, BracketFlagOpensAndCloses)
 {
     convert("あ（い");
-    EXPECT_EQ(engine.state.bracket, 1);
+    EXPECT_TRUE(inside.state().bracketOpen);
     convert("（い）");
-    EXPECT_EQ(engine.state.bracket, 0);
+    EXPECT_FALSE(inside.state().bracketOpen);
 }
 
 TEST_F(SymbolConverter, KanjiNumeralTestLetters)
@@ -113,34 +113,34 @@ TEST_F(SymbolConverter, KanjiNumeralTestLetters)
     const struct {
         const char* character;
         int dot;
-        char kind;
+        NumeralKind kind;
     } cases[] = {
-        {"〇", 0x26, 'M'}, {"一", 0x40, 'M'}, {"二", 0x60, 'M'}, {"三", 0x44, 'M'}, {"四", 0x46, 'M'},
-        {"五", 0x42, 'M'}, {"六", 0x64, 'M'}, {"七", 0x66, 'M'}, {"八", 0x62, 'M'}, {"九", 0x24, 'M'},
-        {"@", -1, 'N'},    {"０", -1, 'N'},   {"９", -1, 'N'},   {"Ａ", -1, ' '},   {"十", -1, ' '},
-        {"あ", -1, ' '},
+        {"〇", 0x26, NumeralKind::KanjiNumeral}, {"一", 0x40, NumeralKind::KanjiNumeral}, {"二", 0x60, NumeralKind::KanjiNumeral}, {"三", 0x44, NumeralKind::KanjiNumeral}, {"四", 0x46, NumeralKind::KanjiNumeral},
+        {"五", 0x42, NumeralKind::KanjiNumeral}, {"六", 0x64, NumeralKind::KanjiNumeral}, {"七", 0x66, NumeralKind::KanjiNumeral}, {"八", 0x62, NumeralKind::KanjiNumeral}, {"九", 0x24, NumeralKind::KanjiNumeral},
+        {"@", -1, NumeralKind::Digit},    {"０", -1, NumeralKind::Digit},   {"９", -1, NumeralKind::Digit},   {"Ａ", -1, NumeralKind::Other},   {"十", -1, NumeralKind::Other},
+        {"あ", -1, NumeralKind::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.character);
-        EXPECT_EQ(engine.kanjiNumeralTest(sjis(c.character).c_str()), c.dot);
-        EXPECT_EQ(engine.state.numeralKind, c.kind);
+        EXPECT_EQ(inside.kanjiNumeralTest(sjis(c.character).c_str()), c.dot);
+        EXPECT_EQ(inside.state().numeralKind, c.kind);
     }
 }
 
 TEST_F(SymbolConverter, TrailingBlankRemoval)
 {
-    engine.state.mode = kModeNumeric;
-    engine.removeTrailingBlank();
-    EXPECT_EQ(engine.state.mode, kModeNumeric); // an empty stream is left alone
+    inside.state().mode = Mode::Numeric;
+    inside.removeTrailingBlank();
+    EXPECT_EQ(inside.state().mode, Mode::Numeric); // an empty stream is left alone
 
-    engine.cells.append("*b", kFree, 0);
-    engine.removeTrailingBlank();
-    EXPECT_EQ(engine.cells.size(), 0);
-    EXPECT_EQ(engine.state.mode, kModeKana);
+    inside.cells().append("*b", kFree, 0);
+    inside.removeTrailingBlank();
+    EXPECT_EQ(engine.cells().size(), 0);
+    EXPECT_EQ(inside.state().mode, Mode::Kana);
 
-    engine.cells.append("\x81\x40", kFree, 0); // a typed space is kept
-    engine.removeTrailingBlank();
-    EXPECT_EQ(engine.cells.size(), 1);
+    inside.cells().append("\x81\x40", kFree, 0); // a typed space is kept
+    inside.removeTrailingBlank();
+    EXPECT_EQ(engine.cells().size(), 1);
 }
 
 TEST_F(SymbolConverter, PauseMarkSuppressesTheBlankAfter)

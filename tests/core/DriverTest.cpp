@@ -2,6 +2,7 @@
 // The translation driver: blanks, line and page ends, backslash commands,
 // tabs and the state that carries over between conversions.
 #include "Support.h"
+#include "tests/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -65,30 +66,30 @@ TEST(Driver, PassageSwitchCarriesOverBetweenConversions)
 {
     EngineFixture f;
     EXPECT_EQ(f.translate("\\e"), (std::vector<Cell>{{0, 'N', "\\e"}, kEnd}));
-    EXPECT_EQ(f.engine->state.passage, '1');
+    EXPECT_TRUE(f.translator->carriedState().passage);
     // Switched off again, the carriage return after it is used up.
     EXPECT_EQ(f.translate("\\e"), (std::vector<Cell>{{0, 'N', "\\e"}}));
-    EXPECT_EQ(f.engine->state.passage, ' ');
+    EXPECT_FALSE(f.translator->carriedState().passage);
 }
 
 TEST(Driver, HexPairingCarriesOverAndIsRead)
 {
     EngineFixture f;
     EXPECT_EQ(f.translate("A0"), (std::vector<Cell>{{0xA0, 'T', "A0"}, kEnd}));
-    EXPECT_EQ(f.engine->state.hexPairing, 1);
+    EXPECT_TRUE(f.translator->carriedState().typedPairOpen);
     EXPECT_EQ(f.translate("12"), (std::vector<Cell>{{0x12, 'H', "12"}, kEnd}));
-    EXPECT_EQ(f.engine->state.hexPairing, 2);
+    EXPECT_FALSE(f.translator->carriedState().typedPairOpen) << "closed by the plain cell";
     EXPECT_EQ(f.translate("12"), (std::vector<Cell>{{0x12, 'N', "12"}, kEnd}));
-    EXPECT_EQ(f.engine->state.hexPairing, 0);
+    EXPECT_FALSE(f.translator->carriedState().typedPairOpen);
 }
 
 TEST(Driver, LastCellBlankFlag)
 {
     EngineFixture f;
     f.translate("41");
-    EXPECT_EQ(f.engine->state.lastCellBlank, 0) << "after the line-end cell";
+    EXPECT_FALSE(f.translator->carriedState().lastCellBlank) << "after the line-end cell";
     f.translate("41\\\\");
-    EXPECT_EQ(f.engine->state.lastCellBlank, 0);
+    EXPECT_FALSE(f.translator->carriedState().lastCellBlank);
 }
 
 TEST(Driver, ControlCharacterLosesNothingAfterIt)
@@ -121,8 +122,9 @@ TEST(Driver, InputHoldsAt120Characters)
     std::string text;
     for (int i = 0; i < 70; ++i)
         text += "@@";
-    f.engine->setInput(text.data(), static_cast<int>(text.size()));
-    EXPECT_EQ(f.engine->input.length, 122) << "120 characters, CR and LF";
+    Engine engine(*f.dictionary);
+    engine.setInput(text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(EngineAccess(engine).input().length, 122) << "120 characters, CR and LF";
 }
 
 TEST(Driver, InputIsCutAtTheFirstCarriageReturn)
@@ -170,10 +172,12 @@ TEST(Driver, AWholeTextEndsAtItsFirstCarriageReturnOnACharacter)
         }
         texts.push_back(text);
     }
+    Engine engine(*f.dictionary);
+    const EngineAccess inside(engine);
     for (const std::string& text : texts) {
-        Engine& e = *f.engine;
-        e.setInput(text.data(), static_cast<int>(text.size()), 0);
-        EXPECT_EQ(e.input.bytes.substr(0, static_cast<std::size_t>(e.input.length)), wholeTextAsRead(text))
+        engine.setInput(text.data(), static_cast<int>(text.size()), 0);
+        const InputBuffer& input = inside.input();
+        EXPECT_EQ(input.bytes.substr(0, static_cast<std::size_t>(input.length)), wholeTextAsRead(text))
             << testing::PrintToString(text);
     }
 }

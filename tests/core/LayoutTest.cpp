@@ -113,13 +113,11 @@ TEST(BreakLine, StreamWithoutLineEndStoresNothing)
 TEST(BreakLine, LineStartMarkBeforeAGroup)
 {
     EngineFixture f;
-    f.translate("8008");
-    const auto lines = breakAll(f, cellsOf(f.engine->cells));
+    const auto lines = breakAll(f, f.translate("8008"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (std::vector<Cell>{{0x01, 'T', "*h"}, {0x80, 'T', "80"}, {0x08, 'H', "08"}, kEnd}));
 
-    f.translate("\u3000" "8008");
-    const auto spaced = breakAll(f, cellsOf(f.engine->cells));
+    const auto spaced = breakAll(f, f.translate("\u3000" "8008"));
     ASSERT_EQ(spaced.size(), 1u);
     EXPECT_EQ(spaced[0], (std::vector<Cell>{{0, 'B', kSpace}, {0x01, 'T', "*h"}, {0x80, 'T', "80"}, {0x08, 'H', "08"}, kEnd}));
 }
@@ -127,8 +125,7 @@ TEST(BreakLine, LineStartMarkBeforeAGroup)
 TEST(BreakLine, GroupWithDotThreeOrSixGetsNoMark)
 {
     EngineFixture f;
-    f.translate("9008"); // 0x90: upper left and dot 3
-    const auto lines = breakAll(f, cellsOf(f.engine->cells));
+    const auto lines = breakAll(f, f.translate("9008")); // 0x90: upper left and dot 3
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0][0], (Cell{0x90, 'T', "90"}));
 }

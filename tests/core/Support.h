@@ -67,14 +67,12 @@ inline std::vector<Cell> cellsOf(const CellStream& cells) { return cellsOf(std::
 inline const std::string kLineEnd = "\x98\x9e";
 
 // A translator with a small dictionary: the digits of KIGOU1 section 1 only.
-// The dictionary stays writable for the tests; engine is the translator's
-// machinery.
+// The dictionary stays writable for the tests.
 struct EngineFixture {
     RecordingMessages messages;
     Dictionary* dictionary = nullptr;
     std::unique_ptr<Tables> tables;
     std::unique_ptr<Translator> translator;
-    Engine* engine = nullptr;
     Conversion conversion;
 
     EngineFixture()
@@ -88,7 +86,6 @@ struct EngineFixture {
         dictionary = d.get();
         tables = std::make_unique<Tables>(std::move(d));
         translator = std::make_unique<Translator>(*tables);
-        engine = &translator->engine();
     }
 
     // Translates one UTF-8 text as the Convert command does, without breaking.
