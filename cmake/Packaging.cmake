@@ -6,7 +6,7 @@
 # (dpkg-shlibdeps) plus what the program needs without linking it.
 
 set(SORELUME_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/sorelume)
-set(SORELUME_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(SORELUME_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 # Whoever builds a package to hand on sets their own name and address.
 set(SORELUME_PACKAGE_MAINTAINER "Sorelume maintainers <sorelume@example.org>"
     CACHE STRING "Maintainer field of the Debian package: name <address>")
@@ -57,9 +57,9 @@ endif()
 add_custom_target(sorelume_packaging_files ALL DEPENDS ${SORELUME_COMPRESSED_FILES})
 
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${SORELUME_PACKAGING_DIR}/copyright ${packaging_output}/changelog.gz ${CMAKE_SOURCE_DIR}/README.md
+install(FILES ${SORELUME_PACKAGING_DIR}/copyright ${packaging_output}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${SORELUME_PACKAGE_DOC_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/data/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/data/README.md
         DESTINATION ${SORELUME_PACKAGE_DOC_DIR} RENAME README.data.md)
 
 set(CPACK_GENERATOR DEB)
@@ -77,7 +77,7 @@ refreshable pin display over a serial port. The window is worked from
 the keyboard and speaks through speech-dispatcher.
 
 sorelume-cli converts text and whole documents on the command line.")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -98,16 +98,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # A versioned shared library on the linker's path needs ldconfig run after
 # installing and removing, which Debian does through the ldconfig trigger.
-function(sorelume_targets_under dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    sorelume_targets_under(${subdir} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-sorelume_targets_under(${CMAKE_SOURCE_DIR} all_targets)
+sorelume_targets_under(${PROJECT_SOURCE_DIR} all_targets)
 foreach(target IN LISTS all_targets)
   get_target_property(type ${target} TYPE)
   get_target_property(soversion ${target} SOVERSION)

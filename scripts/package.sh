@@ -27,6 +27,6 @@ rm -f "$build"/sorelume_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/sorelume_*.deb)
 
-# Errors fail the build; the warnings that remain are explained in the README.
+# Errors fail the build; the warnings that remain are explained in HACKING.md.
 lintian --fail-on error --info "$deb"
 echo "$deb"

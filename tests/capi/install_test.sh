@@ -24,3 +24,11 @@ libdir=$(pkg-config --variable=libdir sorelume)
 LD_LIBRARY_PATH="$libdir" "$scratch/example" "$(pkg-config --variable=tablesdir sorelume)" >"$scratch/out"
 diff -u "$source/tests/capi/example.expected" "$scratch/out"
 echo "install_test: the installed library works"
+
+# The same program built by a CMake project through find_package(sorelume).
+cmake -S "$source/tests/capi/cmake-consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+  -DCMAKE_C_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" >/dev/null
+cmake --build "$scratch/consumer" >/dev/null
+"$scratch/consumer/example" "$(cat "$scratch/consumer/tables-dir.txt")" >"$scratch/out-cmake"
+diff -u "$source/tests/capi/example.expected" "$scratch/out-cmake"
+echo "install_test: find_package(sorelume) and sorelume::sorelume work"
