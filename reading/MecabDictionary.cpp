@@ -3,10 +3,10 @@
 
 #include <mecab.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -21,8 +21,8 @@ struct MecabDictionary::Model {
 namespace {
 
 bool isReadableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::ifstream(path).is_open();
 }
 
 // The Debian package that installs a dictionary folder, for messages.
