@@ -400,8 +400,9 @@ void MainWindow::layOutControls()
     for (QPlainTextEdit* view : {brailleText_, raisedView_, recessedView_})
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    // The first size: what the layout asks for, within the screen.
-    QSize size = sizeHint().expandedTo(QSize(scaled(814), scaled(552)));
+    // The first size: the designed one grown with the font, within the
+    // screen, and never below what the layout needs.
+    QSize size(scaled(814), scaled(552));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize());
     resize(size.expandedTo(minimumSizeHint()));
