@@ -65,6 +65,11 @@ BrlttyLink::BrlttyLink(QWidget& window, MessageBox& messages, Announce announce,
       client_(std::move(client)),
       display_(*client_)
 {
+    // An attempt to connect that outlasted its wait ends on the client's
+    // thread; its outcome is taken on the window's.
+    client_->setSettledHandler([this] {
+        QMetaObject::invokeMethod(this, [this] { connectionSettled(); }, Qt::QueuedConnection);
+    });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] {
         if (selected_)
@@ -77,6 +82,7 @@ BrlttyLink::BrlttyLink(QWidget& window, MessageBox& messages, Announce announce,
 
 BrlttyLink::~BrlttyLink()
 {
+    client_->setSettledHandler(nullptr);
     retry_.stop();
     keys_.reset();
     display_.disconnect();
@@ -94,6 +100,7 @@ void BrlttyLink::initPinDisplay(const Settings& settings)
     if (selected_) {
         selected_ = false;
         wantDisplay_ = false;
+        reportWhenSettled_ = false;
         retry_.stop();
         keys_.reset();
         display_.disconnect();
@@ -194,8 +201,17 @@ void BrlttyLink::connectDisplay(bool reportFailureNow)
 {
     retry_.stop();
     if (!display_.connected()) {
-        if (!display_.connect()) {
-            if (reportFailureNow)
+        // The user's choice waits a moment for the answer, so that a failure
+        // is told at once; quiet retries never wait.
+        const bool connected = display_.connect(reportFailureNow ? kConnectWait : std::chrono::milliseconds(0));
+        reportWhenSettled_ = reportWhenSettled_ || reportFailureNow;
+        if (!connected && !display_.displayMissing() &&
+            display_.client().error() == BrlapiClient::Error::Pending)
+            return;
+        const bool report = reportWhenSettled_;
+        reportWhenSettled_ = false;
+        if (!connected) {
+            if (report)
                 reportFailure();
             scheduleRetry();
             return;
@@ -206,6 +222,12 @@ void BrlttyLink::connectDisplay(bool reportFailureNow)
     }
     rebreakLines();
     showIfWanted();
+}
+
+void BrlttyLink::connectionSettled()
+{
+    if (selected_ && !display_.connected())
+        connectDisplay(false);
 }
 
 void BrlttyLink::reportFailure()

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
@@ -70,6 +71,9 @@ public:
     // Milliseconds until the next attempt to reach BRLTTY; -1 when none is due.
     int retryDelay() const { return retry_.isActive() ? retry_.interval() : -1; }
 
+    // How long the user's choice of BRLTTY waits for the connection before
+    // the window goes on (the outcome is told when it comes).
+    static constexpr std::chrono::milliseconds kConnectWait{500};
     static constexpr int kFirstRetryDelay = 500;
     static constexpr int kLongestRetryDelay = 30000;
 
@@ -79,6 +83,7 @@ private:
     void runCommand(int model, Conversion& conversion, void (PinLink::*serialCommand)(int, Conversion&),
                     DisplayCommand command);
     void connectDisplay(bool reportFailure);
+    void connectionSettled();
     void reportFailure();
     void scheduleRetry();
     void readKeys();
@@ -97,6 +102,7 @@ private:
     std::unique_ptr<QSocketNotifier> keys_;
     QTimer retry_;
     int nextDelay_ = kFirstRetryDelay;
+    bool reportWhenSettled_ = false; // a failure of the attempt under way is told
 
     bool selected_ = false;      // model 4 is the model in use
     bool wantDisplay_ = false;   // a conversion is shown and not given back

@@ -4,184 +4,11 @@
 #include "device/BrailleDots.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include <brlapi.h>
 
 namespace sorelume {
-
-namespace {
-
-class LibraryClient final : public BrlapiClient {
-public:
-    LibraryClient() : handle_(static_cast<brlapi_handle_t*>(std::calloc(1, brlapi_getHandleSize()))) {}
-    ~LibraryClient() override
-    {
-        close();
-        std::free(handle_);
-    }
-    LibraryClient(const LibraryClient&) = delete;
-    LibraryClient& operator=(const LibraryClient&) = delete;
-
-    int open() override
-    {
-        close();
-        // Null settings: the library reads BRLAPI_HOST and BRLAPI_AUTH and
-        // otherwise uses the local socket and the system's key file.
-        const int fd = brlapi__openConnection(handle_, nullptr, nullptr);
-        if (fd < 0) {
-            noteError();
-            return -1;
-        }
-        open_ = true;
-        // The library's own handler ends the program on any error reported
-        // by the server; a display that goes wrong must never do that.
-        brlapi__setClientData(handle_, this);
-        brlapi__setExceptionHandler(handle_, &LibraryClient::onException);
-        return fd;
-    }
-
-    void close() override
-    {
-        if (open_)
-            brlapi__closeConnection(handle_);
-        open_ = false;
-    }
-
-    bool displaySize(unsigned& columns, unsigned& rows) override
-    {
-        return check(brlapi__getDisplaySize(handle_, &columns, &rows) == 0);
-    }
-
-    bool enterTtyMode(const std::vector<int>& path) override
-    {
-        if (brlapi__enterTtyModeWithPath(handle_, path.data(), static_cast<int>(path.size()), nullptr) != 0)
-            return check(false);
-        // Only the line and pan commands, with any flags; every other key
-        // stays with BRLTTY.
-        brlapi__ignoreAllKeys(handle_);
-        const brlapi_keyCode_t commands[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,
-                                             BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
-                                             BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT,
-                                             BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT};
-        return check(brlapi__acceptKeys(handle_, brlapi_rangeType_key, commands, std::size(commands)) == 0);
-    }
-
-    bool leaveTtyMode() override
-    {
-        // An empty write first uncovers what the screen reader shows below
-        // this window (BrlAPI's documented way to clear a client's output).
-        const brlapi_writeArguments_t nothing = BRLAPI_WRITEARGUMENTS_INITIALIZER;
-        if (brlapi__write(handle_, &nothing) != 0)
-            return check(false);
-        return check(brlapi__leaveTtyMode(handle_) == 0);
-    }
-
-    bool writeDots(const std::vector<std::uint8_t>& patterns) override
-    {
-        if (patterns.empty())
-            return true;
-        // As brlapi_writeDots, but with the region's size given, padded or
-        // cut by BRLTTY, so that a display that changed its size meanwhile
-        // never makes the library read past the cells. The text is the same
-        // cells as Unicode Braille, for whatever reads the display's text.
-        std::string text;
-        text.reserve(3 * patterns.size());
-        for (std::uint8_t pattern : patterns) {
-            text += '\xE2';
-            text += static_cast<char>(0xA0 | (pattern >> 6));
-            text += static_cast<char>(0x80 | (pattern & 0x3F));
-        }
-        const std::vector<unsigned char> noDots(patterns.size(), 0);
-        brlapi_writeArguments_t arguments = BRLAPI_WRITEARGUMENTS_INITIALIZER;
-        arguments.regionBegin = 1;
-        arguments.regionSize = -static_cast<int>(patterns.size());
-        arguments.text = text.c_str();
-        arguments.textSize = static_cast<int>(text.size());
-        arguments.charset = "UTF-8";
-        arguments.andMask = noDots.data();
-        arguments.orMask = patterns.data();
-        return check(brlapi__write(handle_, &arguments) == 0);
-    }
-
-    int readKey(std::uint64_t& code) override
-    {
-        brlapi_keyCode_t key = 0;
-        const int got = brlapi__readKey(handle_, 0, &key);
-        if (got < 0) {
-            noteError();
-            return -1;
-        }
-        code = key;
-        return got;
-    }
-
-    Error error() const override { return error_; }
-    std::string errorText() const override { return errorText_; }
-
-private:
-    static void BRLAPI_STDCALL onException(brlapi_handle_t* handle, int error, brlapi_packetType_t type,
-                                           const void* packet, size_t size)
-    {
-        char text[256];
-        brlapi__strexception(handle, text, sizeof text, error, type, packet, size);
-        auto* self = static_cast<LibraryClient*>(brlapi__getClientData(handle));
-        if (self) {
-            self->error_ = Error::Other;
-            self->errorText_ = text;
-        }
-        std::fprintf(stderr, "sorelume: BrlAPI: %s\n", text);
-    }
-
-    bool check(bool ok)
-    {
-        if (!ok)
-            noteError();
-        return ok;
-    }
-
-    void noteError()
-    {
-        const brlapi_error_t error = brlapi_error;
-        char text[256];
-        brlapi_strerror_r(&error, text, sizeof text);
-        errorText_ = text;
-        switch (error.brlerrno) {
-        case BRLAPI_ERROR_CONNREFUSED:
-            error_ = Error::NotRunning;
-            break;
-        case BRLAPI_ERROR_AUTHENTICATION:
-            error_ = Error::NotAllowed;
-            break;
-        case BRLAPI_ERROR_LIBCERR:
-            // A socket or key file that this user may not open.
-            if (error.libcerrno == EACCES || error.libcerrno == EPERM) {
-                error_ = Error::NotAllowed;
-                break;
-            }
-            [[fallthrough]];
-        case BRLAPI_ERROR_EOF:
-            // No server at the socket or the address, or the connection broke.
-            error_ = open_ ? Error::Lost : Error::NotRunning;
-            break;
-        default:
-            error_ = Error::Other;
-            break;
-        }
-    }
-
-    brlapi_handle_t* handle_;
-    bool open_ = false;
-    Error error_ = Error::None;
-    std::string errorText_;
-};
-
-} // namespace
-
-std::unique_ptr<BrlapiClient> makeBrlapiClient() { return std::make_unique<LibraryClient>(); }
 
 DisplayCommand displayCommandOf(std::uint64_t code)
 {
@@ -203,11 +30,11 @@ DisplayCommand displayCommandOf(std::uint64_t code)
 
 BrlapiDisplay::~BrlapiDisplay() { disconnect(); }
 
-bool BrlapiDisplay::connect()
+bool BrlapiDisplay::connect(std::chrono::milliseconds wait)
 {
     disconnect();
     displayMissing_ = false;
-    const int fd = client_->open();
+    const int fd = client_->open(wait);
     if (fd < 0)
         return false;
     unsigned columns = 0;

@@ -5,7 +5,9 @@
 // to the screen reader on request and taken again after BRLTTY restarts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,17 +20,43 @@ inline constexpr int kBrlttyDisplay = 4;
 // The few BrlAPI calls the display makes, one handle each, behind an
 // interface so that tests can watch them. Every call that can fail returns
 // false (or -1) and leaves the reason for error().
+//
+// The library's client talks to BRLTTY on a thread of its own, so that a
+// BRLTTY that stops answering never holds up the caller: requests that need
+// no answer (tty mode, cells) are queued and return at once, a failure among
+// them showing in the next call; a request that needs an answer waits at
+// most kAnswerTimeout. A request BRLTTY leaves unanswered that long ends the
+// connection (error Lost), as does one that reads garbage or a packet that
+// never completes.
 class BrlapiClient {
 public:
-    enum class Error { None, NotRunning, NotAllowed, Lost, Other };
+    enum class Error {
+        None,
+        NotRunning,
+        NotAllowed,
+        Lost,
+        NoAnswer, // something accepted the connection but never answered as BRLTTY
+        Pending,  // the connection is still being made: the settled handler tells when
+        Other
+    };
+
+    static constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+    // How long an attempt to connect may take in all.
+    static constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
     virtual ~BrlapiClient() = default;
 
     // Connects as BrlAPI's own settings say (BRLAPI_HOST, BRLAPI_AUTH, else
     // the local socket and key file) and installs an exception handler.
+    // Waits at most wait for the outcome; when it is not known by then,
+    // returns -1 with error Pending, the attempt goes on and the settled
+    // handler is called once it is over (a later open() takes its outcome).
     // Returns the connection's file descriptor, or -1.
-    virtual int open() = 0;
+    virtual int open(std::chrono::milliseconds wait = kConnectTimeout) = 0;
     virtual void close() = 0;
+    // Called, on another thread, when an attempt to connect that returned
+    // Pending is over.
+    virtual void setSettledHandler(std::function<void()> /*handler*/) {}
     // Columns times rows of the display.
     virtual bool displaySize(unsigned& columns, unsigned& rows) = 0;
     // Takes the display for the tty path: the library puts the path of the
@@ -63,10 +91,11 @@ public:
     BrlapiDisplay(const BrlapiDisplay&) = delete;
     BrlapiDisplay& operator=(const BrlapiDisplay&) = delete;
 
-    // Connects and reads the display's size. On failure, client().error()
+    // Connects and reads the display's size, waiting at most wait for the
+    // connection (see BrlapiClient::open). On failure, client().error()
     // says why, or displayMissing() when BRLTTY runs without a display (not
     // yet started, or unplugged); the lines and the position are kept.
-    bool connect();
+    bool connect(std::chrono::milliseconds wait = BrlapiClient::kConnectTimeout);
     bool displayMissing() const { return displayMissing_; }
     // Gives the display back and closes the connection.
     void disconnect();

@@ -122,11 +122,16 @@ protected:
         link->setWindowActive(true);
     }
 
+    // Chooses a model; BRLTTY is waited for (the link itself waits only a
+    // moment on the window's thread).
     void select(int model)
     {
         Settings settings;
         settings.model = model;
         link->initPinDisplay(settings);
+        if (model == kBrlttyDisplay) {
+            EXPECT_TRUE(processUntil([&] { return link->display().connected(); })) << brltty.readLog();
+        }
     }
 
     QWidget window;
@@ -268,6 +273,7 @@ TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
     const auto& messages = own.messages;
     const auto& spoken = own.spoken;
     own.selectBrltty();
+    ASSERT_TRUE(processUntil([&] { return !messages.shown.empty(); }));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNotRunning);
     EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
@@ -296,11 +302,94 @@ TEST(BrlttyLinkAlone, BrlttyWithoutADisplaySaysSo)
     ASSERT_TRUE(brltty.start(false));
     LinkOnItsOwn own;
     own.selectBrltty();
+    ASSERT_TRUE(processUntil([&] { return !own.messages.shown.empty(); }));
     ASSERT_EQ(own.messages.shown.size(), 1u);
     EXPECT_EQ(own.messages.shown[0].first, spoken::kBrlttyNoDisplay);
     EXPECT_EQ(own.spoken, std::vector<std::string>{spoken::kBrlttyNoDisplay});
     EXPECT_EQ(own.link.retryDelay(), BrlttyLink::kFirstRetryDelay);
 }
+
+// BRLTTY stops answering (SIGSTOP) while it holds the window's line: no
+// key of the window waits for it, the link notices on its own, says
+// nothing, and shows the line again once BRLTTY goes on.
+TEST_F(BrlttyLinkTest, ABrlttyThatStopsAnsweringHoldsUpNoKey)
+{
+    select(kBrlttyDisplay);
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    const Lines lines = link->display().lines();
+    ASSERT_TRUE(device.awaitFrame(frameOf(lines[0])));
+
+    brltty.pause();
+    // Typing (the display given back), Enter, Ctrl+Alt+Down, and typing
+    // again. A bound that tells a wait for BRLTTY (forever, before) from
+    // none, with room for a loaded machine.
+    const auto start = std::chrono::steady_clock::now();
+    link->inputEdited();
+    conversion.convert(kLongText, link.get());
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    link->lineDown(kBrlttyDisplay, conversion.lines());
+    link->inputEdited();
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, BrlapiClient::kAnswerTimeout * 3);
+    ASSERT_TRUE(processUntil([&] { return !link->display().connected(); }));
+    EXPECT_GT(link->retryDelay(), 0);
+
+    device.clear();
+    brltty.resume();
+    ASSERT_TRUE(processUntil([&] { return link->display().holding(); }, std::chrono::seconds(40)));
+    // The device shows the first line still, so the next one tells that
+    // the link works again.
+    link->lineDown(kBrlttyDisplay, conversion.lines());
+    EXPECT_TRUE(device.awaitFrame(frameOf(lines[1])));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(spoken.empty());
+}
+
+// Something that is not BRLTTY at BrlAPI's address: choosing BRLTTY (as at
+// start-up) returns at once, the failure is told once, the link keeps
+// trying quietly and closes without waiting.
+class NoBrlttyAnswer : public ::testing::TestWithParam<FakeBrlapiHost::Manner> {};
+
+TEST_P(NoBrlttyAnswer, TheWindowGoesOnAndTheLinkCloses)
+{
+    FakeBrlapiHost host(GetParam());
+    auto own = std::make_unique<LinkOnItsOwn>();
+    const auto bound = BrlttyLink::kConnectWait + BrlapiClient::kAnswerTimeout * 2;
+
+    auto start = std::chrono::steady_clock::now();
+    own->selectBrltty();
+    WindowConversion conversion;
+    conversion.convert(kLongText, &own->link);
+    own->link.sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    own->link.lineDown(kBrlttyDisplay, conversion.lines());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+
+    ASSERT_TRUE(processUntil([&] { return !own->messages.shown.empty(); },
+                             BrlapiClient::kConnectTimeout * 3));
+    ASSERT_EQ(own->messages.shown.size(), 1u);
+    EXPECT_EQ(own->messages.shown[0].first.rfind(spoken::kBrlttyFailed, 0), 0u) << own->messages.shown[0].first;
+    EXPECT_EQ(own->spoken.size(), 1u);
+    EXPECT_FALSE(own->link.display().connected());
+    EXPECT_GT(own->link.retryDelay(), 0);
+
+    // Closing the window while an attempt may be under way.
+    start = std::chrono::steady_clock::now();
+    own.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    EXPECT_GE(host.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, NoBrlttyAnswer,
+                         ::testing::Values(FakeBrlapiHost::Manner::Silent, FakeBrlapiHost::Manner::Garbage,
+                                           FakeBrlapiHost::Manner::LongPacket),
+                         [](const ::testing::TestParamInfo<FakeBrlapiHost::Manner>& host) {
+                             switch (host.param) {
+                             case FakeBrlapiHost::Manner::Silent: return std::string("Silent");
+                             case FakeBrlapiHost::Manner::Garbage: return std::string("Garbage");
+                             default: return std::string("LongPacket");
+                             }
+                         });
 
 } // namespace
 } // namespace sorelume::testing

@@ -196,6 +196,11 @@ TEST_F(BrlapiDisplayTest, GivesTheDisplayBackToTheScreenReader)
     display.release();
     EXPECT_FALSE(display.holding());
     EXPECT_EQ(client.leaves, 1);
+    // The release is queued; a request that waits for its answer comes
+    // after it.
+    unsigned columns = 0;
+    unsigned rows = 0;
+    ASSERT_TRUE(client.displaySize(columns, rows));
     // BRLTTY shows the reader's output from its next write on (as soon as
     // the user types).
     ASSERT_TRUE(reader->writeDots(readerText));

@@ -283,12 +283,18 @@ public:
         return false;
     }
 
+    // Freezes brltty (SIGSTOP) and lets it go on (SIGCONT): a BRLTTY that
+    // stops answering without closing anything.
+    void pause() { ::kill(pid_, SIGSTOP); }
+    void resume() { ::kill(pid_, SIGCONT); }
+
     // Stops brltty as the system does (SIGTERM) and waits for it.
     void stop()
     {
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);
         for (int i = 0; i < 100; ++i) {
             if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -355,6 +361,74 @@ private:
     pid_t pid_ = -1;
 };
 
+// Something on a loopback port where BrlAPI looks for BRLTTY that is not
+// BRLTTY: it accepts every connection and then never answers, answers
+// garbage, or announces a packet far longer than it ever sends.
+class FakeBrlapiHost {
+public:
+    enum class Manner { Silent, Garbage, LongPacket };
+
+    explicit FakeBrlapiHost(Manner manner) : manner_(manner)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0)
+            ADD_FAILURE() << "no loopback port";
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port) - 4101);
+        ::setenv("BRLAPI_HOST", host.c_str(), 1);
+        ::setenv("BRLAPI_AUTH", "none", 1);
+        server_ = std::thread([this] { serve(); });
+    }
+    ~FakeBrlapiHost()
+    {
+        stop_ = true;
+        server_.join();
+        for (int fd : accepted_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    FakeBrlapiHost(const FakeBrlapiHost&) = delete;
+    FakeBrlapiHost& operator=(const FakeBrlapiHost&) = delete;
+
+    int connections() const { return connections_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            accepted_.push_back(fd);
+            ++connections_;
+            if (manner_ == Manner::Garbage) {
+                const std::string garbage(64, 'Z');
+                (void)!::send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+            } else if (manner_ == Manner::LongPacket) {
+                // Size, then type (the server's version packet), network
+                // order; then four bytes of the million announced.
+                const std::uint8_t header[] = {0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 'v', 0, 0, 0, 8};
+                (void)!::send(fd, header, sizeof header, MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    Manner manner_;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<int> accepted_;
+    std::thread server_;
+};
+
 // A brltty on a fake device for one test. Without a screen driver brltty
 // has virtual terminal 0 in front: the session's tty path is that.
 struct BrlttyOnFakeDevice {
@@ -374,8 +448,9 @@ struct BrlttyOnFakeDevice {
 class WatchedClient final : public BrlapiClient {
 public:
     WatchedClient() : real_(makeBrlapiClient()) {}
-    int open() override { ++opens; return real_->open(); }
+    int open(std::chrono::milliseconds wait) override { ++opens; return real_->open(wait); }
     void close() override { real_->close(); }
+    void setSettledHandler(std::function<void()> handler) override { real_->setSettledHandler(std::move(handler)); }
     bool displaySize(unsigned& c, unsigned& r) override { return real_->displaySize(c, r); }
     bool enterTtyMode(const std::vector<int>& path) override
     {
