@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "app/PinLink.h"
 
+#include "device/DeviceLog.h"
 #include "device/PinDisplay.h"
 #include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
@@ -42,11 +43,13 @@ private:
 };
 
 // The window's link: the protocol runs on the window's thread (it reads and
-// steps the engine's lines), the port on a writer thread behind a queue.
+// steps the engine's lines), the port on a writer thread behind a queue;
+// what is sent goes to the device log too when SORELUME_DEVICE_LOG names one.
 class SerialPinLink final : public PinLink {
 public:
     explicit SerialPinLink(MessageBox& messages)
-        : messages_(messages), port_(messages_), queue_(port_), display_(queue_)
+        : messages_(messages), log_(DeviceLog::fromEnvironment()), port_(messages_), queue_(port_, log_.get()),
+          display_(queue_)
     {
     }
 
@@ -70,6 +73,7 @@ public:
 
 private:
     WindowThreadMessages messages_;
+    std::unique_ptr<DeviceLog> log_; // SORELUME_DEVICE_LOG
     PosixSerialPort port_;
     PinDisplayQueue queue_;
     PinDisplay display_;

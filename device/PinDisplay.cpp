@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "device/PinDisplay.h"
 
+#include "device/DeviceLog.h"
 #include "settings/Settings.h"
 
-#include <array>
-#include <cstring>
+#include <algorithm>
 
 namespace sorelume {
 
@@ -18,15 +18,21 @@ constexpr std::uint8_t kBN46CHeader[] = {0xFF, 0xFF, 0x00, 0x2E, 0x01};
 constexpr std::uint8_t kBM16Start[] = {0xFF, 0xFF, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00};
 constexpr std::uint8_t kBM16Header[] = {0xFF, 0xFF, 0x31, 0x00, 0x10, 0x00};
 
-constexpr int kBrailleNoteLineCells = 32;
-constexpr int kBrailleMemoCells = 16;
-constexpr int kMaxBlankFrame = 46;
+constexpr PinDisplayModel kModels[] = {
+    {kBrailleNoteBN40A, "Braille Note BN40A", kBrailleNoteStart, true, kBN40AHeader, 40, 32, false},
+    {kBrailleNoteBN46C, "Braille Note BN46C", kBrailleNoteStart, true, kBN46CHeader, 46, 32, false},
+    {kBrailleMemoBM16, "Braille Memo BM16", kBM16Start, false, kBM16Header, 16, 16, true},
+};
 
-
-bool isKnownModel(int model)
+constexpr bool framesFit()
 {
-    return model == kBrailleNoteBN40A || model == kBrailleNoteBN46C || model == kBrailleMemoBM16;
+    for (const PinDisplayModel& model : kModels)
+        if (model.lineHeader.size() + static_cast<std::size_t>(std::max(model.blankCells, model.lineCells)) >
+            kMaxPinFrame)
+            return false;
+    return true;
 }
+static_assert(framesFit(), "every frame fits in a PinFrame");
 
 // The pin displays take the dot byte itself; control values are blank.
 std::uint8_t pinByte(std::uint8_t dots)
@@ -36,52 +42,65 @@ std::uint8_t pinByte(std::uint8_t dots)
 
 } // namespace
 
-int SerialPinOutput::send(const std::uint8_t* bytes, std::size_t count)
+std::span<const PinDisplayModel> pinDisplayModels() { return kModels; }
+
+const PinDisplayModel* pinDisplayModel(int index)
 {
-    return writeSerialBytes(*port_, *link_, bytes, count);
+    for (const PinDisplayModel& model : kModels)
+        if (model.index == index)
+            return &model;
+    return nullptr;
+}
+
+void PinFrame::append(std::span<const std::uint8_t> more)
+{
+    std::copy(more.begin(), more.end(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    size += more.size();
+}
+
+void PinFrame::appendZeros(int count)
+{
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(size), count, std::uint8_t{0});
+    size += static_cast<std::size_t>(count);
+}
+
+int SerialPinOutput::send(std::span<const std::uint8_t> bytes)
+{
+    std::size_t passed = 0;
+    const int error = writeSerialBytes(*port_, *link_, bytes.data(), bytes.size(), &passed);
+    if (log_)
+        log_->output(bytes, passed, error);
+    return error;
 }
 
 int SerialPinOutput::initialise(const Settings& settings)
 {
-    const int model = settings.model;
-    if (!isKnownModel(model))
+    const PinDisplayModel* model = pinDisplayModel(settings.model);
+    if (!model)
         return 0;
-    if (!link_)
+    if (!link_) {
         link_ = port_->open(settings.port.c_str(), settings.speed.c_str());
+        if (log_)
+            log_->opened(settings.port, settings.speed, *link_ != kNoSerialHandle);
+    }
 
-    if (model == kBrailleNoteBN40A || model == kBrailleNoteBN46C) {
-        const int error = send(kBrailleNoteStart, sizeof kBrailleNoteStart);
-        if (error != 0)
-            return error;
-    }
-    if (model == kBrailleNoteBN40A) {
-        send(kBN40AHeader, sizeof kBN40AHeader);
-        frameLength_ = 40;
-    } else if (model == kBrailleNoteBN46C) {
-        send(kBN46CHeader, sizeof kBN46CHeader);
-        frameLength_ = 46;
-    } else {
-        send(kBM16Start, sizeof kBM16Start);
-        send(kBM16Header, sizeof kBM16Header);
-        frameLength_ = 16;
-    }
-    const std::array<std::uint8_t, kMaxBlankFrame> blank{};
-    send(blank.data(), static_cast<std::size_t>(frameLength_));
+    const int error = send(model->start);
+    if (error != 0 && model->startChecked)
+        return error;
+    PinFrame blank;
+    blank.append(model->lineHeader);
+    blank.appendZeros(model->blankCells);
+    send(blank.view());
+    frameLength_ = model->blankCells;
     return 0;
 }
 
-void SerialPinOutput::sendLine(const LineFrame& frame)
+void SerialPinOutput::sendLine(const PinFrame& frame)
 {
     // No initialisation has opened a link yet: there is nothing to write to.
     if (!link_)
         return;
-    if (frame.model == kBrailleMemoBM16)
-        send(kBM16Header, sizeof kBM16Header);
-    else if (frame.model == kBrailleNoteBN40A)
-        send(kBN40AHeader, sizeof kBN40AHeader);
-    else
-        send(kBN46CHeader, sizeof kBN46CHeader);
-    send(frame.cells.data(), static_cast<std::size_t>(frame.count));
+    send(frame.view());
 }
 
 PinDisplay::PinDisplay(SerialPort& port)
@@ -94,39 +113,41 @@ int PinDisplay::initPinDisplay(int model, const std::string& port, const std::st
     return output_->initialise(Settings{port, speed, model});
 }
 
-void PinDisplay::sendLine(int model, std::span<const Cell> line)
+void PinDisplay::sendLine(int modelIndex, std::span<const Cell> line)
 {
-    if (!isKnownModel(model))
+    const PinDisplayModel* model = pinDisplayModel(modelIndex);
+    if (!model)
         return;
-    if (model != kBrailleMemoBM16)
+    if (!model->pans)
         windowOffset_ = 0;
 
-    LineFrame frame;
-    frame.model = model;
-    frame.count = model == kBrailleMemoBM16 ? kBrailleMemoCells : kBrailleNoteLineCells;
+    PinFrame frame;
+    frame.append(model->lineHeader);
     const std::size_t lineCells = line.size();
-    for (int k = 0; k < frame.count; ++k) {
+    for (int k = 0; k < model->lineCells; ++k) {
         const std::size_t i = static_cast<std::size_t>(windowOffset_ + k);
-        frame.cells[static_cast<std::size_t>(k)] = i < lineCells ? pinByte(line[i].dots) : 0x00;
+        frame.bytes[frame.size++] = i < lineCells ? pinByte(line[i].dots) : 0x00;
     }
     output_->sendLine(frame);
 }
 
-bool PinDisplay::panLeft(int model, std::span<const Cell> line)
+bool PinDisplay::panLeft(int modelIndex, std::span<const Cell> line)
 {
-    if (model != kBrailleMemoBM16)
+    const PinDisplayModel* model = pinDisplayModel(modelIndex);
+    if (!model || !model->pans)
         return false;
     windowOffset_ = 0;
-    sendLine(model, line);
+    sendLine(modelIndex, line);
     return true;
 }
 
-bool PinDisplay::panRight(int model, std::span<const Cell> line)
+bool PinDisplay::panRight(int modelIndex, std::span<const Cell> line)
 {
-    if (model != kBrailleMemoBM16 || line.size() <= static_cast<std::size_t>(kBrailleMemoCells))
+    const PinDisplayModel* model = pinDisplayModel(modelIndex);
+    if (!model || !model->pans || line.size() <= static_cast<std::size_t>(model->lineCells))
         return false;
     windowOffset_ = kPannedWindow;
-    sendLine(model, line);
+    sendLine(modelIndex, line);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The refreshable pin displays: their start bytes, the blank frame and the
-// frame that carries the current Braille line, over one serial link that is
-// opened at most once per run.
+// The refreshable pin displays: a table of the models and what each is
+// sent (start bytes, the blank frame, the frame that carries the current
+// Braille line), over one serial link that is opened at most once per run.
 #pragma once
 
 #include "device/SerialPort.h"
@@ -24,18 +24,46 @@ inline constexpr int kBrailleNoteBN40A = 1;
 inline constexpr int kBrailleNoteBN46C = 2;
 inline constexpr int kBrailleMemoBM16 = 3;
 
-// One line for a pin display, taken from the engine: the model it is for
-// and the cell bytes of the frame (control dot bytes already blanked).
-struct LineFrame {
-    static constexpr int kMaxCells = 32;
-    int model = 0;
-    int count = 0;
-    std::array<std::uint8_t, kMaxCells> cells{};
+// Everything the program sends to one pin display model. An initialisation
+// is the start bytes, then a blank frame (the line header and blankCells
+// zero bytes); a line is one frame of the line header and lineCells cell
+// bytes. Each frame is written in one piece.
+struct PinDisplayModel {
+    int index;          // the model number of the settings
+    const char* name;
+    std::span<const std::uint8_t> start;
+    bool startChecked;  // a start that fails ends the initialisation
+    std::span<const std::uint8_t> lineHeader;
+    int blankCells;
+    int lineCells;
+    bool pans;          // a longer line is shown in two windows (0 and kPannedWindow)
 };
 
+// The serial models, in the order of their indexes.
+std::span<const PinDisplayModel> pinDisplayModels();
+// The model of a settings index; none for 0 and for indexes no model has.
+const PinDisplayModel* pinDisplayModel(int index);
+
+// The longest frame any model sends: its line header and its cells.
+inline constexpr std::size_t kMaxPinFrame = 64;
+
+// One frame for a pin display, built in full before it is written: the
+// header and the cells of a line (control dot bytes already blank), or a
+// blank frame.
+struct PinFrame {
+    std::array<std::uint8_t, kMaxPinFrame> bytes{};
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> view() const { return {bytes.data(), size}; }
+    void append(std::span<const std::uint8_t> more);
+    void appendZeros(int count);
+};
+
+class DeviceLog;
+
 // The wire side of a pin display: opening the link and writing the start
-// bytes and line frames. It touches no engine, so it can run on a thread
-// of its own.
+// bytes and frames. It touches no engine, so it can run on a thread of its
+// own.
 class PinDisplayOutput {
 public:
     virtual ~PinDisplayOutput() = default;
@@ -44,25 +72,27 @@ public:
     // frame. Returns 0, or the error code of a failed Braille Note start
     // sequence, after which nothing more is sent (a queued output returns 0).
     virtual int initialise(const Settings& settings) = 0;
-    // Sends the model's line header, then the frame's cells; nothing while
-    // no initialisation has opened a link. Write failures are ignored.
-    virtual void sendLine(const LineFrame& frame) = 0;
+    // Writes a line frame; nothing while no initialisation has opened a
+    // link. Write failures are ignored.
+    virtual void sendLine(const PinFrame& frame) = 0;
 };
 
-// Writes straight to a serial port, on the calling thread.
+// Writes straight to a serial port, on the calling thread, and to log when
+// one is given.
 class SerialPinOutput final : public PinDisplayOutput {
 public:
-    explicit SerialPinOutput(SerialPort& port) : port_(&port) {}
+    explicit SerialPinOutput(SerialPort& port, DeviceLog* log = nullptr) : port_(&port), log_(log) {}
     int initialise(const Settings& settings) override;
-    void sendLine(const LineFrame& frame) override;
+    void sendLine(const PinFrame& frame) override;
 
     bool linkOpened() const { return link_.has_value(); }
     int frameLength() const { return frameLength_; }
 
 private:
-    int send(const std::uint8_t* bytes, std::size_t count);
+    int send(std::span<const std::uint8_t> bytes);
 
     SerialPort* port_;
+    DeviceLog* log_;
     std::optional<SerialHandle> link_; // set once, kept even when unusable
     int frameLength_ = 0;              // blank cells of the last initialisation
 };

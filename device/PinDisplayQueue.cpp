@@ -3,7 +3,7 @@
 
 namespace sorelume {
 
-PinDisplayQueue::PinDisplayQueue(SerialPort& port) : output_(port), writer_([this] { run(); }) {}
+PinDisplayQueue::PinDisplayQueue(SerialPort& port, DeviceLog* log) : output_(port, log), writer_([this] { run(); }) {}
 
 PinDisplayQueue::~PinDisplayQueue()
 {
@@ -22,7 +22,7 @@ int PinDisplayQueue::initialise(const Settings& settings)
     return 0;
 }
 
-void PinDisplayQueue::sendLine(const LineFrame& frame) { push(frame); }
+void PinDisplayQueue::sendLine(const PinFrame& frame) { push(frame); }
 
 void PinDisplayQueue::push(Job job)
 {
@@ -53,7 +53,7 @@ void PinDisplayQueue::run()
         if (const Settings* settings = std::get_if<Settings>(&job))
             output_.initialise(*settings);
         else
-            output_.sendLine(std::get<LineFrame>(job));
+            output_.sendLine(std::get<PinFrame>(job));
         lock.lock();
         busy_ = false;
         changed_.notify_all();

@@ -19,8 +19,8 @@ namespace sorelume {
 class PinDisplayQueue final : public PinDisplayOutput {
 public:
     // The port (and the message box it reports to) is used on the writer
-    // thread only, from its first open to the end.
-    explicit PinDisplayQueue(SerialPort& port);
+    // thread only, from its first open to the end; so is log, when given.
+    explicit PinDisplayQueue(SerialPort& port, DeviceLog* log = nullptr);
     // Drops what has not been sent yet and waits for the byte being written
     // (at most one write time-out).
     ~PinDisplayQueue() override;
@@ -29,14 +29,14 @@ public:
 
     // Queued; the result of the initialisation is not known yet, so 0.
     int initialise(const Settings& settings) override;
-    void sendLine(const LineFrame& frame) override;
+    void sendLine(const PinFrame& frame) override;
 
     // Returns once everything queued so far has been sent (for tests and
     // for an orderly end).
     void waitUntilSent();
 
 private:
-    using Job = std::variant<Settings, LineFrame>;
+    using Job = std::variant<Settings, PinFrame>;
     void push(Job job);
     void run();
 

@@ -29,9 +29,10 @@ public:
 
 // Writes count bytes, one write call each, in order. Returns 0 when every
 // byte was passed, else the error code of the first failed write; the bytes
-// after it are not written. Zero bytes make no call.
+// after it are not written. Zero bytes make no call. passed, when given,
+// receives how many bytes were passed.
 int writeSerialBytes(SerialPort& port, SerialHandle handle, const std::uint8_t* bytes,
-                     std::size_t count);
+                     std::size_t count, std::size_t* passed = nullptr);
 
 // Texts of the link's set-up messages, Shift-JIS. The two that end in ": "
 // are followed by the system error code in decimal.

@@ -2,13 +2,17 @@
 // The pin display protocol end to end: what each model receives on a real
 // pseudo-terminal for initialisation, lines, windows and the arrow commands.
 #include "settings/Settings.h"
+#include "device/DeviceLog.h"
 #include "device/PinDisplay.h"
 #include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
 #include "layout/Layout.h"
 #include "tests/device/PtyPeer.h"
 
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <regex>
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
@@ -381,8 +385,8 @@ TEST(PinDisplay, SurvivesTheDeviceGoingAwayMidFrame)
     EXPECT_TRUE(rig.messages.shown.empty());
 }
 
-// A device that stops reading costs one write time-out per byte sequence,
-// not one per byte.
+// A device that stops reading costs one write time-out per byte sequence
+// (the start bytes, a frame), not one per byte.
 TEST(PinDisplay, ABlockedLineCostsOneTimeoutPerSequence)
 {
     Rig rig;
@@ -393,9 +397,9 @@ TEST(PinDisplay, ABlockedLineCostsOneTimeoutPerSequence)
     const int before = rig.port.writeCalls;
     const HangGuard guard;
     const auto start = std::chrono::steady_clock::now();
-    rig.sendCurrentLine(3);  // header, cells
+    rig.sendCurrentLine(3);  // the frame: header and cells in one piece
     EXPECT_EQ(rig.init(1), ETIMEDOUT);             // start sequence only
-    EXPECT_EQ(rig.port.writeCalls - before, 3);
+    EXPECT_EQ(rig.port.writeCalls - before, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
@@ -503,6 +507,102 @@ TEST(PinDisplayQueue, EndsWithoutWaitingForAStuckDisplay)
     }
     // 400 byte sequences would take 40 s; the queue is dropped instead.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The model table gives each model's frame sizes; a frame is header and
+// cells, and the other indexes have no model.
+TEST(PinDisplayModels, OneDescriptorPerSerialModel)
+{
+    const struct {
+        int index;
+        std::size_t initialisation, lineFrame;
+    } cases[] = {{1, 49, 35}, {2, 57, 37}, {3, 30, 22}};
+    ASSERT_EQ(pinDisplayModels().size(), std::size(cases));
+    for (const auto& c : cases) {
+        const PinDisplayModel* model = pinDisplayModel(c.index);
+        ASSERT_NE(model, nullptr) << c.index;
+        EXPECT_EQ(model->start.size() + model->lineHeader.size() + static_cast<std::size_t>(model->blankCells),
+                  c.initialisation);
+        EXPECT_EQ(model->lineHeader.size() + static_cast<std::size_t>(model->lineCells), c.lineFrame);
+    }
+    for (int index : {-1, 0, 4, 5})
+        EXPECT_EQ(pinDisplayModel(index), nullptr) << index;
+}
+
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The hex bytes of an "output:" log line, up to any failure note.
+Bytes loggedBytes(const std::string& line)
+{
+    Bytes bytes;
+    std::size_t at = line.find("output:");
+    if (at == std::string::npos)
+        return bytes;
+    at += 7;
+    while (at + 2 < line.size() + 1 && line[at] == ' ' && std::isxdigit(static_cast<unsigned char>(line[at + 1]))) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(at + 1, 2), nullptr, 16)));
+        at += 3;
+    }
+    return bytes;
+}
+
+// SORELUME_DEVICE_LOG: every frame a display receives is in the log, byte
+// for byte, each line stamped with the time; a frame cut short says where
+// and why.
+TEST(DeviceLog, RecordsEveryFrameAsTheDisplayReceivesIt)
+{
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("sorelume-device-log-" + std::to_string(::getpid())))
+                                 .string();
+    std::filesystem::remove(path);
+    ::setenv("SORELUME_DEVICE_LOG", path.c_str(), 1);
+    std::unique_ptr<DeviceLog> log = DeviceLog::fromEnvironment();
+    ::unsetenv("SORELUME_DEVICE_LOG");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(DeviceLog::fromEnvironment(), nullptr) << "no log unless asked for";
+
+    PtyPeer peer;
+    RecordingMessageBox messages;
+    PosixSerialPort real(messages);
+    WatchedPort port(real);
+    SerialPinOutput output(port, log.get());
+    PinDisplay display(output);
+    Conversion lines;
+    lines.lines.add(std::vector<Cell>{{0x41, 'N', {'a', 'b'}}, {0x98, 'N', {'a', 'b'}}});
+    lines.shown = 1;
+
+    ASSERT_EQ(display.initPinDisplay(3, peer.path(), "9600"), 0);
+    display.sendLine(3, lines.currentLine());
+    const Bytes received = peer.readAll();
+    ASSERT_EQ(received.size(), 30u + 22u);
+
+    const HangGuard guard;
+    port.afterByte = [&](int written) {
+        if (written == 52 + 4)
+            peer.hangUp();
+    };
+    display.sendLine(3, lines.currentLine());
+
+    const std::vector<std::string> logged = logLines(path);
+    ASSERT_EQ(logged.size(), 5u);
+    const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .*)");
+    for (const std::string& line : logged)
+        EXPECT_TRUE(std::regex_match(line, stamp)) << line;
+    EXPECT_NE(logged[0].find("open: " + peer.path() + " 9600"), std::string::npos) << logged[0];
+    EXPECT_EQ(concat({loggedBytes(logged[1]), loggedBytes(logged[2]), loggedBytes(logged[3])}), received);
+    EXPECT_EQ(loggedBytes(logged[3]), concat({kBM16Header, Bytes{0x41}, zeros(15)}));
+    EXPECT_EQ(loggedBytes(logged[4]), Bytes(kBM16Header.begin(), kBM16Header.begin() + 4));
+    EXPECT_NE(logged[4].find("(4 of 22 bytes, then: " + std::string(std::strerror(EIO)) + ")"),
+              std::string::npos)
+        << logged[4];
+    std::filesystem::remove(path);
 }
 
 } // namespace
