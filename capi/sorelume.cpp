@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,12 +21,22 @@
 struct sorelume_tables {
     std::unique_ptr<sorelume::Tables> tables;
     std::unique_ptr<sorelume::SystemData> system; // read-only after opening
+    // The kana system, opened with its first translator; read-only after.
+    mutable std::once_flag kanaOpened;
+    mutable std::unique_ptr<sorelume::SystemData> kana;
+    mutable std::string kanaProblem;
 };
 
 struct sorelume_translator {
-    explicit sorelume_translator(const sorelume_tables& t) : converter(t.system->newConverter()) {}
+    explicit sorelume_translator(const sorelume::SystemData& system)
+        : converter(system.newConverter()), layout(sorelume::dotLayout(system.system()))
+    {
+    }
 
     std::unique_ptr<sorelume::TextConverter> converter;
+    sorelume::DotLayout layout;
+    std::vector<std::size_t> sources;
+    std::string spelling;
     std::vector<sorelume_cell> cells;
     std::vector<sorelume_cell> lineCells;
     std::vector<std::size_t> lineEnds;
@@ -59,6 +70,8 @@ void clearResults(sorelume_translator& t)
     t.lineCells.clear();
     t.lineEnds.clear();
     t.braille.clear();
+    t.sources.clear();
+    t.spelling.clear();
 }
 
 sorelume_diagnostic toC(const sorelume::Report& report)
@@ -78,9 +91,17 @@ sorelume_diagnostic toC(const sorelume::Report& report)
     return d;
 }
 
-sorelume_status translate(sorelume_translator& t, std::string_view utf8, int width)
+// skipped: the bytes before utf8 in the caller's text (a byte order mark),
+// so that the cell sources count from the start of that text.
+sorelume_status translate(sorelume_translator& t, std::string_view utf8, std::size_t skipped, int width)
 {
     const sorelume::ConvertedText converted = t.converter->convert(utf8, sorelume::Reading::Text);
+    if (t.converter->system() == sorelume::BrailleSystem::Kana) {
+        t.spelling.assign(converted.systemText);
+        t.sources.reserve(converted.sources.size());
+        for (std::size_t source : converted.sources)
+            t.sources.push_back(source + skipped);
+    }
     for (const sorelume::Report& report : converted.reports)
         t.diagnostics.push_back(toC(report));
     t.cells.reserve(converted.cells.size());
@@ -91,7 +112,7 @@ sorelume_status translate(sorelume_translator& t, std::string_view utf8, int wid
         for (const Cell& c : t.line)
             t.lineCells.push_back(toC(c));
         t.lineEnds.push_back(t.lineCells.size());
-        sorelume::appendUnicodeLine(t.line, t.braille);
+        sorelume::appendUnicodeLine(t.line, t.braille, t.layout);
     }
     return SORELUME_OK;
 }
@@ -111,6 +132,8 @@ const char* sorelume_strerror(sorelume_status status)
     case SORELUME_ERROR_INVALID_UTF8: return "the text is not valid UTF-8";
     case SORELUME_ERROR_MEMORY: return "out of memory";
     case SORELUME_ERROR_SYSTEM: return "the system cannot do what the library needs (such as converting code page 932)";
+    case SORELUME_ERROR_DICTIONARY:
+        return "the MeCab dictionary of kana Braille is missing or cannot be read (install open-jtalk-mecab-naist-jdic)";
     }
     return "unknown status";
 }
@@ -159,7 +182,40 @@ sorelume_status sorelume_translator_new(const sorelume_tables* tables, sorelume_
     if (!tables || !translator)
         return SORELUME_ERROR_ARGUMENT;
     try {
-        *translator = new sorelume_translator(*tables);
+        *translator = new sorelume_translator(*tables->system);
+        return SORELUME_OK;
+    } catch (const std::bad_alloc&) {
+        return SORELUME_ERROR_MEMORY;
+    } catch (...) {
+        return SORELUME_ERROR_SYSTEM;
+    }
+}
+
+sorelume_status sorelume_translator_new_system(const sorelume_tables* tables, sorelume_system system,
+                                              sorelume_translator** translator, char* message, size_t message_size)
+{
+    if (translator)
+        *translator = nullptr;
+    if (message && message_size > 0)
+        message[0] = 0;
+    if (!tables || !translator || (system != SORELUME_SYSTEM_KANTENJI && system != SORELUME_SYSTEM_KANA))
+        return SORELUME_ERROR_ARGUMENT;
+    try {
+        if (system == SORELUME_SYSTEM_KANTENJI) {
+            *translator = new sorelume_translator(*tables->system);
+            return SORELUME_OK;
+        }
+        std::call_once(tables->kanaOpened, [tables] {
+            sorelume::OpenedSystem opened = sorelume::openSystem(sorelume::BrailleSystem::Kana, *tables->tables);
+            tables->kana = std::move(opened.data);
+            tables->kanaProblem = std::move(opened.problem);
+        });
+        if (!tables->kana) {
+            if (message)
+                copyText(message, message_size, tables->kanaProblem);
+            return SORELUME_ERROR_DICTIONARY;
+        }
+        *translator = new sorelume_translator(*tables->kana);
         return SORELUME_OK;
     } catch (const std::bad_alloc&) {
         return SORELUME_ERROR_MEMORY;
@@ -196,7 +252,8 @@ sorelume_status sorelume_translate(sorelume_translator* translator, const char* 
     try {
         // A byte order mark at the start says how the text is encoded; it
         // is no character of the text.
-        return translate(*translator, sorelume::withoutByteOrderMark(utf8), width);
+        const std::string_view withoutMark = sorelume::withoutByteOrderMark(utf8);
+        return translate(*translator, withoutMark, utf8.size() - withoutMark.size(), width);
     } catch (const std::bad_alloc&) {
         clearResults(*translator);
         return SORELUME_ERROR_MEMORY;
@@ -211,6 +268,17 @@ size_t sorelume_cell_count(const sorelume_translator* translator) { return trans
 const sorelume_cell* sorelume_cells(const sorelume_translator* translator)
 {
     return translator ? translator->cells.data() : nullptr;
+}
+
+const size_t* sorelume_cell_sources(const sorelume_translator* translator)
+{
+    return translator && translator->converter->system() == sorelume::BrailleSystem::Kana ? translator->sources.data()
+                                                                                         : nullptr;
+}
+
+const char* sorelume_spelling(const sorelume_translator* translator)
+{
+    return translator ? translator->spelling.c_str() : "";
 }
 
 size_t sorelume_line_count(const sorelume_translator* translator)

@@ -5,7 +5,8 @@
 
 namespace sorelume {
 
-DocumentConverter::DocumentConverter(TextConverter& converter, int width) : converter_(converter), width_(width)
+DocumentConverter::DocumentConverter(TextConverter& converter, int width)
+    : converter_(converter), width_(width), layout_(dotLayout(converter.system()))
 {
 }
 
@@ -35,7 +36,7 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
     while (breaker.next(line, line_)) {
         if (onLine)
             lines_.add(line);
-        appendUnicodeLine(line, out);
+        appendUnicodeLine(line, out, layout_);
         if (drain && !onLine && out.size() >= kDrainAt)
             drain(out);
     }

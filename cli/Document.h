@@ -53,6 +53,7 @@ public:
 private:
     TextConverter& converter_;
     int width_;
+    DotLayout layout_; // how the converter's system draws its cells
     bool firstLine_ = true;
     std::vector<Cell> line_;
     BrailleLines lines_;

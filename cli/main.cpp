@@ -6,6 +6,7 @@
 #include "cli/Input.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
+#include "convert/KanaSystem.h"
 #include "convert/Limits.h"
 #include "convert/Pipeline.h"
 #include "engine/Translator.h"
@@ -33,9 +34,11 @@ namespace {
 using namespace sorelume;
 
 constexpr const char* kUsage =
-    "Usage: sorelume-cli [--dict-dir DIR] [--view raised|recessed|clipboard|cells|lines|unicode] [--width N]\n"
+    "Usage: sorelume-cli [--system kantenji|kana] [--user-dict FILE] [--dict-dir DIR]\n"
+    "                    [--view raised|recessed|clipboard|cells|lines|unicode|spelling] [--width N]\n"
     "                    [TEXT ...]\n"
-    "       sorelume-cli [--dict-dir DIR] [--width N] [--jobs N] --document [FILE]\n";
+    "       sorelume-cli [--system kantenji|kana] [--user-dict FILE] [--dict-dir DIR] [--width N]\n"
+    "                    [--jobs N] --document [FILE]\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -46,6 +49,16 @@ constexpr const char* kHelp =
     "conversion.\n"
     "\n"
     "Options:\n"
+    "  --system SYSTEM the Braille to write:\n"
+    "      kantenji    kana Braille with kanji as 8-dot Kantenji, character by\n"
+    "                  character (default)\n"
+    "      kana        standard 6-dot kana Braille: kanji read, words spaced,\n"
+    "                  kana written in Braille kana spelling (needs the MeCab\n"
+    "                  dictionary of the package open-jtalk-mecab-naist-jdic)\n"
+    "  --user-dict FILE\n"
+    "                  with --system kana: the user dictionary, lines of\n"
+    "                  'word<TAB>spelling[<TAB>part of speech]' (default:\n"
+    "                  ~/.config/sorelume/user-dictionary.txt when it exists)\n"
     "  --dict-dir DIR  read KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl from DIR\n"
     "                  (default: the folder of this program)\n"
     "  --view VIEW     what to print after each conversion:\n"
@@ -57,6 +70,8 @@ constexpr const char* kHelp =
     "      lines       every Braille line: 'line N', then its cells as above,\n"
     "                  then an empty line\n"
     "      unicode     each shown Braille line as Unicode Braille characters\n"
+    "      spelling    with --system kana: the Braille kana spelling (katakana,\n"
+    "                  a space between words), one line per conversion\n"
     "  --document [FILE]\n"
     "                  convert a whole document (FILE, or standard input): every\n"
     "                  Braille line of every line, as Unicode Braille, with an\n"
@@ -72,10 +87,11 @@ constexpr const char* kHelp =
     "Messages go to standard error as 'CAPTION: TEXT'. A character that code page\n"
     "932 cannot hold is reported by its code point, bytes that are not UTF-8 by\n"
     "their values; either is converted as \"\xE3\x80\x93\".\n"
-    "Exit status: 0 done, 1 a data file is missing or the input cannot be read,\n"
+    "Exit status: 0 done, 1 a data file or the MeCab dictionary is missing or the\n"
+    "input cannot be read,\n"
     "2 wrong command line, 3 the output cannot be written, 4 out of memory.\n";
 
-enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode };
+enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode, Spelling };
 
 constexpr int kInputFailed = 1;
 constexpr int kOutputFailed = 3;
@@ -115,6 +131,7 @@ bool parseView(const std::string& name, View& view)
     static const std::pair<const char*, View> kViews[] = {
         {"raised", View::Raised}, {"recessed", View::Recessed}, {"clipboard", View::Clipboard},
         {"cells", View::Cells},   {"lines", View::Lines},       {"unicode", View::Unicode},
+        {"spelling", View::Spelling},
     };
     for (const auto& [text, value] : kViews) {
         if (name == text) {
@@ -128,7 +145,8 @@ bool parseView(const std::string& name, View& view)
 class Converter {
 public:
     Converter(TextConverter& converter, Codec& codec, View view, int width, CheckedOutput& output)
-        : converter_(converter), codec_(codec), view_(view), width_(width), output_(output)
+        : converter_(converter), codec_(codec), view_(view), width_(width), output_(output),
+          layout_(dotLayout(converter.system()))
     {
     }
 
@@ -171,7 +189,12 @@ public:
         case View::Unicode:
             if (conversion_.drawn)
                 for (int line = 0; line < conversion_.shown; ++line)
-                    appendUnicodeLine(conversion_.lines.line(line), out_);
+                    appendUnicodeLine(conversion_.lines.line(line), out_, layout_);
+            break;
+        case View::Spelling:
+            // The kana system reads the text as its Braille kana spelling.
+            out_.assign(converted.systemText);
+            out_ += '\n';
             break;
         }
         output_.write(out_);
@@ -183,6 +206,7 @@ private:
     View view_;
     int width_;
     CheckedOutput& output_;
+    DotLayout layout_;
     Conversion conversion_;
     std::string out_;
     std::string raised_;
@@ -274,9 +298,23 @@ int runCli(int argc, char** argv)
     bool haveView = false;
     int width = 0;
     int jobs = 0;
+    BrailleSystem brailleSystem = BrailleSystem::Kantenji;
+    std::string userDictionary;
 
-    enum OptionId { kDictDirOption = 256, kViewOption, kWidthOption, kJobsOption, kDocumentOption, kHelpOption, kVersionOption };
+    enum OptionId {
+        kDictDirOption = 256,
+        kViewOption,
+        kWidthOption,
+        kJobsOption,
+        kDocumentOption,
+        kHelpOption,
+        kVersionOption,
+        kSystemOption,
+        kUserDictOption,
+    };
     static const option kOptions[] = {
+        {"system", required_argument, nullptr, kSystemOption},
+        {"user-dict", required_argument, nullptr, kUserDictOption},
         {"dict-dir", required_argument, nullptr, kDictDirOption},
         {"view", required_argument, nullptr, kViewOption},
         {"width", required_argument, nullptr, kWidthOption},
@@ -331,6 +369,15 @@ int runCli(int argc, char** argv)
                                       .c_str());
             break;
         case kDocumentOption: document = true; break;
+        case kSystemOption:
+            if (!parseSystemName(value, brailleSystem))
+                return usageError(("--system is kantenji or kana: " + value).c_str());
+            break;
+        case kUserDictOption:
+            if (value.empty())
+                return usageError("--user-dict needs a file name");
+            userDictionary = value;
+            break;
         case kHelpOption: {
             CheckedOutput help(stdout);
             help.write(kUsage);
@@ -353,6 +400,10 @@ int runCli(int argc, char** argv)
         return usageError("--document writes Unicode Braille; --view does not apply");
     if (document && texts.size() > 1)
         return usageError("--document takes one FILE");
+    if (brailleSystem != BrailleSystem::Kana && view == View::Spelling)
+        return usageError("--view spelling needs --system kana");
+    if (brailleSystem != BrailleSystem::Kana && !userDictionary.empty())
+        return usageError("--user-dict needs --system kana");
 
     if (width == 0)
         width = document ? limits::kDocumentWidth : kWindowCellsPerLine;
@@ -363,7 +414,17 @@ int runCli(int argc, char** argv)
         showMessage(codec, "", tables->caption().c_str(), tables->message().c_str());
         return 1;
     }
-    OpenedSystem system = openSystem(BrailleSystem::Kantenji, *tables);
+    OpenedSystem system;
+    if (brailleSystem == BrailleSystem::Kana) {
+        // A malformed line of the user dictionary is reported; the rest
+        // of it is used.
+        std::vector<std::string> problems;
+        system = openKanaSystem(KanaOptions{{}, userDictionary}, &problems);
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "sorelume-cli: %s\n", problem.c_str());
+    } else {
+        system = openSystem(brailleSystem, *tables);
+    }
     if (!system.data)
         return inputFailed(system.problem);
     const std::unique_ptr<TextConverter> converter = system.data->newConverter();

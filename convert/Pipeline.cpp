@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "convert/Pipeline.h"
 
+#include "convert/KanaSystem.h"
 #include "convert/Limits.h"
 #include "text/Codec.h"
 #include "text/DocumentText.h"
@@ -173,7 +174,7 @@ OpenedSystem openSystem(BrailleSystem system, const Tables& tables)
     OpenedSystem opened;
     switch (system) {
     case BrailleSystem::Kantenji: opened.data = std::make_unique<KantenjiData>(tables); break;
-    case BrailleSystem::Kana: opened.problem = "kana Braille is not available in this build"; break;
+    case BrailleSystem::Kana: opened = openKanaSystem(KanaOptions{}); break;
     }
     return opened;
 }

@@ -46,6 +46,12 @@ enum class BrailleSystem {
 const char* systemName(BrailleSystem system);
 // False for a name that is neither.
 bool parseSystemName(std::string_view name, BrailleSystem& system);
+// How a system's cells are drawn: Kantenji's eight dots, or top-aligned
+// standard 6-dot Braille for the kana system.
+constexpr DotLayout dotLayout(BrailleSystem system)
+{
+    return system == BrailleSystem::Kana ? DotLayout::SixDot : DotLayout::Kantenji;
+}
 
 // How the text of a conversion is read.
 enum class Reading {

@@ -13,6 +13,13 @@
  *   sorelume_translator_free(translator);
  *   sorelume_tables_free(tables);
  *
+ * Two Braille systems: Kantenji (the default of sorelume_translator_new:
+ * kana Braille with kanji as 8-dot Kantenji, character by character) and
+ * standard 6-dot kana Braille (sorelume_translator_new_system with
+ * SORELUME_SYSTEM_KANA: kanji read with MeCab, words spaced, kana in Braille
+ * kana spelling; sorelume_spelling and sorelume_cell_sources say what the
+ * cells were written from).
+ *
  * Tables are read once and never change: one set may serve any number of
  * translators, on any number of threads. A translator carries the state of
  * Japanese Braille from one text to the next (capitals, quotations,
@@ -53,9 +60,16 @@ typedef enum sorelume_status {
     SORELUME_ERROR_DATA = 2,         /* a data file is missing or cannot be read */
     SORELUME_ERROR_INVALID_UTF8 = 3, /* the text is not valid UTF-8 */
     SORELUME_ERROR_MEMORY = 4,       /* out of memory */
-    SORELUME_ERROR_SYSTEM = 5        /* the system lacks what the library needs (iconv's CP932), or another
+    SORELUME_ERROR_SYSTEM = 5,       /* the system lacks what the library needs (iconv's CP932), or another
                                         unexpected failure */
+    SORELUME_ERROR_DICTIONARY = 6    /* the kana system's MeCab dictionary is missing or cannot be read
+                                        (Debian package open-jtalk-mecab-naist-jdic) */
 } sorelume_status;
+
+typedef enum sorelume_system {
+    SORELUME_SYSTEM_KANTENJI = 0, /* kana Braille, kanji as 8-dot Kantenji */
+    SORELUME_SYSTEM_KANA = 1      /* standard 6-dot kana Braille with word spacing */
+} sorelume_system;
 
 /* Pass as length for a zero-terminated text. */
 #define SORELUME_NUL_TERMINATED ((size_t)-1)
@@ -106,8 +120,24 @@ SORELUME_API sorelume_status sorelume_tables_open(const char *folder, sorelume_t
                                                   size_t message_size);
 SORELUME_API void sorelume_tables_free(sorelume_tables *tables);
 
-/* The tables must outlive the translator. */
+/* The tables must outlive the translator. A translator of
+ * sorelume_translator_new writes Kantenji. */
 SORELUME_API sorelume_status sorelume_translator_new(const sorelume_tables *tables, sorelume_translator **translator);
+
+/* A translator of the Braille system chosen. For SORELUME_SYSTEM_KANA the
+ * MeCab dictionary is opened with the first such translator of the tables
+ * (mapped, not copied, and shared by every kana translator of the tables,
+ * on any thread), with the user dictionary
+ * $XDG_CONFIG_HOME/sorelume/user-dictionary.txt (~/.config/...) when it
+ * exists. When the dictionary is missing or cannot be read, *translator is
+ * NULL, the status is SORELUME_ERROR_DICTIONARY and, when message is not
+ * NULL, the reason naming the Debian package to install is written into
+ * message (UTF-8, cut to message_size bytes, zero-terminated). The cells
+ * of the kana system are 6-dot cells in the dot byte above (bits 7 and 3
+ * clear); sorelume_braille draws them with dot 1 as U+2801. */
+SORELUME_API sorelume_status sorelume_translator_new_system(const sorelume_tables *tables, sorelume_system system,
+                                                            sorelume_translator **translator, char *message,
+                                                            size_t message_size);
 SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
 
 /* Forgets the state carried from one text to the next (capitals,
@@ -128,6 +158,18 @@ SORELUME_API sorelume_status sorelume_translate(sorelume_translator *translator,
 /* The cells of the last translation, before line breaking. */
 SORELUME_API size_t sorelume_cell_count(const sorelume_translator *translator);
 SORELUME_API const sorelume_cell *sorelume_cells(const sorelume_translator *translator);
+
+/* For each cell of sorelume_cells, the byte offset in the text of the
+ * character the cell comes from (a blank between words: the word after
+ * it; the end of text cell: the length of the text), for moving a cursor
+ * to the character under a routing key. NULL for a Kantenji translator,
+ * which keeps no positions. */
+SORELUME_API const size_t *sorelume_cell_sources(const sorelume_translator *translator);
+
+/* The Braille kana spelling the kana system wrote the last translation
+ * from (UTF-8: katakana, a space between words, digits and Latin letters
+ * as written); "" for a Kantenji translator. */
+SORELUME_API const char *sorelume_spelling(const sorelume_translator *translator);
 
 /* The Braille lines of the last translation. */
 SORELUME_API size_t sorelume_line_count(const sorelume_translator *translator);

@@ -138,6 +138,9 @@ void render(const BrailleLines& lines, int count, int width, Views& views);
 void appendUnicodeCell(std::uint8_t dots, std::string& out);
 // The drawn cells of a line as one text line of Unicode Braille.
 void appendUnicodeLine(std::span<const Cell> line, std::string& out);
+// The same in a system's dot layout (the kana system's cells are 6-dot
+// Braille, dot 1 at U+2801).
+void appendUnicodeLine(std::span<const Cell> line, std::string& out, DotLayout layout);
 
 // What the window holds after Enter.
 struct Conversion {

@@ -149,4 +149,15 @@ void appendUnicodeLine(std::span<const Cell> line, std::string& out)
     out.resize(at + static_cast<std::size_t>(to - begin) + 1);
 }
 
+void appendUnicodeLine(std::span<const Cell> line, std::string& out, DotLayout layout)
+{
+    if (layout == DotLayout::Kantenji) {
+        appendUnicodeLine(line, out);
+        return;
+    }
+    for (const Cell& cell : drawnCells(line))
+        appendUnicodeBraille(unicodePattern(cell.dots, layout), out);
+    out += '\n';
+}
+
 } // namespace sorelume

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The kana system behind the pipeline, with the real MeCab dictionary: a
+// missing dictionary, the input box's limits, the reports and positions, and
+// documents converted on several threads exactly as on one.
+#include "cli/DocumentRun.h"
+#include "convert/KanaSystem.h"
+#include "convert/Limits.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace sorelume {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string contentsOf(std::FILE* file)
+{
+    std::rewind(file);
+    std::string bytes;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, got);
+    return bytes;
+}
+
+class KanaSystem : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        OpenedSystem opened = openKanaSystem(KanaOptions{});
+        ASSERT_TRUE(opened.data) << opened.problem;
+        system_ = opened.data.release();
+    }
+    static void TearDownTestSuite() { delete system_; }
+
+    static std::string runDocument(const std::string& text, int jobs)
+    {
+        File in(std::tmpfile());
+        std::fwrite(text.data(), 1, text.size(), in.get());
+        std::rewind(in.get());
+        File out(std::tmpfile());
+        File reports(std::tmpfile());
+        CheckedOutput output(out.get());
+        if (jobs == 1) {
+            const std::unique_ptr<TextConverter> converter = system_->newConverter();
+            DocumentRun run(*converter, 20);
+            run.run(in.get(), 0, output, reports.get());
+        } else {
+            ParallelDocumentRun run(*system_, 20, jobs, 1);
+            run.run(in.get(), 0, output, reports.get());
+        }
+        EXPECT_TRUE(output.finish());
+        return contentsOf(out.get()) + "--\n" + contentsOf(reports.get());
+    }
+
+    static SystemData* system_;
+};
+
+SystemData* KanaSystem::system_ = nullptr;
+
+TEST(KanaSystemOpening, AMissingDictionaryNamesThePackageToInstall)
+{
+    const OpenedSystem opened = openKanaSystem(KanaOptions{"/nonexistent/mecab-dictionary", {}});
+    EXPECT_FALSE(opened.data);
+    EXPECT_NE(opened.problem.find("install"), std::string::npos) << opened.problem;
+}
+
+TEST(KanaSystemOpening, AUserDictionarysBadLinesAreReportedAndTheRestUsed)
+{
+    const std::string path = ::testing::TempDir() + "sorelume-user-dictionary.txt";
+    {
+        File file(std::fopen(path.c_str(), "w"));
+        std::fputs("東京\tヒガシキョー\nno tab here\n", file.get());
+    }
+    std::vector<std::string> problems;
+    const OpenedSystem opened = openKanaSystem(KanaOptions{{}, path}, &problems);
+    ASSERT_TRUE(opened.data) << opened.problem;
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind(path + ":2: ", 0), 0u) << problems[0];
+    const std::unique_ptr<TextConverter> converter = opened.data->newConverter();
+    EXPECT_EQ(converter->convert("東京", Reading::Text).systemText, "ヒガシキョー");
+    std::remove(path.c_str());
+}
+
+TEST_F(KanaSystem, CellsEndInTheLineEndAndPointIntoTheText)
+{
+    const std::unique_ptr<TextConverter> converter = system_->newConverter();
+    const std::string text = "今日は2026年です。";
+    const ConvertedText converted = converter->convert(text, Reading::Text);
+    ASSERT_TRUE(converted.complete);
+    ASSERT_EQ(converted.sources.size(), converted.cells.size());
+    EXPECT_TRUE(converted.cells.back().isLineEnd());
+    EXPECT_EQ(converted.sources.back(), text.size());
+    for (std::size_t i = 0; i + 1 < converted.sources.size(); ++i)
+        EXPECT_LT(converted.sources[i], text.size()) << i;
+    // An empty text converts to nothing.
+    EXPECT_TRUE(converter->convert("", Reading::Text).cells.empty());
+}
+
+TEST_F(KanaSystem, TheInputBoxStopsAtItsCellLimit)
+{
+    const std::unique_ptr<TextConverter> converter = system_->newConverter();
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "東京";
+    const ConvertedText converted = converter->convert(text, Reading::Typed);
+    EXPECT_FALSE(converted.complete);
+    EXPECT_EQ(converted.cells.size(), static_cast<std::size_t>(limits::kInputBoxCells));
+    ASSERT_FALSE(converted.reports.empty());
+    EXPECT_EQ(converted.reports.back().kind, Report::Kind::CellLimit);
+    // As text, the whole of it.
+    EXPECT_TRUE(converter->convert(text, Reading::Text).complete);
+}
+
+TEST_F(KanaSystem, CharactersWithoutReadingOrBrailleAreReported)
+{
+    const std::unique_ptr<TextConverter> converter = system_->newConverter();
+    const ConvertedText converted = converter->convert("あ\xF0\x9F\x98\x80い", Reading::Text);
+    ASSERT_FALSE(converted.reports.empty());
+    EXPECT_EQ(converted.reports[0].kind, Report::Kind::NoBraille);
+    EXPECT_EQ(converted.reports[0].character, "\xF0\x9F\x98\x80");
+    EXPECT_GE(converted.cells.size(), 3u);
+}
+
+TEST_F(KanaSystem, ADocumentOnSeveralThreadsIsWhatOneThreadWrites)
+{
+    const char* lines[] = {"私は東京へ行きます。", "ＡＢＣとabc、１２３と4ページ。", "",
+                           "「こんにちは」と彼は言った。", "い😀う", "二十三日の午後3時に会いましょう。"};
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += lines[i % 6];
+        text += '\n';
+    }
+    const std::string one = runDocument(text, 1);
+    EXPECT_NE(one.find("⠼"), std::string::npos);
+    EXPECT_EQ(runDocument(text, 3), one);
+}
+
+} // namespace
+} // namespace sorelume
