@@ -80,8 +80,11 @@ TEST_F(KanaCApi, KantenjiKeepsItsMeaningAndSaysNoPositions)
 TEST_F(KanaCApi, RefusesAnUnknownSystem)
 {
     sorelume_translator* translator = reinterpret_cast<sorelume_translator*>(1);
-    EXPECT_EQ(sorelume_translator_new_system(tables_, static_cast<sorelume_system>(SORELUME_SYSTEM_KANA + 1), &translator, nullptr, 0),
-              SORELUME_ERROR_ARGUMENT);
+    // A value a C caller may pass that names no system.
+    const int raw = 7;
+    sorelume_system unknown;
+    std::memcpy(&unknown, &raw, sizeof unknown);
+    EXPECT_EQ(sorelume_translator_new_system(tables_, unknown, &translator, nullptr, 0), SORELUME_ERROR_ARGUMENT);
     EXPECT_EQ(translator, nullptr);
     EXPECT_NE(std::strstr(sorelume_strerror(SORELUME_ERROR_DICTIONARY), "open-jtalk-mecab-naist-jdic"), nullptr);
 }
