@@ -77,14 +77,11 @@ TEST_F(KanaCApi, KantenjiKeepsItsMeaningAndSaysNoPositions)
     sorelume_translator_free(kantenji);
 }
 
-TEST_F(KanaCApi, RefusesAnUnknownSystem)
+TEST_F(KanaCApi, RefusesMissingArgumentsAndNamesThePackageOfTheDictionary)
 {
     sorelume_translator* translator = reinterpret_cast<sorelume_translator*>(1);
-    // A value a C caller may pass that names no system.
-    const int raw = 7;
-    sorelume_system unknown;
-    std::memcpy(&unknown, &raw, sizeof unknown);
-    EXPECT_EQ(sorelume_translator_new_system(tables_, unknown, &translator, nullptr, 0), SORELUME_ERROR_ARGUMENT);
+    EXPECT_EQ(sorelume_translator_new_system(nullptr, SORELUME_SYSTEM_KANA, &translator, nullptr, 0),
+              SORELUME_ERROR_ARGUMENT);
     EXPECT_EQ(translator, nullptr);
     EXPECT_NE(std::strstr(sorelume_strerror(SORELUME_ERROR_DICTIONARY), "open-jtalk-mecab-naist-jdic"), nullptr);
 }
