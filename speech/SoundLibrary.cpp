@@ -63,20 +63,20 @@ void SoundLibrary::announce(const char* textSjis)
     entryAs<SoundMessageFn>(entries_[Message])(textSjis, kSoundMessageMode);
 }
 
-void SoundLibrary::say(const std::vector<std::string>& textsSjis, SpeechPriority priority)
+void SoundLibrary::say(const std::string& textSjis, SpeechPriority priority, bool more)
 {
-    if (!available() || textsSjis.empty())
+    if (!available())
         return;
     // The optional entries count only beside SoundMessage: a library that
-    // cannot speak the plain way is no speech at all.
+    // cannot speak the plain way is no speech at all. Without SoundSpeak
+    // each part is said at once and in full; an empty closing part is no
+    // text.
     if (!entries_[Speak]) {
-        for (const std::string& text : textsSjis)
-            announce(text.c_str());
+        if (!textSjis.empty() || more)
+            announce(textSjis.c_str());
         return;
     }
-    const auto speak = entryAs<SoundSpeakFn>(entries_[Speak]);
-    for (std::size_t i = 0; i < textsSjis.size(); ++i)
-        speak(textsSjis[i].c_str(), pluginPriority(priority), i + 1 < textsSjis.size() ? 1 : 0);
+    entryAs<SoundSpeakFn>(entries_[Speak])(textSjis.c_str(), pluginPriority(priority), more ? 1 : 0);
 }
 
 void SoundLibrary::stop()

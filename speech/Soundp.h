@@ -28,9 +28,11 @@ using SoundStopFn = int (*)();
 
 // Speaks a zero-terminated Shift-JIS text at priority (a SoundPriority).
 // Texts given with more set are held and spoken, in order, together with the
-// next text given with more cleared: one utterance, whose parts do not cut
-// each other short. The text is only read during the call. Returns 0, or -1
-// for a null text or an unknown priority (nothing is held then).
+// next text given with more cleared (which may be empty, only to end the
+// utterance): one utterance, whose parts do not cut each other short, said
+// at the highest priority among them. The text is only read during the
+// call. Returns 0, or -1 for a null text or an unknown priority (nothing is
+// held then).
 using SoundSpeakFn = int (*)(const char* text, int priority, int more);
 // Stops what the program is saying and drops what it has still to say, of
 // every priority. Returns 0.

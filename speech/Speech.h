@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace sorelume {
 
@@ -24,9 +23,11 @@ public:
     virtual bool available() const = 0;
     // Speaks a zero-terminated Shift-JIS text, in full; returns at once.
     virtual void announce(const char* textSjis) = 0;
-    // Speaks Shift-JIS texts one after the other as one utterance at
-    // priority; returns at once.
-    virtual void say(const std::vector<std::string>& textsSjis, SpeechPriority priority) = 0;
+    // Speaks a Shift-JIS text as part of an utterance; returns at once. With
+    // more set, further parts follow and the utterance is said once a part
+    // comes without it (an empty text may end it); its parts are said one
+    // after the other, at the highest priority among them.
+    virtual void say(const std::string& textSjis, SpeechPriority priority, bool more) = 0;
     // Stops what this program is saying and drops what it has still to say.
     virtual void stop() = 0;
     // Waits until what was given has been said, for limit at most.
@@ -54,7 +55,7 @@ public:
     void announce(const char* textSjis) override;
     // Through SoundSpeak when the plug-in has it, else each text through
     // SoundMessage.
-    void say(const std::vector<std::string>& textsSjis, SpeechPriority priority) override;
+    void say(const std::string& textSjis, SpeechPriority priority, bool more) override;
     // Through SoundCancel and SoundFinish; nothing without them.
     void stop() override;
     void finish(std::chrono::milliseconds limit) override;
@@ -74,7 +75,7 @@ class Silence final : public Speech {
 public:
     bool available() const override { return false; }
     void announce(const char*) override {}
-    void say(const std::vector<std::string>&, SpeechPriority) override {}
+    void say(const std::string&, SpeechPriority, bool) override {}
     void stop() override {}
     void finish(std::chrono::milliseconds) override {}
 };

@@ -97,22 +97,25 @@ public:
         wake_.notify_all();
     }
 
-    // Texts of an utterance still to come are held here until its last one.
-    void hold(const std::string& text)
+    // The parts of an utterance are held here until its last one.
+    void hold(const std::string& text, SPDPriority priority)
     {
         std::lock_guard lock(mutex_);
-        if (!held_.empty())
-            held_ += '\n';
-        held_ += text;
+        if (!text.empty()) {
+            if (!held_.empty())
+                held_ += '\n';
+            held_ += text;
+        }
+        // speech-dispatcher numbers its priorities from the highest.
+        heldPriority_ = std::min(heldPriority_, priority);
     }
-    std::string takeHeld(const std::string& last)
+    Utterance takeHeld()
     {
         std::lock_guard lock(mutex_);
-        std::string text = std::move(held_);
+        Utterance utterance{std::move(held_), heldPriority_};
         held_.clear();
-        if (!text.empty() && !last.empty())
-            text += '\n';
-        return text + last;
+        heldPriority_ = SPD_TEXT;
+        return utterance;
     }
 
     void stop()
@@ -121,6 +124,7 @@ public:
             std::lock_guard lock(mutex_);
             queue_.clear();
             held_.clear();
+            heldPriority_ = SPD_TEXT;
             stopRequested_ = true;
         }
         wake_.notify_all();
@@ -258,6 +262,7 @@ private:
     std::condition_variable done_;
     std::deque<Utterance> queue_;
     std::string held_;
+    SPDPriority heldPriority_ = SPD_TEXT;
     bool stopRequested_ = false;
     bool speaking_ = false;
     // Messages handed to speech-dispatcher and not yet said or cut short,
@@ -318,15 +323,12 @@ SOUNDP_EXPORT int SoundSpeak(const char* text, int priority, int more)
     if (!text)
         return -1;
     Speaker& speaker = Speaker::instance();
-    std::string utf8 = toUtf8(text);
-    if (more) {
-        if (!utf8.empty())
-            speaker.hold(utf8);
-        return 0;
+    speaker.hold(toUtf8(text), level);
+    if (!more) {
+        Utterance utterance = speaker.takeHeld();
+        if (!utterance.text.empty())
+            speaker.say(std::move(utterance.text), utterance.priority);
     }
-    std::string utterance = speaker.takeHeld(utf8);
-    if (!utterance.empty())
-        speaker.say(std::move(utterance), level);
     return 0;
 }
 

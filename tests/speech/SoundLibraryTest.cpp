@@ -54,25 +54,15 @@ TEST(SoundLibrary, AnUtteranceGoesThroughSoundSpeakAtItsPriority)
     SoundLibrary library(RECORDING_SOUNDP_DIR);
     test::Recorder recorder(RECORDING_SOUNDP_DIR);
     recorder.take();
-    const struct {
-        std::vector<std::string> texts;
-        SpeechPriority priority;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {{"9600"}, SpeechPriority::Text, {"9600@0"}},
-        {{"9600", "A", "B"}, SpeechPriority::Text, {"9600@0+", "A@0+", "B@0"}},
-        {{"E", "M"}, SpeechPriority::Message, {"E@1+", "M@1"}},
-        {{"I"}, SpeechPriority::Important, {"I@2"}},
-        {{}, SpeechPriority::Text, {}},
-    };
-    for (const auto& c : cases) {
-        library.say(c.texts, c.priority);
-        EXPECT_EQ(recorder.calls(), c.calls) << testing::PrintToString(c.texts);
-        recorder.take();
-    }
+    library.say("9600", SpeechPriority::Text, false);
+    library.say("E", SpeechPriority::Text, true);
+    library.say("M", SpeechPriority::Message, true);
+    library.say("", SpeechPriority::Message, false);
+    library.say("I", SpeechPriority::Important, false);
     library.stop();
     library.finish(2s);
-    EXPECT_EQ(recorder.calls(), (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(recorder.calls(), (std::vector<std::string>{"9600@0", "E@0+", "M@1+", "end@1", "I@2", "cancel"}));
+    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{"9600", "E", "M", "I"}));
     EXPECT_EQ(recorder.finishCalls(), 1);
 }
 
@@ -82,11 +72,14 @@ TEST(SoundLibrary, APluginWithSoundMessageOnlyHearsEveryTextInFull)
     ASSERT_TRUE(library.available()) << library.problem();
     EXPECT_EQ(library.entry(SoundLibrary::Speak), nullptr);
     test::Recorder recorder(MESSAGE_ONLY_SOUNDP_DIR);
-    library.say({kClearSjis, "9600"}, SpeechPriority::Text);
+    library.say(kClearSjis, SpeechPriority::Text, true);
+    library.say("", SpeechPriority::Text, true);  // Ctrl+K on an empty box
+    library.say("9600", SpeechPriority::Message, true);
+    library.say("", SpeechPriority::Message, false);
     library.stop();
     library.finish(2s);
-    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{kClearSjis, "9600"}));
-    EXPECT_EQ(recorder.modes(), (std::vector<int>{128, 128}));
+    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{kClearSjis, "", "9600"}));
+    EXPECT_EQ(recorder.modes(), (std::vector<int>{128, 128, 128}));
     EXPECT_EQ(recorder.finishCalls(), 0);
 }
 
@@ -100,7 +93,7 @@ TEST(SoundLibrary, ALibraryWithoutSoundMessageIsNeverCalled)
     // Its other entries are not used either: without SoundMessage there is
     // no speech.
     test::Recorder recorder(NO_MESSAGE_SOUNDP_DIR);
-    library.say({kClearSjis}, SpeechPriority::Text);
+    library.say(kClearSjis, SpeechPriority::Text, false);
     library.stop();
     EXPECT_TRUE(recorder.calls().empty());
 }
@@ -275,18 +268,20 @@ TEST(SpeechDispatcherPlugin, AnUtteranceIsOneMessageAtItsPriority)
     ASSERT_NE(speak, nullptr);
     const struct {
         std::vector<std::string> texts;
-        int priority;
+        std::vector<int> priorities;  // the utterance takes the highest
         std::string message;
         std::string command;
     } cases[] = {
-        {{"9600", kClearSjis}, kSoundPriorityText, std::string("9600\n") + kClearUtf8, "SET SELF PRIORITY TEXT"},
-        {{"A"}, kSoundPriorityMessage, "A", "SET SELF PRIORITY MESSAGE"},
-        {{"B", "", "C"}, kSoundPriorityImportant, "B\nC", "SET SELF PRIORITY IMPORTANT"},
+        {{"9600", kClearSjis}, {kSoundPriorityText, kSoundPriorityText}, std::string("9600\n") + kClearUtf8,
+         "SET SELF PRIORITY TEXT"},
+        {{"A", ""}, {kSoundPriorityText, kSoundPriorityMessage}, "A", "SET SELF PRIORITY MESSAGE"},
+        {{"B", "", "C"}, {kSoundPriorityImportant, kSoundPriorityText, kSoundPriorityText}, "B\nC",
+         "SET SELF PRIORITY IMPORTANT"},
     };
     std::size_t said = 0;
     for (const auto& c : cases) {
         for (std::size_t i = 0; i < c.texts.size(); ++i)
-            EXPECT_EQ(speak(c.texts[i].c_str(), c.priority, i + 1 < c.texts.size()), 0);
+            EXPECT_EQ(speak(c.texts[i].c_str(), c.priorities[i], i + 1 < c.texts.size()), 0);
         ASSERT_TRUE(server.waitForSpoken(++said)) << c.message;
         EXPECT_EQ(server.spoken().back(), c.message);
         EXPECT_TRUE(contains(server.commands(), c.command)) << testing::PrintToString(server.commands());

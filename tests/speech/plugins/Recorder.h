@@ -37,7 +37,7 @@ public:
     {
         std::vector<std::string> out;
         for (int i = 0; i < count_(); ++i) {
-            if (!isCancel(i))
+            if (!isCancel(i) && !isEnd(i))
                 out.emplace_back(text_(i));
         }
         return out;
@@ -47,20 +47,22 @@ public:
     {
         std::vector<int> out;
         for (int i = 0; i < count_(); ++i) {
-            if (!isCancel(i))
+            if (!isCancel(i) && !isEnd(i))
                 out.push_back(mode_(i));
         }
         return out;
     }
     // Every call in order, as "TEXT@PRIORITY" for SoundSpeak ("+" after it
-    // when more texts of the utterance follow), "TEXT" for SoundMessage
-    // and "cancel" for SoundCancel.
+    // when more texts of the utterance follow, "end@PRIORITY" for an empty
+    // last part), "TEXT" for SoundMessage and "cancel" for SoundCancel.
     std::vector<std::string> calls() const
     {
         std::vector<std::string> out;
         for (int i = 0; i < count_(); ++i) {
             if (isCancel(i))
                 out.emplace_back("cancel");
+            else if (isEnd(i))
+                out.push_back("end@" + std::to_string(priority_(i)));
             else if (mode_(i) >= 0)
                 out.emplace_back(text_(i));
             else
@@ -79,6 +81,8 @@ public:
 
 private:
     bool isCancel(int i) const { return mode_(i) < 0 && priority_ && priority_(i) < 0; }
+    // An empty last part of SoundSpeak only ends its utterance.
+    bool isEnd(int i) const { return mode_(i) < 0 && priority_ && priority_(i) >= 0 && !more_(i) && !*text_(i); }
 
     void* handle_ = nullptr;
     int (*count_)() = nullptr;
