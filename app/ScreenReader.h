@@ -16,10 +16,13 @@ public:
     virtual bool running() const = 0;
 };
 
-// The desktop's accessibility status: the ScreenReaderEnabled property of
-// org.a11y.Status on the session bus's org.a11y.Bus, which screen readers
-// such as Orca set while they run. Read without blocking at start and
-// followed as it changes; false until known and without a session bus.
+// A screen reader runs while the desktop's accessibility status says so (the
+// ScreenReaderEnabled property of org.a11y.Status on the session bus's
+// org.a11y.Bus, which screen readers such as Orca set while they run), or
+// while a client of the accessibility bus listens to focus changes, as a
+// screen reader does also where the desktop did not start it. Both are read
+// at start (waiting a moment at most) and followed as they change; false
+// without a session bus.
 std::unique_ptr<ScreenReaderStatus> makeAtSpiScreenReaderStatus();
 
 } // namespace sorelume
