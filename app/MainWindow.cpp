@@ -3,6 +3,7 @@
 
 #include "app/ControlPanel.h"
 #include "app/InputBox.h"
+#include "app/SelectorAccessibility.h"
 #include "app/Selectors.h"
 #include "app/SpokenTexts.h"
 
@@ -143,6 +144,8 @@ void MainWindow::createControls()
     };
     const auto selector = [this](const char* name, SelectorItems items) {
         auto* created = new QComboBox(panel_);
+        // Before anything asks for its accessible interface, which Qt keeps.
+        exposeSelectorValue(created);
         created->setObjectName(QLatin1String(name));
         created->setFocusPolicy(Qt::StrongFocus);
         for (const SelectorItem& item : items)

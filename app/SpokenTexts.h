@@ -13,6 +13,11 @@ inline constexpr char kClearButton[] = "クリアボタン";
 inline constexpr char kModelPrompt[] = "ピンディスの機種を選択してください";
 inline constexpr char kSpeedPrompt[] = "通信速度を選択してください";
 inline constexpr char kPortPrompt[] = "ポートを選択してください";
+// Said before a selector's prompt: its name (%1) and its value (%2).
+inline constexpr char kSelectorValue[] = "%1、%2";
+inline constexpr char kModelName[] = "ピンディス機種";
+inline constexpr char kSpeedName[] = "通信速度";
+inline constexpr char kPortName[] = "ポート";
 inline constexpr char kBrailleTextPrompt[] = "点字のテキストです。上下の矢印で行を読みます";
 
 // Said by the key commands.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "app/WindowPresenter.h"
 
+#include "app/Announcer.h"
 #include "app/BrlttyLink.h"
 #include "app/InputBox.h"
 #include "app/MainWindow.h"
@@ -103,9 +104,12 @@ WindowPresenter::WindowPresenter(MainWindow& window, Speech& speech, std::unique
 {
     if (!pinLink_)
         pinLink_ = std::make_unique<BrlttyLink>(
-            window_, *this, [this](const char* textSjis) { announceSjis(textSjis); }, makeSerialPinLink(*this));
+            window_, *this,
+            [this](const char* textSjis) { announcer_->saySjis(textSjis, SpeechPriority::Message); },
+            makeSerialPinLink(*this));
     if (!screenReader_)
         screenReader_ = makeAtSpiScreenReaderStatus();
+    announcer_ = std::make_unique<Announcer>(speech_, *codec_, *screenReader_);
 
     // Typing a new text gives a shared Braille display back to the screen
     // reader, so that the user can read what they type.
@@ -125,6 +129,9 @@ WindowPresenter::~WindowPresenter()
     // handlers whose state is gone.
     disconnect(focusConnection_);
     currentControl_ = nullptr;
+    // The last words ("終了", a notice before it) are heard before the
+    // program ends; the window is closed by now.
+    announcer_->finish();
 }
 
 void WindowPresenter::connectActions()
@@ -182,6 +189,7 @@ void WindowPresenter::followSelectorChoices()
 bool WindowPresenter::start()
 {
     speechAvailable_ = speech_.available();
+    announcer_->enable(speechAvailable_);
     loadSettings();
     if (settings_.model > 0)
         runPinCommand(PinCommand::Init);
@@ -202,9 +210,14 @@ bool WindowPresenter::start()
 
 void WindowPresenter::show(const char* textSjis, const char* captionSjis)
 {
-    // Spoken first: the box waits for the user, the speech does not.
-    announceSjis(captionSjis);
-    announceSjis(textSjis);
+    // Spoken first, in full: the box waits for the user, the speech does
+    // not. A screen reader reads the box itself, so it is not said twice.
+    if (!announcer_->screenReaderRuns()) {
+        announcer_->endUtterance();
+        announcer_->saySjis(captionSjis, SpeechPriority::Message);
+        announcer_->saySjis(textSjis, SpeechPriority::Message);
+    }
+    announcer_->endUtterance();
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(codec_->toUtf8(captionSjis)),
                     QString::fromStdString(codec_->toUtf8(textSjis)), QMessageBox::Ok,
                     window_.isVisible() ? &window_ : nullptr);
@@ -217,6 +230,20 @@ void WindowPresenter::show(const char* textSjis, const char* captionSjis)
 // selectors and on the buttons; the other commands are the window's actions.
 bool WindowPresenter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        // Ctrl pressed and let go alone stops the speech, as in screen
+        // readers.
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Control && !key.isAutoRepeat() && ctrlAlone_) {
+            ctrlAlone_ = false;
+            announcer_->stop();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    // A key that is a shortcut (Ctrl+T, Ctrl+Q) comes here only as its
+    // override request.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        ctrlAlone_ = static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Control;
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
@@ -337,11 +364,28 @@ void WindowPresenter::controlEntered(QWidget* control)
     else if (control == window_.exitButton())
         announceUnlessScreenReader(spoken::kExitButton);
     else if (control == window_.modelSelector())
-        announceUnlessScreenReader(spoken::kModelPrompt);
+        promptSelector(window_.modelSelector(), kModelItems, spoken::kModelName, {}, spoken::kModelPrompt);
     else if (control == window_.speedSelector())
-        announceUnlessScreenReader(spoken::kSpeedPrompt);
+        promptSelector(window_.speedSelector(), kSpeedItems, spoken::kSpeedName, settings_.speed,
+                       spoken::kSpeedPrompt);
     else if (control == window_.portSelector())
-        announceUnlessScreenReader(spoken::kPortPrompt);
+        promptSelector(window_.portSelector(), kPortItems, spoken::kPortName, settings_.port, spoken::kPortPrompt);
+}
+
+// A setting that is no item (a port given as a device path) is said as it
+// stands.
+void WindowPresenter::promptSelector(const QComboBox* selector, SelectorItems items, const char* name,
+                                     const std::string& setting, const char* prompt)
+{
+    const int index = selector->currentIndex();
+    const std::string value =
+        index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)].spoken : setting;
+    if (!value.empty())
+        announceUnlessScreenReader(QString::fromUtf8(spoken::kSelectorValue)
+                                       .arg(QString::fromUtf8(name), QString::fromStdString(value))
+                                       .toUtf8()
+                                       .constData());
+    announceUnlessScreenReader(prompt);
 }
 
 // --- Commands --------------------------------------------------------------
@@ -425,8 +469,9 @@ void WindowPresenter::reportInputChanges(const QString& cutText, const std::vect
     if (stopped)
         notices << QString::fromUtf8(spoken::kCellLimitNotice).arg(Translator::kInputBoxCells);
     window_.showNotice(notices.join(QStringLiteral("　")));
+    // Said in full, also when the user goes on at once.
     for (const QString& notice : notices)
-        announce(notice);
+        announcer_->say(notice.toUtf8().constData(), SpeechPriority::Message);
 }
 
 void WindowPresenter::reportSaveFailure()
@@ -493,21 +538,13 @@ void WindowPresenter::runPinCommand(PinCommand command)
 
 // --- Speech ------------------------------------------------------------------
 
-void WindowPresenter::announce(const char* utf8) { announceSjis(codec_->toSjis(utf8)); }
+void WindowPresenter::announce(const char* utf8) { announcer_->say(utf8); }
 
 void WindowPresenter::announce(const QString& text) { announce(text.toUtf8().constData()); }
 
-void WindowPresenter::announceSjis(const std::string& textSjis)
-{
-    if (speechAvailable_)
-        speech_.announce(textSjis.c_str());
-}
+void WindowPresenter::announceSjis(const std::string& textSjis) { announcer_->saySjis(textSjis); }
 
-void WindowPresenter::announceUnlessScreenReader(const char* utf8)
-{
-    if (!screenReader_->running())
-        announce(utf8);
-}
+void WindowPresenter::announceUnlessScreenReader(const char* utf8) { announcer_->prompt(utf8); }
 
 std::string WindowPresenter::inputText(std::vector<char32_t>* substituted) const
 {

@@ -22,6 +22,7 @@ class QWidget;
 
 namespace sorelume {
 
+class Announcer;
 class Codec;
 struct Conversion;
 class MainWindow;
@@ -106,6 +107,9 @@ private:
     void announce(const QString& text);
     void announceSjis(const std::string& textSjis);
     void announceUnlessScreenReader(const char* utf8);
+    // What a selector is and holds, then what to do there.
+    void promptSelector(const QComboBox* selector, SelectorItems items, const char* name,
+                        const std::string& setting, const char* prompt);
 
     // Notices below the input box, said as they are shown.
     void reportInputChanges(const QString& cutText, const std::vector<char32_t>& substituted, bool stopped);
@@ -130,6 +134,9 @@ private:
     std::string executableFolder_;
     std::string settingsFolder_;
     std::unique_ptr<Codec> codec_;
+    std::unique_ptr<Announcer> announcer_;
+    // Ctrl went down and no other key since: its release stops the speech.
+    bool ctrlAlone_ = false;
     std::unique_ptr<Tables> tables_;
     std::unique_ptr<Translator> translator_;
     std::unique_ptr<Conversion> conversion_;

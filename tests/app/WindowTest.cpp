@@ -410,7 +410,8 @@ private slots:
         QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << ctrlShift << QStringList{} << "inputBox" << false
                                       << false;
         QTest::newRow("Ctrl+T to the model") << int(Qt::Key_T) << ctrl
-                                             << QStringList{"ピンディスの機種を選択してください"} << "modelSelector"
+                                             << QStringList{"ピンディス機種、ピンディス使用せず", "ピンディスの機種を選択してください"}
+                                             << "modelSelector"
                                              << false << false;
         QTest::newRow("Alt+T") << int(Qt::Key_T) << alt << QStringList{} << "inputBox" << false << false;
         QTest::newRow("Ctrl+X clears") << int(Qt::Key_X) << ctrl << QStringList{"クリア"} << "inputBox" << true
@@ -499,8 +500,9 @@ private slots:
         }
         QCOMPARE(order, (QStringList{"brailleText", "clearButton", "exitButton", "modelSelector", "speedSelector",
                                      "portSelector", "inputBox"}));
-        QCOMPARE(spoken(), (Texts{kBraillePrompt, kClearButton, kExitButton, kModelPrompt, kSpeedPrompt, kPortPrompt,
-                                  kInputPrompt}));
+        QCOMPARE(spoken(), (Texts{kBraillePrompt, kClearButton, kExitButton, sjis("ピンディス機種、ピンディス使用せず"),
+                                  kModelPrompt, sjis("通信速度、9600"), kSpeedPrompt, sjis("ポート、COM1"),
+                                  kPortPrompt, kInputPrompt}));
         QVERIFY(pinLog_.empty());  // nothing changed, nothing committed
     }
 
@@ -552,10 +554,11 @@ private slots:
             << QByteArray() << QStringList{} << 0;
         QTest::newRow("leaving commits a change")
             << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}
-            << QStringList{"ブレイルノートBN40A", "ブレイルノートBN46C", "通信速度を選択してください"}
+            << QStringList{"ブレイルノートBN40A", "ブレイルノートBN46C", "通信速度、9600", "通信速度を選択してください"}
             << QByteArray("COM1\n9600\n2\n") << QStringList{"init 2 COM1 9600 after 2 spoken"} << 2;
         QTest::newRow("leaving without change writes nothing")
-            << QList<int>{Qt::Key_Tab} << QStringList{"通信速度を選択してください"} << QByteArray() << QStringList{}
+            << QList<int>{Qt::Key_Tab} << QStringList{"通信速度、9600", "通信速度を選択してください"} << QByteArray()
+            << QStringList{}
             << 0;
         // The last item: any display that BRLTTY drives, model number 4.
         QTest::newRow("brltty is the fifth model")
@@ -609,9 +612,9 @@ private slots:
             << "9600";
         QTest::newRow("speed arrows back to the start, then leaving, writes nothing")
             << 1 << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab}
-            << QStringList{"19200", "9600", "ポートを選択してください"} << QByteArray() << 0 << "9600";
+            << QStringList{"19200", "9600", "ポート、COM1", "ポートを選択してください"} << QByteArray() << 0 << "9600";
         QTest::newRow("speed leaving commits")
-            << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"4800", "ポートを選択してください"}
+            << 1 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << QStringList{"4800", "ポート、COM1", "ポートを選択してください"}
             << QByteArray("COM1\n4800\n0\n") << 1 << "4800";
         // The port selector handles its keys as the speed selector does.
         QTest::newRow("port escape puts the port back and says it")
@@ -698,7 +701,76 @@ private slots:
                     selected << list->child(i)->text(QAccessible::Name);
             }
             QCOMPARE(selected, QStringList{selector.value});
+            // On arrival a screen reader reads the value as the selector's
+            // text, as also its name.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(accessible->role(), QAccessible::ComboBox);
+            QVERIFY(accessible->textInterface());
+            QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+                     selector.value);
+            QCOMPARE(accessible->text(QAccessible::Name), selector.value);
         }
+    }
+
+    // What one key makes the window say is one utterance, ended when the
+    // event loop runs again; prompts, echoes and values give way ("@0"),
+    // notices and message boxes are said in full ("@1"); Ctrl alone stops
+    // the speech.
+    void eachEventIsOneUtteranceAtItsPriority()
+    {
+        const std::string bm16 = "/dev/sorelume-none\n19200\n3\n";
+        start(&bm16);
+        const std::string end = "end@0";
+        const std::string cut = sjis(QStringLiteral("か").repeated(120).toUtf8());
+        const struct {
+            const char* what;
+            std::function<void()> act;
+            Texts calls;
+        } cases[] = {
+            {"F1", [&] { key(Qt::Key_F1); }, {kKeyHelp + "@0+", end}},
+            {"Ctrl alone", [&] { key(Qt::Key_Control); }, {"cancel"}},
+            {"Ctrl+T",
+             [&] { key(Qt::Key_T, Qt::ControlModifier); },
+             {sjis("ピンディス機種、ブレイルメモBM16") + "@0+", kModelPrompt + "@0+", end}},
+            {"Tab to the speed",
+             [&] { key(Qt::Key_Tab); },
+             {sjis("通信速度、19200") + "@0+", kSpeedPrompt + "@0+", end}},
+            {"Tab to the port, a path",
+             [&] { key(Qt::Key_Tab); },
+             {sjis("ポート、/dev/sorelume-none") + "@0+", kPortPrompt + "@0+", end}},
+        };
+        for (const auto& c : cases) {
+            recorder_->take();
+            c.act();
+            QCoreApplication::processEvents();
+            const Texts calls = recorder_->calls();
+            std::string said;
+            for (const std::string& call : calls)
+                said += " [" + Codec().toUtf8(call) + "]";
+            QVERIFY2(calls == c.calls, (c.what + said).c_str());
+        }
+        QString caption, text;
+        acknowledgeNextMessageBox(caption, text);
+        recorder_->take();
+        presenter_->show(sjis("エラーです").c_str(), sjis("エラー").c_str());
+        QCOMPARE(recorder_->calls(), (Texts{sjis("エラー") + "@1+", sjis("エラーです") + "@1+", "end@1"}));
+        recorder_->take();
+        presenter_.reset();
+        QCOMPARE(recorder_->finishCalls(), 1);  // the last words are waited for
+    }
+
+    // A screen reader reads a message box itself: the window does not say
+    // it too.
+    void aScreenReaderReadsMessageBoxesAlone()
+    {
+        start();
+        screenReader_->running_ = true;
+        QString caption, text;
+        acknowledgeNextMessageBox(caption, text);
+        spoken();
+        presenter_->show(sjis("エラーです").c_str(), sjis("エラー").c_str());
+        QCOMPARE(text, QStringLiteral("エラーです"));
+        QCOMPARE(spoken(), Texts{});
     }
 
     // A port that cannot be opened: the box's caption and text are said too.
