@@ -4,9 +4,12 @@
 
 Starts its own X server (Xvfb), D-Bus session, accessibility bus
 (at-spi-bus-launcher), window manager (openbox) and speech-dispatcher, whose
-output module appends every text it is asked to say to a file. Then reads
-the window through AT-SPI (pyatspi), types keys through the accessibility
-bus's keyboard, and checks what was spoken.
+output module appends every text it is asked to say to a file and then
+"speaks" it slowly (a second per 100 bytes), so that speech cut short by
+newer speech shows. Then reads the window through AT-SPI (pyatspi), types
+keys through the accessibility bus's keyboard, and checks what was spoken.
+At the end, when Debian's orca is installed, one pass with Orca reading
+the window checks that nothing is said twice.
 
 Usage: window_on_desktop.py PROGRAM_FOLDER
 PROGRAM_FOLDER holds sorelume, libSoundp.so and the dictionary files.
@@ -29,9 +32,24 @@ GENERIC_MODULES = ["/usr/lib/speech-dispatcher-modules/sd_generic",
                    "/usr/lib/x86_64-linux-gnu/speech-dispatcher-modules/sd_generic"]
 
 # Keysyms of the keys the test types.
-TAB, RETURN, ESCAPE, DOWN = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54
-KEY_T = 0x74
+TAB, RETURN, ESCAPE, DOWN, F1 = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54, 0xFFBE
+KEY_T, KEY_Q = 0x74, 0x71
 CONTROL_MASK = 1 << 2
+
+INPUT_PROMPT = "テキスト文字を入力してください"
+MODEL_PROMPT = "ピンディスの機種を選択してください"
+SPEED_PROMPT = "通信速度を選択してください"
+KEY_HELP = ("キーの説明。入力文字の再読み上げはコントロールK、ピンディスの機種設定はコントロールT、"
+            "入力文字のクリアはコントロールX、終了はコントロールQです。"
+            "テキストボックスに文字をいれて、エンターキーを押すと点字に変換されて、"
+            "点字部分が黒丸とハイフンで表した４行のテキスト文字になり、クリップボードに入ります。")
+BRAILLE_PROMPT = "点字のテキストです。上下の矢印で行を読みます"
+# Sorelume's own words on arriving somewhere: left to a screen reader.
+PROMPTS = [INPUT_PROMPT, BRAILLE_PROMPT, MODEL_PROMPT, SPEED_PROMPT, "ポートを選択してください", "クリアボタン", "終了ボタン",
+           "ピンディス機種、ブレイルノートBN40A", "通信速度、9600"]
+# A heard bound that holds on a busy machine, well below the five seconds
+# the key help takes.
+HEARD_WITHIN = 1.5
 
 try:
     import pyatspi
@@ -144,11 +162,15 @@ class Desktop:
         with open(os.path.join(config, "modules", "logger.conf"), "w") as out:
             # Each text on a line of its own, whole: nothing is stripped and
             # the only delimiter is a character no text holds.
-            out.write('GenericExecuteSynth "printf %%s \'$DATA\' >> %s; echo >> %s"\n' % (log, log))
+            # Then "speaks" for a second per 100 bytes of text: the key help
+            # takes five seconds, a prompt none.
+            out.write('GenericExecuteSynth "printf %%s \'$DATA\' >> %s; echo >> %s; '
+                      't=\'$DATA\'; sleep $((${#t} / 100))"\n' % (log, log))
             out.write('GenericStripPunctChars "^"\n'
                       'GenericMaxChunkLength 100000\n'
                       'GenericDelimiters "^"\n'
                       'GenericLanguage "ja" "ja" "utf-8"\n'
+                      'GenericLanguage "en" "en" "utf-8"\n'
                       'AddVoice "ja" "MALE1" "ja"\n')
         self.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
                     "--module-dir", os.path.dirname(first_existing(GENERIC_MODULES)),
@@ -224,16 +246,25 @@ def press(keysym, control=False):
     time.sleep(0.15)
 
 
+def heard_after(spoken, act, expected, absent=()):
+    """Seconds from act() until expected was spoken."""
+    start = time.monotonic()
+    act()
+    spoken.expect(expected, absent)
+    return time.monotonic() - start
+
+
 def find(root, predicate):
     return pyatspi.findDescendant(root, predicate, breadth_first=True)
 
 
-def application(name):
+def application(name, pid=None):
+    """The application of that name (and process) on the accessibility bus."""
     def lookup():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
+            if app is not None and app.name == name and (pid is None or app.get_process_id() == pid):
                 return app
         return None
     try:
@@ -314,6 +345,9 @@ def run(folder, root):
         assert selector_value(combos["通信速度"]) == ["9600"]
         assert combos["通信速度"].name == "9600"
         assert selector_value(combos["ポートNo．"]) == []  # the stored port is no item
+        # The value is also the selector's text, where Orca reads it when
+        # the focus arrives.
+        assert combos["通信速度"].queryText().getText(0, -1) == "9600"
 
         # In each selector (reached by Ctrl+T and Tab) the arrow key says the
         # new value, which the selector then tells; Escape says the value
@@ -356,10 +390,146 @@ def run(folder, root):
         press(RETURN)
         spoken.expect(["あ" * 118 + "いう"], absent=["テキスト文字を入力してください"])
 
-        program.terminate()
-        program.wait(timeout=10)
+        desktop.set_status("ScreenReaderEnabled", False)
+        time.sleep(0.5)
+
+        # Speech that gives way: the key help (five seconds) is cut short by
+        # the prompt of a Tab a second later, heard at once; after a quick
+        # round of Tabs the last prompt is heard at once too.
+        press(F1)
+        spoken.expect([KEY_HELP])
+        time.sleep(1.0)
+        delay = heard_after(spoken, lambda: press(TAB), [BRAILLE_PROMPT])
+        print("prompt heard %.2f s after F1, then Tab" % delay)
+        assert delay <= HEARD_WITHIN, "the prompt came %.2f s after the Tab" % delay
+        for _ in range(6):
+            press(TAB)
+        spoken.expect([INPUT_PROMPT])
+        press(F1)
+        spoken.expect([KEY_HELP])
+        for _ in range(6):
+            press(TAB)
+        delay = heard_after(spoken, lambda: press(TAB), [INPUT_PROMPT])
+        print("prompt heard %.2f s after the seventh quick Tab" % delay)
+        assert delay <= HEARD_WITHIN, "the last prompt came %.2f s after the last Tab" % delay
+
+        # A selector says its value on arrival, before what to do there.
+        press(KEY_T, control=True)
+        spoken.expect(["ピンディス機種、ブレイルノートBN40A", MODEL_PROMPT])
+        press(TAB)
+        spoken.expect(["通信速度、9600", SPEED_PROMPT])
+        press(ESCAPE)
+        spoken.expect(["9600", INPUT_PROMPT])
+
+        # A screen reader that the desktop's flag does not know of (started
+        # by hand): a client that follows the focus. The prompts are left
+        # to it.
+        def follow(event):
+            pass
+        pyatspi.Registry.registerEventListener(follow, "object:state-changed:focused")
+        time.sleep(0.5)
+        press(KEY_T, control=True)
+        press(TAB)
+        press(ESCAPE)
+        spoken.expect(["9600"], absent=PROMPTS)
+        pyatspi.Registry.deregisterEventListener(follow, "object:state-changed:focused")
+        time.sleep(0.5)
+        press(KEY_T, control=True)
+        spoken.expect([MODEL_PROMPT])
+        press(ESCAPE)
+        spoken.expect([INPUT_PROMPT])
+
+        # Ctrl+Q right after a conversion with a notice: the last words are
+        # heard before the window ends.
+        input_box.queryEditableText().setTextContents("")
+        text = "てんé"
+        input_box.queryEditableText().insertText(0, text, len(text))
+        wait_for("the typed text", lambda: input_box.queryText().characterCount == 3)
+        press(RETURN)
+        press(KEY_Q, control=True)
+        spoken.expect(["てん〓", "シフトJISにない1文字（U+00E9）を〓に置き換えました", "終了"])
+        assert program.wait(timeout=10) == 0
+
+        orca_pass(desktop, program_folder, spoken, window_log)
     finally:
         desktop.stop()
+
+
+def orca_pass(desktop, program_folder, spoken, window_log):
+    """Orca reads the window; nothing is said twice."""
+    orca = shutil.which("orca")
+    if orca is None:
+        print("orca pass skipped: orca is not installed")
+        return
+    prefs = os.path.join(desktop.root, "orca")
+    os.makedirs(prefs)
+    reader = desktop.start([orca, "--replace", "-u", prefs, "-e", "speech", "-d", "braille"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for("Orca to speak", lambda: reader.poll() is not None or len(spoken.lines()) > spoken.read_up_to,
+                 timeout=30)
+    except AssertionError:
+        print("orca pass skipped: orca did not start")
+        return
+    if reader.poll() is not None:
+        print("orca pass skipped: orca ended with %d" % reader.returncode)
+        return
+    time.sleep(2)
+
+    def said_once(what, act, settle=3.0):
+        start = len(spoken.lines())
+        act()
+        time.sleep(settle)
+        said = spoken.lines()[start:]
+        print("with Orca, %s: %r" % (what, said))
+        repeated = [text for text in said if said.count(text) > 1]
+        assert not repeated, "said twice: %r" % repeated
+        mine = [text for text in said if text in PROMPTS]
+        assert not mine, "Sorelume said what Orca says: %r" % mine
+        return said
+
+    # The port's message box at start: Orca reads it, Sorelume does not.
+    with open(os.path.join(program_folder, "Sorelume.ini"), "w") as ini:
+        ini.write("/nonexistent/tty\n9600\n1\n")
+    program = None
+
+    def start_program():
+        nonlocal program
+        program = desktop.start([os.path.join(program_folder, "sorelume")], stdout=window_log,
+                                stderr=subprocess.STDOUT)
+        wait_for("the message box", lambda: find(
+            application("Sorelume", program.pid), lambda a: a.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)))
+    said_once("the message box at start", start_program)
+    app = application("Sorelume", program.pid)
+    box = find(app, lambda a: a.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+    find(box, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
+    frame = wait_for("the main window", lambda: find(
+        app, lambda a: a.getRole() == pyatspi.ROLE_FRAME and a.name == "Sorelume"))
+    wait_for("the input box's focus", lambda: find(frame, lambda a: a.getState().contains(pyatspi.STATE_FOCUSED)))
+    time.sleep(3)
+
+    def first_line_after(act, predicate, timeout=10.0):
+        start = len(spoken.lines())
+        began = time.monotonic()
+        act()
+        wait_for("Orca's words", lambda: any(predicate(t) for t in spoken.lines()[start:]), timeout=timeout)
+        return time.monotonic() - began
+
+    said_once("Tab", lambda: press(TAB))
+    said_once("Tab", lambda: press(TAB))
+    said_once("Tab", lambda: press(TAB))
+    said_once("Tab to the model selector", lambda: press(TAB))
+    speed = said_once("Tab to the speed selector", lambda: press(TAB))
+    assert any("9600" in text for text in speed), "Orca did not say the speed selector's value"
+    said_once("Escape", lambda: press(ESCAPE))
+    press(F1)
+    time.sleep(1.0)
+    delay = first_line_after(lambda: press(TAB), lambda t: "点字" in t)
+    print("with Orca, words for the Tab heard %.2f s after F1, then Tab" % delay)
+    assert delay <= HEARD_WITHIN + 1.0, "Orca spoke %.2f s after the Tab" % delay
+    program.terminate()
+    program.wait(timeout=10)
+    reader.terminate()
 
 
 def main():
