@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "cli/Document.h"
 
+#include "format/BrailleFile.h"
+
 #include <algorithm>
 
 namespace sorelume {
@@ -12,12 +14,14 @@ DocumentConverter::DocumentConverter(TextConverter& converter, int width)
 
 void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std::string& out, bool continuation)
 {
-    if (!firstLine_ && !continuation)
-        out += '\n';
     firstLine_ = false;
-    // An empty line has no Braille line of its own: the separator is all.
-    if (utf8.empty())
+    // An empty line of the text is an empty Braille line; a paragraph
+    // begins with its indentation (a further piece of a line does not).
+    if (utf8.empty()) {
+        if (!continuation)
+            out += '\n';
         return;
+    }
 
     // The whole line in one translation, without the input box's limits;
     // the state carries over from the line before.
@@ -31,12 +35,13 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
     const std::size_t writtenFrom = out.size();
     if (onLine)
         lines_.clear();
-    LineBreaker breaker(converted.cells, width_, true);
+    LineBreaker breaker(continuation ? converted.cells : indentParagraph(converted.cells, width_, indented_), width_,
+                        true);
     std::span<const Cell> line;
     while (breaker.next(line, line_)) {
         if (onLine)
             lines_.add(line);
-        appendUnicodeLine(line, out, layout_);
+        appendDocumentLine(line, out, layout_);
         if (drain && !onLine && out.size() >= kDrainAt)
             drain(out);
     }

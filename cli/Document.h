@@ -40,9 +40,11 @@ public:
 
     // Converts one line of the document (UTF-8, without its line end) as
     // one translation, and appends its Braille lines to out, one per text
-    // line; an empty line separates the Braille of two document lines. A
-    // continuation is a further piece of a line too long to convert at
-    // once: its Braille follows the piece before without a separator.
+    // line, none wider than the width: the first indented by two blanks, a
+    // page end made a form feed in front of the line after it. An empty
+    // line of the document is an empty line. A continuation is a further
+    // piece of a line too long to convert at once: its Braille lines follow
+    // the piece before, without an indentation.
     void convertLine(std::string_view utf8, long lineNumber, std::string& out, bool continuation = false);
     // Whether the next line is the first of the document (no empty line
     // before its Braille): for converting a document in parts.
@@ -56,6 +58,7 @@ private:
     DotLayout layout_; // how the converter's system draws its cells
     bool firstLine_ = true;
     std::vector<Cell> line_;
+    std::vector<Cell> indented_;
     BrailleLines lines_;
 };
 

@@ -4,6 +4,7 @@
 #include "cli/Document.h"
 #include "engine/Sjis.h"
 #include "engine/Translator.h"
+#include "format/BrailleFile.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 #include "text/DocumentText.h"
@@ -40,7 +41,9 @@ std::string repeat(const std::string& text, int times)
 //    and only line-start and repeated numeric indicator marks may be added;
 // 3. the drawing leaves cells out: the Unicode Braille written must be the
 //    cells of the lines, one character a cell, up to the line end, and
-//    nothing but Braille and line feeds;
+//    nothing but Braille, line feeds and a form feed for each page end;
+//    blanks may only be left out at the end of a line, and no line is wider
+//    than the width;
 // 4. the translation skips a character: every non-blank character of the
 //    line must be the code of a cell, in order. The converters write the
 //    character they render as the code of its (first) cell, so a character
@@ -57,6 +60,7 @@ struct Audit {
     std::vector<std::string> failures;
     std::vector<std::string> unmatchedSamples;
     std::map<std::string, long> unmatchedCharacters;
+    int width = 0; // of the document's lines
 
     static bool isBlank(const Cell& c) { return c.dots == 0 && c.code[1] != 'B'; }
     static bool isMark(const Cell& c) { return c.code[0] == '*' && (c.code[1] == 'h' || c.code[1] == 'n'); }
@@ -75,7 +79,10 @@ struct Audit {
         for (int l = 0; l < r.lines.size(); ++l)
             for (const Cell& c : r.lines.line(l))
                 stored.push_back(c);
+        // The paragraph's indentation comes first.
         std::size_t p = 0;
+        while (p < stored.size() && stored[p].codeIs('*', 'B'))
+            ++p;
         for (std::size_t i = 0; i < t.size(); ++i) {
             for (;;) {
                 if (p < stored.size() && stored[p] == t[i]) {
@@ -100,8 +107,10 @@ struct Audit {
             }
         }
 
-        // 3. What is drawn: each line's cells up to its line end.
+        // 3. What is drawn: each line's cells up to its line end, page ends
+        // as form feeds; the cells with dots compared in order.
         std::string expected;
+        long pageEnds = 0;
         for (int l = 0; l < r.lines.size(); ++l) {
             const std::span<const Cell> cells = r.lines.line(l);
             for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -110,14 +119,39 @@ struct Audit {
                         failures.push_back("a cell after a line end is not drawn: " + shown);
                     break;
                 }
-                appendUnicodeCell(cells[i].dots, expected);
+                if (cells[i].dots == kPageEndDots)
+                    ++pageEnds;
+                else if (cells[i].dots != 0)
+                    appendUnicodeCell(cells[i].dots, expected);
             }
-            expected += '\n';
         }
-        if (r.written != expected)
-            failures.push_back("drawn Braille differs from the lines: " + shown);
+        std::string inked;
+        const std::string blank = "\xE2\xA0\x80";
         for (std::size_t b = 0; b < r.written.size();) {
-            if (r.written[b] == '\n') {
+            if (r.written[b] == '\n' || r.written[b] == '\f') {
+                ++b;
+                continue;
+            }
+            if (r.written.compare(b, 3, blank) != 0)
+                inked.append(r.written, b, 3);
+            b += 3;
+        }
+        if (inked != expected)
+            failures.push_back("drawn Braille differs from the lines: " + shown);
+        if (std::count(r.written.begin(), r.written.end(), '\f') != pageEnds)
+            failures.push_back("a page end is not a form feed: " + shown);
+        std::size_t start = 0;
+        for (std::size_t end; (end = r.written.find('\n', start)) != std::string_view::npos; start = end + 1) {
+            std::string_view text = r.written.substr(start, end - start);
+            while (!text.empty() && text.front() == '\f')
+                text.remove_prefix(1);
+            if (width > 0 && text.size() > 3 * static_cast<std::size_t>(width))
+                failures.push_back("a line wider than " + std::to_string(width) + " cells: " + shown);
+            if (text.size() >= 3 && text.substr(text.size() - 3) == blank)
+                failures.push_back("a line ends with a blank: " + shown);
+        }
+        for (std::size_t b = 0; b < r.written.size();) {
+            if (r.written[b] == '\n' || r.written[b] == '\f') {
                 ++b;
                 continue;
             }
@@ -176,6 +210,7 @@ protected:
     std::unique_ptr<DocumentConverter> makeConverter(int width)
     {
         auto c = std::make_unique<DocumentConverter>(*translator, width);
+        audit.width = width;
         c->onReport = [this](long line, const Report& r) {
             if (r.kind == Report::Kind::NoBraille)
                 errors.emplace_back(line, r.text);
@@ -230,10 +265,27 @@ std::string unicodeView(const std::string& utf8)
     return out;
 }
 
-TEST_F(DocumentTest, ALineThatFitsIsWrittenAsTheWindowConvertsIt)
+// A paragraph as the document mode writes it: the window's lines of the
+// text behind two blanks, without the blanks at their ends.
+std::string paragraphView(const std::string& utf8)
+{
+    std::string out;
+    std::string view = unicodeView("\u3000\u3000" + utf8);
+    const std::string blank = "\u2800";
+    std::size_t start = 0;
+    for (std::size_t end; (end = view.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = view.substr(start, end - start);
+        while (line.size() >= 3 && line.compare(line.size() - 3, 3, blank) == 0)
+            line.resize(line.size() - 3);
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(DocumentTest, ALineIsWrittenAsTheWindowConvertsItAsAParagraph)
 {
     const std::string line = "点字の表示は、漢字とかなで「ＯＫ」です。２０２４年";
-    EXPECT_EQ(convert({line}), unicodeView(line));
+    EXPECT_EQ(convert({line}), paragraphView(line));
     expectAllAccounted();
 }
 
@@ -241,28 +293,64 @@ TEST_F(DocumentTest, AsciiIsReadAsTextNotAsTypedCells)
 {
     // Half-width digits and the letters a..f would be cells typed in
     // hexadecimal in the input box; in a document they are text.
-    EXPECT_EQ(convert({"ls -la 2024 @a *B \\1"}), unicodeView("ｌｓ　－ｌａ　２０２４　＠ａ　＊Ｂ　￥１"));
+    EXPECT_EQ(convert({"ls -la 2024 @a *B \\1"}), paragraphView("ｌｓ　－ｌａ　２０２４　＠ａ　＊Ｂ　￥１"));
     expectAllAccounted();
 }
 
-TEST_F(DocumentTest, AnEmptyLineSeparatesTheBrailleOfTwoLines)
+TEST_F(DocumentTest, AnEmptyLineIsAnEmptyBrailleLineAndAParagraphIsIndented)
 {
-    const std::string out = convert({"あ", "", "い"});
-    EXPECT_EQ(out, unicodeView("あ") + "\n\n" + unicodeView("い"));
+    const std::string out = convert({"あ", "", "い", "　　　う", "\u3000え"});
+    EXPECT_EQ(out, paragraphView("あ") + "\n" + paragraphView("い") + unicodeView("　　　う") + paragraphView("え"));
+    // Lines too narrow for an indentation get none.
+    converter = makeConverter(kParagraphIndentWidth - 1);
+    EXPECT_EQ(convert({"あ", "", "い"}), unicodeView("あ") + "\n" + unicodeView("い"));
+}
+
+// No Braille line is wider than the width: a blank that would be its
+// extra cell is left out, and not carried into the next line.
+TEST_F(DocumentTest, NoLineIsWiderThanTheWidthAndNoneEndsWithABlank)
+{
+    for (int width : {20, 32}) {
+        converter = makeConverter(width);
+        for (int n = width - 4; n <= width + 2; ++n) {
+            const std::string out = convert({repeat("あ", n) + "！ ", "い", repeat("あ", n) + "　　　い"});
+            EXPECT_EQ(out.find("\u2800\n"), std::string::npos) << width << " " << n;
+        }
+    }
+    expectAllAccounted(); // the audit checks every line's width
+}
+
+TEST_F(DocumentTest, APageEndIsAPageBreakNotACell)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        std::string out;
+    } cases[] = {
+        {{"あ\fい"}, paragraphView("あ") + "\f" + unicodeView("い")},
+        {{"あ\u333bい"}, paragraphView("あ") + "\f" + unicodeView("い")},
+        {{"あ\u333b", "い"}, paragraphView("あ") + "\f" + paragraphView("い")},
+        {{"\f", "い"}, "\f" + paragraphView("い")},
+    };
+    for (const Case& c : cases) {
+        translator = system->newConverter();
+        converter = makeConverter(kWindowCellsPerLine);
+        EXPECT_EQ(convert(c.lines), c.out) << c.lines[0];
+    }
+    EXPECT_TRUE(audit.failures.empty()) << audit.failures.front();
 }
 
 TEST_F(DocumentTest, CarriageReturnAndZeroByteInsideALineAreBlanks)
 {
-    EXPECT_EQ(convert({std::string("あ\rい", 7)}), unicodeView("あ　い"));
+    EXPECT_EQ(convert({std::string("あ\rい", 7)}), paragraphView("あ　い"));
     converter = makeConverter(kWindowCellsPerLine);
-    EXPECT_EQ(convert({std::string("あ\0い", 7)}), unicodeView("あ　い"));
+    EXPECT_EQ(convert({std::string("あ\0い", 7)}), paragraphView("あ　い"));
 }
 
 TEST_F(DocumentTest, ALineEndingInAPageEndKeepsItsLastLine)
 {
     // The page end uses up the line end; the window would drop the line.
     const std::string out = convert({"あいう㌻"});
-    EXPECT_EQ(out.substr(0, 9), unicodeView("あいう").substr(0, 9));
+    EXPECT_EQ(out.substr(0, 15), paragraphView("あいう").substr(0, 15));
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_TRUE(audit.failures.empty());
 }
@@ -324,7 +412,7 @@ TEST_F(DocumentTest, TheStateCarriesOverFromLineToLine)
     // state that carries over does: a translator used for two lines gives
     // the same as one translator per line for plain text.
     const std::string two = convert({"カナ", "かな"});
-    EXPECT_EQ(two, unicodeView("カナ") + "\n" + unicodeView("かな"));
+    EXPECT_EQ(two, paragraphView("カナ") + paragraphView("かな"));
 }
 
 TEST(DocumentText, AsciiBecomesTheFullWidthFormsOfTheEngine)
@@ -441,6 +529,7 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
     Translator translator(*tables);
     DocumentConverter converter(*converter8, 32);
     Audit audit;
+    audit.width = 32;
     long reports = 0;
     converter.onReport = [&](long, const Report& r) { reports += r.kind == Report::Kind::NoBraille ? 0 : 1; };
     converter.onLine = [&](const DocumentLine& r) { audit.check(r); };
@@ -471,6 +560,63 @@ TEST(DocumentCorpus, EveryCharacterOfTheManualPagesIsAccountedFor)
         std::printf("unmatched %s: %ld\n", common[i].second.c_str(), common[i].first);
     std::printf("corpus: %ld lines, %ld translations, %ld non-blank characters, %ld unmatched\n", number,
                 audit.lines, audit.characters, audit.unmatched);
+}
+
+// The real text on pages, in every format and back: the same cells. BRF
+// and BES hold 6-dot cells, so they take the lines without Kantenji.
+TEST(DocumentCorpus, PagesAndBrailleFilesReadBackAsTheSameCells)
+{
+    const char* path = std::getenv("SORELUME_CORPUS");
+    std::ifstream corpus(path ? path : "");
+    if (!corpus || corpus.peek() == std::ifstream::traits_type::eof())
+        GTEST_SKIP() << "no corpus (package manpages-ja)";
+    const std::unique_ptr<Tables> tables = loadedTables();
+    const std::unique_ptr<SystemData> system = openSystem(BrailleSystem::Kantenji, *tables).data;
+    const std::unique_ptr<TextConverter> kantenji = system->newConverter();
+    DocumentConverter converter(*kantenji, 32);
+    std::string braille;
+    long number = 0;
+    for (std::string line; std::getline(corpus, line);)
+        converter.convertLine(line, ++number, braille);
+    std::string sixDot;
+    std::vector<std::uint8_t> cells;
+    long kept = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = braille.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string_view line = std::string_view(braille).substr(start, end - start);
+        while (!line.empty() && line.front() == '\f') {
+            sixDot += '\f';
+            line.remove_prefix(1);
+        }
+        ASSERT_TRUE(unicodeLineCells(line, cells));
+        if (std::all_of(cells.begin(), cells.end(), isSixDotCell)) {
+            sixDot.append(line);
+            sixDot += '\n';
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 10000);
+    const auto write = [](const std::string& text, BrailleFormat format, PageSize page) {
+        DocumentFormatter formatter(format, page);
+        std::string out;
+        EXPECT_TRUE(formatter.feed(text, out) && formatter.finish(out)) << formatter.problem();
+        return out;
+    };
+    for (const PageSize page : {kOneSidedPage, kTwoSidedPage}) {
+        // Kantenji and all on Unicode pages; the lines of 6-dot cells in
+        // every format.
+        const std::string unicodePages = write(braille, BrailleFormat::Unicode, page);
+        EXPECT_GT(std::count(unicodePages.begin(), unicodePages.end(), '\f'), 1000);
+        const std::string expected = write(sixDot, BrailleFormat::Unicode, page);
+        std::string read, problem;
+        ASSERT_TRUE(readBrf(write(sixDot, BrailleFormat::Brf, page), read, problem)) << problem;
+        EXPECT_TRUE(read == expected) << "BRF " << page.lines;
+        ASSERT_TRUE(readBes(write(sixDot, BrailleFormat::Bes, page), page, read, problem)) << problem;
+        EXPECT_TRUE(read == expected) << "BES " << page.lines;
+    }
+    std::string read, problem;
+    ASSERT_TRUE(readBrf(write(sixDot, BrailleFormat::Brf, PageSize{}), read, problem)) << problem;
+    EXPECT_TRUE(read == sixDot);
 }
 
 } // namespace
