@@ -10,6 +10,7 @@
 #include "convert/Limits.h"
 #include "convert/Pipeline.h"
 #include "engine/Translator.h"
+#include "format/BrailleFile.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 #include "SorelumeVersion.h"
@@ -38,7 +39,8 @@ constexpr const char* kUsage =
     "                    [--view raised|recessed|clipboard|cells|lines|unicode|spelling] [--width N]\n"
     "                    [TEXT ...]\n"
     "       sorelume-cli [--system kantenji|kana] [--user-dict FILE] [--dict-dir DIR] [--width N]\n"
-    "                    [--jobs N] --document [FILE]\n";
+    "                    [--jobs N] [--page COLSxLINES] [--format unicode|brf|bes] --document [FILE]\n"
+    "       sorelume-cli [--page COLSxLINES] --read brf|bes FILE\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -75,9 +77,23 @@ constexpr const char* kHelp =
     "  --document [FILE]\n"
     "                  convert a whole document (FILE, or standard input): every\n"
     "                  Braille line of every line, as Unicode Braille, with an\n"
-    "                  empty line between the Braille of two lines of the text;\n"
-    "                  each line is one conversion, however long; ASCII is read\n"
-    "                  as text (full width)\n"
+    "                  LF at the end of each Braille line; each line of the text\n"
+    "                  is one conversion, however long, and begins with two blank\n"
+    "                  cells; an empty line of the text is an empty line; a page\n"
+    "                  end is a form feed; ASCII is read as text (full width)\n"
+    "  --page COLSxLINES\n"
+    "                  lay the document out on pages of COLS cells by LINES\n"
+    "                  lines, each headed by its page number in Braille at the\n"
+    "                  right end of its first line: 32x22 is the one-sided\n"
+    "                  Japanese Braille page, 32x18 the two-sided one (default:\n"
+    "                  no pages; BES: 32x18)\n"
+    "  --format FORMAT the file written by --document:\n"
+    "      unicode     Unicode Braille text, UTF-8 (default)\n"
+    "      brf         ASCII Braille (BRF): 6-dot cells only, CR LF, form feeds\n"
+    "      bes         BES, the Japanese Braille library format: 6-dot cells\n"
+    "  --read FORMAT FILE\n"
+    "                  read a brf or bes FILE and write it as Unicode Braille\n"
+    "                  (BES pages of --page lines, 18 unless it says)\n"
     "  --width N       cells per Braille line (default 20; 32 with --document)\n"
     "  --jobs N        threads for --document (default: one per processor); the\n"
     "                  output is the same for any N\n"
@@ -89,11 +105,13 @@ constexpr const char* kHelp =
     "their values; either is converted as \"\xE3\x80\x93\".\n"
     "Exit status: 0 done, 1 a data file or the MeCab dictionary is missing or the\n"
     "input cannot be read,\n"
-    "2 wrong command line, 3 the output cannot be written, 4 out of memory.\n";
+    "2 wrong command line, 3 the output cannot be written, 4 out of memory,\n"
+    "5 the Braille does not fit the format (8-dot cells in BRF or BES).\n";
 
 enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode, Spelling };
 
 constexpr int kInputFailed = 1;
+constexpr int kFormatRefused = 5;
 constexpr int kOutputFailed = 3;
 
 int outputFailed(int error)
@@ -238,6 +256,99 @@ int usageError(const char* why)
     return 2;
 }
 
+// Standard output through a formatter: the document run writes Unicode
+// Braille text to a stream of its own, whose bytes are laid out in the
+// chosen format and page size on their way to the real output.
+class FormattedOutput {
+public:
+    FormattedOutput(BrailleFormat format, PageSize page, CheckedOutput& real)
+        : formatter_(format, page), real_(real)
+    {
+        static const cookie_io_functions_t kFunctions{nullptr, &FormattedOutput::write, nullptr, nullptr};
+        file_ = fopencookie(this, "w", kFunctions);
+        if (file_)
+            std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+        output_ = std::make_unique<CheckedOutput>(file_);
+    }
+    ~FormattedOutput()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    FormattedOutput(const FormattedOutput&) = delete;
+    FormattedOutput& operator=(const FormattedOutput&) = delete;
+
+    std::FILE* file() const { return file_; }
+    CheckedOutput& output() { return *output_; }
+    // Writes what is left; false when a line could not be written in the
+    // format (refused()) or the output failed.
+    bool finish()
+    {
+        if (!output_->finish())
+            return false;
+        bytes_.clear();
+        if (!formatter_.finish(bytes_))
+            return false;
+        return real_.write(bytes_);
+    }
+    bool refused() const { return formatter_.status() != BrailleWriter::Status::Written; }
+    std::string problem() const { return formatter_.problem(); }
+
+private:
+    static ssize_t write(void* cookie, const char* bytes, std::size_t size)
+    {
+        auto* self = static_cast<FormattedOutput*>(cookie);
+        self->bytes_.clear();
+        const bool fits = self->formatter_.feed(std::string_view(bytes, size), self->bytes_);
+        if (!self->bytes_.empty())
+            self->real_.write(self->bytes_);
+        if (!fits) {
+            errno = EILSEQ;
+            return -1;
+        }
+        if (self->real_.failed()) {
+            errno = self->real_.error();
+            return -1;
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    DocumentFormatter formatter_;
+    CheckedOutput& real_;
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<CheckedOutput> output_;
+    std::string bytes_;
+};
+
+// --read: a BRF or BES file to Unicode Braille on standard output.
+int readBrailleFile(BrailleFormat format, PageSize page, const std::vector<std::string>& files, bool otherOptions)
+{
+    if (otherOptions)
+        return usageError("--read takes no other option than --page");
+    if (files.size() != 1)
+        return usageError("--read takes one FILE");
+    InputFile input(files[0]);
+    if (!input.file())
+        return inputFailed(input.problem());
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, input.file())) > 0)
+        bytes.append(buffer, got);
+    if (!input.readToTheEnd())
+        return inputFailed(input.problem());
+    std::string unicode;
+    std::string problem;
+    const bool read = format == BrailleFormat::Brf ? readBrf(bytes, unicode, problem)
+                                                   : readBes(bytes, page, unicode, problem);
+    if (!read)
+        return inputFailed(files[0] + ": " + problem);
+    CheckedOutput output(stdout);
+    output.write(unicode);
+    return output.finish() ? 0 : outputFailed(output.error());
+}
+
+
 // The text lines of standard input, one conversion each: only the bytes a
 // conversion can use are kept (the input box's 120 characters), the rest
 // of a long line is read past, so memory never grows with a line.
@@ -300,6 +411,11 @@ int runCli(int argc, char** argv)
     int jobs = 0;
     BrailleSystem brailleSystem = BrailleSystem::Kantenji;
     std::string userDictionary;
+    PageSize page;
+    BrailleFormat format = BrailleFormat::Unicode;
+    bool haveFormat = false;
+    bool read = false;
+    BrailleFormat readFormat = BrailleFormat::Brf;
 
     enum OptionId {
         kDictDirOption = 256,
@@ -311,6 +427,9 @@ int runCli(int argc, char** argv)
         kVersionOption,
         kSystemOption,
         kUserDictOption,
+        kPageOption,
+        kFormatOption,
+        kReadOption
     };
     static const option kOptions[] = {
         {"system", required_argument, nullptr, kSystemOption},
@@ -320,6 +439,9 @@ int runCli(int argc, char** argv)
         {"width", required_argument, nullptr, kWidthOption},
         {"jobs", required_argument, nullptr, kJobsOption},
         {"document", no_argument, nullptr, kDocumentOption},
+        {"page", required_argument, nullptr, kPageOption},
+        {"format", required_argument, nullptr, kFormatOption},
+        {"read", required_argument, nullptr, kReadOption},
         {"help", no_argument, nullptr, kHelpOption},
         {"version", no_argument, nullptr, kVersionOption},
         {nullptr, 0, nullptr, 0},
@@ -378,6 +500,22 @@ int runCli(int argc, char** argv)
                 return usageError("--user-dict needs a file name");
             userDictionary = value;
             break;
+        case kPageOption: {
+            std::string problem;
+            if (!parsePageSize(value, page, problem))
+                return usageError(problem.c_str());
+            break;
+        }
+        case kFormatOption:
+            if (!parseBrailleFormat(value, format))
+                return usageError(("unknown format (unicode, brf or bes): " + value).c_str());
+            haveFormat = true;
+            break;
+        case kReadOption:
+            if (!parseBrailleFormat(value, readFormat) || readFormat == BrailleFormat::Unicode)
+                return usageError(("--read takes brf or bes: " + value).c_str());
+            read = true;
+            break;
         case kHelpOption: {
             CheckedOutput help(stdout);
             help.write(kUsage);
@@ -396,6 +534,19 @@ int runCli(int argc, char** argv)
     texts.insert(texts.end(), argv + optind, argv + argc);
     if (haveDictDir && !dictDir.empty() && dictDir.back() != '/')
         dictDir += '/';
+    if (read)
+        return readBrailleFile(readFormat, page, texts, document || haveFormat || haveView || width != 0);
+    if (!document && (page.paged() || haveFormat))
+        return usageError("--page and --format go with --document");
+    if (page.paged() && width > page.columns)
+        return usageError("--width is wider than the page");
+    if (page.paged() && width == 0)
+        width = page.columns;
+    if (format == BrailleFormat::Bes && !page.paged()) {
+        if (width > kTwoSidedPage.columns)
+            return usageError("--width is wider than the page");
+        page = kTwoSidedPage;
+    }
     if (document && haveView && view != View::Unicode)
         return usageError("--document writes Unicode Braille; --view does not apply");
     if (document && texts.size() > 1)
@@ -438,12 +589,28 @@ int runCli(int argc, char** argv)
             return inputFailed("cannot read " + input.name() + ": it is the output file");
         if (jobs == 0)
             jobs = std::min(availableProcessors(), limits::kDefaultMaxJobs);
+        // Pages and other formats: the Unicode Braille of the document is
+        // laid out on its way to standard output.
+        std::unique_ptr<FormattedOutput> formatted;
+        if (page.paged() || format != BrailleFormat::Unicode) {
+            formatted = std::make_unique<FormattedOutput>(format, page, output);
+            if (!formatted->file())
+                throw std::bad_alloc();
+        }
+        CheckedOutput& documentOutput = formatted ? formatted->output() : output;
         if (jobs > 1) {
             ParallelDocumentRun run(*system.data, width, jobs);
-            run.run(input.file(), fileSize(input.file()), output, stderr);
+            run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
         } else {
             DocumentRun run(*converter, width);
-            run.run(input.file(), fileSize(input.file()), output, stderr);
+            run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
+        }
+        if (formatted && !formatted->finish()) {
+            if (formatted->refused()) {
+                std::fprintf(stderr, "sorelume-cli: %s\n", formatted->problem().c_str());
+                return kFormatRefused;
+            }
+            return outputFailed(output.error() ? output.error() : formatted->output().error());
         }
         return finishRun(output, input);
     }

@@ -4,6 +4,7 @@
 // program runs with its standard descriptors set up by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -523,6 +524,65 @@ TEST_F(Cli, ANonBlockingOutputIsWaitedFor)
         EXPECT_GT(out.size(), 8u * 4096) << args[0];
         if (args[0] == "--document") {
             EXPECT_EQ(out, expected.out);
+
+// Pages and Braille files: a kana document written as BRF or BES reads
+// back as the cells of the same pages in Unicode Braille.
+TEST_F(Cli, BrailleFilesReadBackAsTheSamePages)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "てんじの ほんは ぺーじに わけて よみます。 かずは 1 2 3 です。\n" + std::string(i % 7 == 0 ? "\n" : "");
+    const fs::path document = file("kana.txt", text);
+    for (const char* page : {"32x22", "32x18", "20x5"}) {
+        const Result unicode = run({"--document", "--page", page, document.string()});
+        ASSERT_EQ(unicode.status, 0) << unicode.err;
+        EXPECT_GT(std::count(unicode.out.begin(), unicode.out.end(), '\f'), 0) << page;
+        for (const char* format : {"brf", "bes"}) {
+            const Result written = run({"--document", "--page", page, "--format", format, document.string()});
+            ASSERT_EQ(written.status, 0) << written.err;
+            const Result read = run({"--page", page, "--read", format, file("pages", written.out).string()});
+            EXPECT_EQ(read.status, 0) << read.err;
+            EXPECT_EQ(read.out, unicode.out) << format << " " << page;
+        }
+    }
+    // A form feed in the text is a page break, not a cell.
+    const Result broken = run({"--document"}, Out::Captured, "\xE3\x81\x82\f\xE3\x81\x84\n");
+    EXPECT_EQ(std::count(broken.out.begin(), broken.out.end(), '\f'), 1);
+    EXPECT_EQ(broken.out.find("\xE2\xA0\x99"), std::string::npos); // the page-end cell
+}
+
+TEST_F(Cli, BadBrailleFilesAndPageSizesEndWithAMessage)
+{
+    const std::string header(1029, '\0');
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--document", "--page", "0x0"}, 2, "a page has 12 to 100 cells"},
+        {{"--document", "--page", "1x1"}, 2, "a page has 12 to 100 cells"},
+        {{"--document", "--page", "10000x10000"}, 2, "a page has 12 to 100 cells"},
+        {{"--document", "--page", "32"}, 2, "COLSxLINES"},
+        {{"--page", "32x22", "あ"}, 2, "--page and --format go with --document"},
+        {{"--document", "--format", "pdf"}, 2, "unknown format"},
+        {{"--document", "--page", "20x10", "--width", "32"}, 2, "wider than the page"},
+        {{"--read", "unicode", "x"}, 2, "--read takes brf or bes"},
+        {{"--read", "brf"}, 2, "--read takes one FILE"},
+        {{"--read", "brf", file("lower.brf", "ABC\r\nabc\r\n").string()}, 1, "lower-case letter (a) at line 2"},
+        {{"--read", "brf", file("tilde.brf", "AB~\r\n").string()}, 1, "(0x7E) at line 1, character 3"},
+        {{"--read", "bes", file("short.bes", header.substr(0, 100)).string()}, 1, "shorter than its header"},
+        {{"--read", "bes", file("cut.bes", header + "\xA1\xA2").string()}, 1, "ends inside line 1"},
+        {{"--read", "bes", file("bad.bes", header + "\xA1\x10\xFE").string()}, 1, "(0x10)"},
+        {{"--read", "bes", (folder_ / "missing.bes").string()}, 1, "missing.bes"},
+        {{"--document", "--format", "brf", file("kanji.txt", "かな\n漢字\n").string()}, 5, "Braille line 2 has cells of 8 dots"},
+        {{"--document", "--format", "bes", file("kanji2.txt", "漢字\n").string()}, 5, "a BES file cannot hold"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        if (c.status == 1) {
+            EXPECT_TRUE(r.out.empty()) << c.message;
         }
     }
 }
