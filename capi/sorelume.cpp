@@ -6,11 +6,13 @@
 
 #include "convert/Pipeline.h"
 #include "engine/Translator.h"
+#include "format/BrailleFile.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 #include "text/Utf8.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -134,6 +136,7 @@ const char* sorelume_strerror(sorelume_status status)
     case SORELUME_ERROR_SYSTEM: return "the system cannot do what the library needs (such as converting code page 932)";
     case SORELUME_ERROR_DICTIONARY:
         return "the MeCab dictionary of kana Braille is missing or cannot be read (install open-jtalk-mecab-naist-jdic)";
+    case SORELUME_ERROR_FORMAT: return "the Braille does not fit the file format or the page";
     }
     return "unknown status";
 }
@@ -315,5 +318,47 @@ sorelume_status sorelume_get_diagnostic(const sorelume_translator* translator, s
     *diagnostic = translator->diagnostics[index];
     return SORELUME_OK;
 }
+
+sorelume_status sorelume_format_pages(const char* braille, size_t length, sorelume_format format, int columns,
+                                      int lines, char** file, size_t* size)
+{
+    if (!braille || !file || !size)
+        return SORELUME_ERROR_ARGUMENT;
+    *file = nullptr;
+    *size = 0;
+    if (length == SORELUME_NUL_TERMINATED)
+        length = std::strlen(braille);
+    sorelume::BrailleFormat chosen;
+    switch (format) {
+    case SORELUME_FORMAT_UNICODE: chosen = sorelume::BrailleFormat::Unicode; break;
+    case SORELUME_FORMAT_BRF: chosen = sorelume::BrailleFormat::Brf; break;
+    case SORELUME_FORMAT_BES: chosen = sorelume::BrailleFormat::Bes; break;
+    default: return SORELUME_ERROR_ARGUMENT;
+    }
+    sorelume::PageSize page;
+    if (columns != 0 || lines != 0) {
+        std::string problem;
+        if (!sorelume::parsePageSize(std::to_string(columns) + "x" + std::to_string(lines), page, problem))
+            return SORELUME_ERROR_ARGUMENT;
+    }
+    try {
+        sorelume::DocumentFormatter formatter(chosen, page);
+        std::string out;
+        if (!formatter.feed(std::string_view(braille, length), out) || !formatter.finish(out))
+            return formatter.notBraille() ? SORELUME_ERROR_ARGUMENT : SORELUME_ERROR_FORMAT;
+        char* bytes = static_cast<char*>(std::malloc(out.size() + 1));
+        if (!bytes)
+            return SORELUME_ERROR_MEMORY;
+        std::memcpy(bytes, out.data(), out.size());
+        bytes[out.size()] = '\0';
+        *file = bytes;
+        *size = out.size();
+        return SORELUME_OK;
+    } catch (const std::bad_alloc&) {
+        return SORELUME_ERROR_MEMORY;
+    }
+}
+
+void sorelume_free(void* memory) { std::free(memory); }
 
 } // extern "C"

@@ -62,8 +62,9 @@ typedef enum sorelume_status {
     SORELUME_ERROR_MEMORY = 4,       /* out of memory */
     SORELUME_ERROR_SYSTEM = 5,       /* the system lacks what the library needs (iconv's CP932), or another
                                         unexpected failure */
-    SORELUME_ERROR_DICTIONARY = 6    /* the kana system's MeCab dictionary is missing or cannot be read
+    SORELUME_ERROR_DICTIONARY = 6,   /* the kana system's MeCab dictionary is missing or cannot be read
                                         (Debian package open-jtalk-mecab-naist-jdic) */
+    SORELUME_ERROR_FORMAT = 7        /* the Braille does not fit the file format or page */
 } sorelume_status;
 
 typedef enum sorelume_system {
@@ -185,6 +186,28 @@ SORELUME_API const char *sorelume_braille(const sorelume_translator *translator)
 SORELUME_API size_t sorelume_diagnostic_count(const sorelume_translator *translator);
 SORELUME_API sorelume_status sorelume_get_diagnostic(const sorelume_translator *translator, size_t index,
                                                      sorelume_diagnostic *diagnostic);
+
+/* Braille files. */
+typedef enum sorelume_format {
+    SORELUME_FORMAT_UNICODE = 0, /* Unicode Braille, UTF-8, LF line ends, form feeds between pages */
+    SORELUME_FORMAT_BRF = 1,     /* ASCII Braille: 6-dot cells, CR LF line ends, form feeds */
+    SORELUME_FORMAT_BES = 2      /* BES: 6-dot cells, a header, pages filled to their length */
+} sorelume_format;
+
+/* Lays out Braille lines in a file format, on pages of columns x lines
+ * (12..100 cells, 3..100 lines; columns and lines 0: no pages, except for
+ * BES, whose pages are 32x18 then). braille is Unicode Braille text as
+ * sorelume_braille gives it: each line ended by a line feed, a form feed in
+ * front of a line that begins a new page. Every page begins with its page
+ * number in Braille at the right end of its first line. On success *file
+ * points to the file's bytes (*size of them, followed by a zero byte not
+ * counted), allocated for the caller, who frees them with sorelume_free.
+ * SORELUME_ERROR_FORMAT: a cell with 8 dots for BRF or BES, or a line wider
+ * than the page; SORELUME_ERROR_ARGUMENT: a null pointer, an unknown format,
+ * a page size out of range, or text that is not Unicode Braille. */
+SORELUME_API sorelume_status sorelume_format_pages(const char *braille, size_t length, sorelume_format format,
+                                                   int columns, int lines, char **file, size_t *size);
+SORELUME_API void sorelume_free(void *memory);
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,27 @@ static int translate(sorelume_translator *translator, const char *text, int widt
     return 0;
 }
 
+/* The Braille of the last translation as a file on pages of 12 x 3, with
+ * line ends and form feeds shown. */
+static void format_pages(sorelume_translator *translator, sorelume_format format)
+{
+    char *file = NULL;
+    size_t size = 0;
+    size_t i;
+    const char *braille = sorelume_braille(translator);
+    sorelume_status status = sorelume_format_pages(braille, SORELUME_NUL_TERMINATED, format, 12, 3, &file, &size);
+    printf("format %d: status %d, %lu bytes\n", (int)format, (int)status, (unsigned long)size);
+    for (i = 0; i < size; ++i) {
+        if (file[i] == '\r')
+            fputs("<CR>", stdout);
+        else if (file[i] == '\f')
+            fputs("<FF>", stdout);
+        else
+            putchar(file[i]);
+    }
+    sorelume_free(file);
+}
+
 int main(int argc, char **argv)
 {
     sorelume_tables *tables = NULL;
@@ -55,6 +76,11 @@ int main(int argc, char **argv)
     translate(translator, "ABC", 20);
     printf("reset: status %d\n", (int)sorelume_translator_reset(translator));
     translate(translator, "ABC", 20);
+    translate(translator, "てんじの ぺーじと ふぁいる", 12);
+    format_pages(translator, SORELUME_FORMAT_BRF);
+    format_pages(translator, SORELUME_FORMAT_UNICODE);
+    translate(translator, "漢字", 12);
+    format_pages(translator, SORELUME_FORMAT_BRF);
     sorelume_translator_free(translator);
     sorelume_tables_free(tables);
     return 0;
