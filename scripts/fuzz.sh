@@ -8,12 +8,12 @@
 #   scripts/fuzz.sh [SECONDS [TARGET ...]]
 #
 # SECONDS is the time per target (default 60); TARGET is convert, dictionary,
-# settings, capi, document or kana (default all six). Findings are kept in build-fuzz/findings/.
+# settings, capi, document, kana or braille_file (default all seven). Findings are kept in build-fuzz/findings/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-convert dictionary settings capi document kana}
+targets=${*:-convert dictionary settings capi document kana braille_file}
 build=${SORELUME_FUZZ_BUILD:-$top/build-fuzz}
 "$top/scripts/install-deps.sh"
 jobs=${SORELUME_JOBS:-$(nproc)}
@@ -43,6 +43,7 @@ for target in $targets; do
     capi) extra="-dict=$top/fuzz/convert.dict -max_len=2048" ;;
     document) extra="-dict=$top/fuzz/convert.dict -max_len=8192" ;;
     kana) extra="-dict=$top/fuzz/convert.dict -max_len=4096" ;;
+    braille_file) extra="-max_len=8192" ;;
     *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
   esac
   corpus="$scratch/$target"
