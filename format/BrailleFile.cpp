@@ -12,7 +12,7 @@ namespace {
 
 // The six Braille dots of a dot byte as a pattern of ASCII Braille and of
 // BES (bit 0 dot 1 ... bit 5 dot 6), and back.
-constexpr std::uint8_t sixDotPattern(std::uint8_t dots)
+constexpr std::uint8_t asciiBraillePattern(std::uint8_t dots)
 {
     return static_cast<std::uint8_t>(((dots >> 6) & 1) | ((dots >> 4) & 2) | ((dots >> 2) & 4) |
                                      ((dots << 1) & 8) | ((dots << 3) & 16) | ((dots << 5) & 32));
@@ -41,16 +41,26 @@ struct BrfCells {
 constexpr BrfCells kBrfCells;
 
 // The dot byte of each Unicode Braille pattern as the document mode writes
-// it (the inverse of eightDotPattern).
+// it in either layout (the inverse of unicodePattern).
 struct PatternDots {
-    std::uint8_t dots[256];
+    std::uint8_t dots[2][256];
     constexpr PatternDots() : dots()
     {
-        for (unsigned d = 0; d < 256; ++d)
-            dots[eightDotPattern(static_cast<std::uint8_t>(d))] = static_cast<std::uint8_t>(d);
+        for (unsigned d = 0; d < 256; ++d) {
+            dots[0][eightDotPattern(static_cast<std::uint8_t>(d))] = static_cast<std::uint8_t>(d);
+            dots[1][sixDotPattern(static_cast<std::uint8_t>(d))] = static_cast<std::uint8_t>(d);
+        }
     }
 };
 constexpr PatternDots kPatternDots;
+
+void appendUnicodePattern(std::uint8_t pattern, std::string& out)
+{
+    const unsigned codePoint = 0x2800u + pattern;
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+}
 
 // BES: a cell is 0xA0 plus its 6-dot pattern; a line ends with 0xFE.
 constexpr unsigned char kBesFirstCell = 0xA0;
@@ -134,7 +144,8 @@ void appendPageNumberCells(long number, std::vector<std::uint8_t>& cells)
         cells.push_back(kDigitDots[static_cast<int>(digits[--n])]);
 }
 
-BrailleWriter::BrailleWriter(BrailleFormat format, PageSize page) : format_(format), page_(page)
+BrailleWriter::BrailleWriter(BrailleFormat format, PageSize page, DotLayout layout)
+    : format_(format), page_(page), layout_(layout)
 {
     if (format_ == BrailleFormat::Bes && !page_.paged())
         page_ = kTwoSidedPage;
@@ -154,18 +165,22 @@ void BrailleWriter::put(std::span<const std::uint8_t> dots, std::string& out)
 {
     switch (format_) {
     case BrailleFormat::Unicode:
-        for (std::uint8_t d : dots)
-            appendUnicodeCell(d, out);
+        if (layout_ == DotLayout::Kantenji)
+            for (std::uint8_t d : dots)
+                appendUnicodeCell(d, out);
+        else
+            for (std::uint8_t d : dots)
+                appendUnicodePattern(sixDotPattern(d), out);
         out += '\n';
         break;
     case BrailleFormat::Brf:
         for (std::uint8_t d : dots)
-            out += kBrfCharacters[sixDotPattern(d)];
+            out += kBrfCharacters[asciiBraillePattern(d)];
         out += "\r\n";
         break;
     case BrailleFormat::Bes:
         for (std::uint8_t d : dots)
-            out += static_cast<char>(kBesFirstCell + sixDotPattern(d));
+            out += static_cast<char>(kBesFirstCell + asciiBraillePattern(d));
         out += static_cast<char>(kBesLineEnd);
         break;
     }
@@ -251,8 +266,9 @@ void BrailleWriter::finish(std::string& out)
     pendingEmpty_ = 0;
 }
 
-bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells)
+bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells, DotLayout layout)
 {
+    const std::uint8_t* const dots = kPatternDots.dots[layout == DotLayout::Kantenji ? 0 : 1];
     cells.clear();
     // U+2800 to U+28FF: E2 A0..A3 80..BF.
     if (line.size() % 3 != 0)
@@ -263,7 +279,7 @@ bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells)
         const auto c = static_cast<unsigned char>(line[i + 2]);
         if (a != 0xE2 || (b & 0xFC) != 0xA0 || (c & 0xC0) != 0x80)
             return false;
-        cells.push_back(kPatternDots.dots[((b & 3u) << 6) | (c & 0x3Fu)]);
+        cells.push_back(dots[((b & 3u) << 6) | (c & 0x3Fu)]);
     }
     return true;
 }
@@ -277,7 +293,7 @@ bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string&
     if (!ended && line.empty())
         return true;
     ++lines_;
-    if (!unicodeLineCells(line, cells_)) {
+    if (!unicodeLineCells(line, cells_, writer_.layout())) {
         status_ = BrailleWriter::Status::TooWide;
         notBraille_ = true;
         return false;
@@ -351,13 +367,13 @@ namespace {
 // writes them.
 class UnicodePages {
 public:
-    explicit UnicodePages(std::string& out) : out_(out) {}
+    UnicodePages(std::string& out, DotLayout layout) : out_(out), writer_(BrailleFormat::Unicode, PageSize{}, layout) {}
     void line(std::span<const std::uint8_t> cells) { writer_.line(cells, out_); }
     void pageBreak() { writer_.pageBreak(out_); }
 
 private:
     std::string& out_;
-    BrailleWriter writer_{BrailleFormat::Unicode, PageSize{}};
+    BrailleWriter writer_;
 };
 
 std::string where(long line, std::size_t column)
@@ -367,10 +383,10 @@ std::string where(long line, std::size_t column)
 
 } // namespace
 
-bool readBrf(std::string_view bytes, std::string& unicode, std::string& problem)
+bool readBrf(std::string_view bytes, std::string& unicode, std::string& problem, DotLayout layout)
 {
     unicode.clear();
-    UnicodePages pages(unicode);
+    UnicodePages pages(unicode, layout);
     std::vector<std::uint8_t> cells;
     long line = 1;
     std::size_t column = 1;
@@ -415,7 +431,7 @@ bool readBrf(std::string_view bytes, std::string& unicode, std::string& problem)
     return true;
 }
 
-bool readBes(std::string_view bytes, PageSize page, std::string& unicode, std::string& problem)
+bool readBes(std::string_view bytes, PageSize page, std::string& unicode, std::string& problem, DotLayout layout)
 {
     unicode.clear();
     if (!page.paged())
@@ -425,7 +441,7 @@ bool readBes(std::string_view bytes, PageSize page, std::string& unicode, std::s
                   std::to_string(kBesHeaderBytes) + " bytes): it is cut off, or no BES file";
         return false;
     }
-    UnicodePages pages(unicode);
+    UnicodePages pages(unicode, layout);
     // The lines of the page being read; the empty lines that end it fill it.
     std::vector<std::vector<std::uint8_t>> lines;
     std::vector<std::uint8_t> cells;

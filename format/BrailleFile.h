@@ -4,6 +4,8 @@
 // read back. Everything here is a function of cells, page sizes and bytes.
 #pragma once
 
+#include "engine/Cell.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,7 +65,9 @@ public:
     enum class Status { Written, EightDotCell, TooWide };
 
     // A BES file is always in pages: two-sided pages unless page says.
-    BrailleWriter(BrailleFormat format, PageSize page);
+    // layout: how Unicode Braille draws the cells (Kantenji's eight dots,
+    // or standard 6-dot Braille).
+    BrailleWriter(BrailleFormat format, PageSize page, DotLayout layout = DotLayout::Kantenji);
 
     // One line (on a page, without the blanks at its end); nothing is
     // written when it cannot be (a cell with dots in the upper row in BRF
@@ -74,6 +78,7 @@ public:
     void finish(std::string& out);
 
     BrailleFormat format() const { return format_; }
+    DotLayout layout() const { return layout_; }
     PageSize page() const { return page_; }
     long pages() const { return pages_; }
 
@@ -85,6 +90,7 @@ private:
 
     BrailleFormat format_;
     PageSize page_;
+    DotLayout layout_;
     bool begun_ = false;
     bool pageOpen_ = false;
     long pages_ = 0;         // pages started
@@ -98,7 +104,10 @@ private:
 // and on pages. The text may come in pieces of any size.
 class DocumentFormatter {
 public:
-    DocumentFormatter(BrailleFormat format, PageSize page) : writer_(format, page) {}
+    DocumentFormatter(BrailleFormat format, PageSize page, DotLayout layout = DotLayout::Kantenji)
+        : writer_(format, page, layout)
+    {
+    }
 
     // False when a line cannot be written (see status()); nothing more is
     // then written.
@@ -127,24 +136,22 @@ private:
 
 // The dot bytes of one line of Unicode Braille text; false when it holds
 // another character.
-bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells);
+bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells,
+                      DotLayout layout = DotLayout::Kantenji);
 
 // Reads a BRF file into Unicode Braille text (a form feed in front of the
 // line that begins a new page). Lines end with CR LF, LF or CR; a form feed
 // ends a page. Only the 64 characters of ASCII Braille are taken: a
 // lower-case letter or any other byte makes the file unreadable, with a
 // message in problem that says where.
-bool readBrf(std::string_view bytes, std::string& unicode, std::string& problem);
+bool readBrf(std::string_view bytes, std::string& unicode, std::string& problem,
+             DotLayout layout = DotLayout::Kantenji);
 // Reads a BES file: its header, then cells, each line ended by its line
 // end; page.lines lines make a page, and the empty lines that fill a page
 // to its length are left out.
-bool readBes(std::string_view bytes, PageSize page, std::string& unicode, std::string& problem);
+bool readBes(std::string_view bytes, PageSize page, std::string& unicode, std::string& problem,
+             DotLayout layout = DotLayout::Kantenji);
 
-} // namespace sorelume
-
-#include "engine/Cell.h"
-
-namespace sorelume {
 
 // The document mode's lines.
 //

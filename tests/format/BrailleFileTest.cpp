@@ -191,6 +191,21 @@ TEST(Formats, WhatIsWrittenReadsBackAsTheSameCells)
     EXPECT_EQ(readBack(format(text, BrailleFormat::Brf, PageSize{}), BrailleFormat::Brf, PageSize{}), text);
 }
 
+TEST(Formats, TheKanaSystemsCellsAreDrawnAsStandardSixDotBraille)
+{
+    // Dot 1 and dots 1-2-3-4-5-6: U+2801 and U+283F, "A" and "=" in BRF.
+    const std::string unicode = "\u2801\u283F\n";
+    DocumentFormatter brf(BrailleFormat::Brf, PageSize{}, DotLayout::SixDot);
+    std::string file;
+    ASSERT_TRUE(brf.feed(unicode, file) && brf.finish(file));
+    EXPECT_EQ(file, "A=\r\n");
+    std::string read, problem;
+    ASSERT_TRUE(readBrf(file, read, problem, DotLayout::SixDot));
+    EXPECT_EQ(read, unicode);
+    ASSERT_TRUE(readBrf(file, read, problem));
+    EXPECT_EQ(read, unicodeOf({dotsOf("1"), dotsOf("123456")}) + "\n");
+}
+
 TEST(Formats, TextInPiecesOfAnySizeIsWrittenAlike)
 {
     const std::string text = sixDotText(7, 100);
