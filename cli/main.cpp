@@ -264,6 +264,7 @@ public:
     FormattedOutput(BrailleFormat format, PageSize page, CheckedOutput& real)
         : formatter_(format, page), real_(real)
     {
+        formatter_.takeTextUnchecked(); // the document run's own Unicode Braille
         static const cookie_io_functions_t kFunctions{nullptr, &FormattedOutput::write, nullptr, nullptr};
         file_ = fopencookie(this, "w", kFunctions);
         if (file_)

@@ -40,6 +40,21 @@ struct BrfCells {
 };
 constexpr BrfCells kBrfCells;
 
+// The byte of every 6-dot dot byte in BRF and in BES.
+struct FileBytes {
+    char brf[256];
+    char bes[256];
+    constexpr FileBytes() : brf(), bes()
+    {
+        for (unsigned d = 0; d < 256; ++d) {
+            const std::uint8_t pattern = asciiBraillePattern(static_cast<std::uint8_t>(d));
+            brf[d] = kBrfCharacters[pattern];
+            bes[d] = static_cast<char>(0xA0 + pattern);
+        }
+    }
+};
+constexpr FileBytes kFileBytes;
+
 // The dot byte of each Unicode Braille pattern as the document mode writes
 // it in either layout (the inverse of unicodePattern).
 struct PatternDots {
@@ -174,15 +189,22 @@ void BrailleWriter::put(std::span<const std::uint8_t> dots, std::string& out)
         out += '\n';
         break;
     case BrailleFormat::Brf:
+    case BrailleFormat::Bes: {
+        const bool brf = format_ == BrailleFormat::Brf;
+        const char* const bytes = brf ? kFileBytes.brf : kFileBytes.bes;
+        const std::size_t at = out.size();
+        out.resize(at + dots.size() + (brf ? 2 : 1));
+        char* to = out.data() + at;
         for (std::uint8_t d : dots)
-            out += kBrfCharacters[asciiBraillePattern(d)];
-        out += "\r\n";
+            *to++ = bytes[d];
+        if (brf) {
+            to[0] = '\r';
+            to[1] = '\n';
+        } else {
+            to[0] = static_cast<char>(kBesLineEnd);
+        }
         break;
-    case BrailleFormat::Bes:
-        for (std::uint8_t d : dots)
-            out += static_cast<char>(kBesFirstCell + asciiBraillePattern(d));
-        out += static_cast<char>(kBesLineEnd);
-        break;
+    }
     }
 }
 
@@ -213,23 +235,45 @@ void BrailleWriter::endPage(std::string& out)
 
 BrailleWriter::Status BrailleWriter::line(std::span<const std::uint8_t> dots, std::string& out)
 {
-    if (format_ != BrailleFormat::Unicode)
+    if (format_ != BrailleFormat::Unicode) {
+        std::uint8_t upperRow = 0;
         for (std::uint8_t d : dots)
-            if (!isSixDotCell(d))
-                return Status::EightDotCell;
+            upperRow |= d;
+        if (!isSixDotCell(upperRow))
+            return Status::EightDotCell;
+    }
     // On a page, blanks at the end of a line are left out: they would only
     // push it past the page's width.
     if (page_.paged())
         while (!dots.empty() && dots.back() == 0)
             dots = dots.first(dots.size() - 1);
-    if (page_.paged() && dots.size() > static_cast<std::size_t>(page_.columns))
+    return place(dots.size(), out, [&] { put(dots, out); });
+}
+
+BrailleWriter::Status BrailleWriter::unicodeLine(std::string_view text, std::string& out)
+{
+    // The text is the line as it is written: only its place is decided.
+    constexpr std::string_view kBlank = "\u2800";
+    if (page_.paged())
+        while (text.size() >= 3 && text.substr(text.size() - 3) == kBlank)
+            text.remove_suffix(3);
+    return place(text.size() / 3, out, [&] {
+        out.append(text);
+        out += '\n';
+    });
+}
+
+template <class Put>
+BrailleWriter::Status BrailleWriter::place(std::size_t cells, std::string& out, const Put& put)
+{
+    if (page_.paged() && cells > static_cast<std::size_t>(page_.columns))
         return Status::TooWide;
     begin(out);
     if (!page_.paged()) {
-        put(dots, out);
+        put();
         return Status::Written;
     }
-    if (dots.empty()) {
+    if (cells == 0) {
         // Kept until a text line follows on the same page.
         if (pageOpen_ && used_ > 1)
             ++pendingEmpty_;
@@ -240,8 +284,8 @@ BrailleWriter::Status BrailleWriter::line(std::span<const std::uint8_t> dots, st
     if (!pageOpen_)
         startPage(out);
     for (; pendingEmpty_ > 0; --pendingEmpty_, ++used_)
-        put({}, out);
-    put(dots, out);
+        this->put({}, out);
+    put();
     ++used_;
     if (used_ >= page_.lines)
         endPage(out);
@@ -266,22 +310,41 @@ void BrailleWriter::finish(std::string& out)
     pendingEmpty_ = 0;
 }
 
+bool isUnicodeBraille(std::string_view line)
+{
+    // E2 A0..A3 80..BF: each character read as one 32-bit word with the
+    // byte after it, masked (the last one byte by byte).
+    if (line.size() % 3 != 0)
+        return false;
+    if (line.empty())
+        return true;
+    const char* bytes = line.data();
+    const char* const last = bytes + line.size() - 3;
+    std::uint32_t wrong = 0;
+    for (; bytes < last; bytes += 3) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        wrong |= (word & 0x00C0FCFFu) ^ 0x0080A0E2u;
+    }
+    const auto* end = reinterpret_cast<const unsigned char*>(last);
+    wrong |= (end[0] ^ 0xE2u) | ((end[1] & 0xFCu) ^ 0xA0u) | ((end[2] & 0xC0u) ^ 0x80u);
+    return wrong == 0;
+}
+
 bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells, DotLayout layout)
 {
     const std::uint8_t* const dots = kPatternDots.dots[layout == DotLayout::Kantenji ? 0 : 1];
-    cells.clear();
     // U+2800 to U+28FF: E2 A0..A3 80..BF.
+    cells.resize(line.size() / 3);
     if (line.size() % 3 != 0)
         return false;
-    for (std::size_t i = 0; i < line.size(); i += 3) {
-        const auto a = static_cast<unsigned char>(line[i]);
-        const auto b = static_cast<unsigned char>(line[i + 1]);
-        const auto c = static_cast<unsigned char>(line[i + 2]);
-        if (a != 0xE2 || (b & 0xFC) != 0xA0 || (c & 0xC0) != 0x80)
-            return false;
-        cells.push_back(dots[((b & 3u) << 6) | (c & 0x3Fu)]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    unsigned wrong = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i, bytes += 3) {
+        wrong |= (bytes[0] ^ 0xE2u) | ((bytes[1] & 0xFCu) ^ 0xA0u) | ((bytes[2] & 0xC0u) ^ 0x80u);
+        cells[i] = dots[((bytes[1] & 3u) << 6) | (bytes[2] & 0x3Fu)];
     }
-    return true;
+    return wrong == 0;
 }
 
 bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string& out)
@@ -293,6 +356,10 @@ bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string&
     if (!ended && line.empty())
         return true;
     ++lines_;
+    if (writer_.format() == BrailleFormat::Unicode && (!checkText_ || isUnicodeBraille(line))) {
+        status_ = writer_.unicodeLine(line, out);
+        return status_ == BrailleWriter::Status::Written;
+    }
     if (!unicodeLineCells(line, cells_, writer_.layout())) {
         status_ = BrailleWriter::Status::TooWide;
         notBraille_ = true;
@@ -505,12 +572,19 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
 
 void appendDocumentLine(std::span<const Cell> line, std::string& out)
 {
-    std::span<const Cell> rest = drawnCells(line);
+    // The drawn cells end at a line end; page ends split them. Both are
+    // control cells, with the upper row's two dots.
+    std::span<const Cell> rest = line;
     bool brokeAPage = false;
     for (;;) {
         std::size_t end = 0;
-        while (end < rest.size() && rest[end].dots != kPageEndDots)
+        while (end < rest.size() && (rest[end].dots & 0x88) != 0x88)
             ++end;
+        while (end < rest.size() && rest[end].dots != kPageEndDots && rest[end].dots != kLineEndDots)
+            for (++end; end < rest.size() && (rest[end].dots & 0x88) != 0x88;)
+                ++end;
+        if (end < rest.size() && rest[end].dots == kLineEndDots)
+            rest = rest.first(end);
         std::size_t drawn = end;
         while (drawn > 0 && rest[drawn - 1].dots == 0)
             --drawn;

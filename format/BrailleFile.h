@@ -73,6 +73,9 @@ public:
     // written when it cannot be (a cell with dots in the upper row in BRF
     // or BES, a line wider than the page).
     Status line(std::span<const std::uint8_t> dots, std::string& out);
+    // The same for a Unicode file, given the line as Unicode Braille text
+    // in the writer's layout (written as it is).
+    Status unicodeLine(std::string_view text, std::string& out);
     void pageBreak(std::string& out);
     // Ends the file (a BES file that holds no line still gets its header).
     void finish(std::string& out);
@@ -87,6 +90,9 @@ private:
     void startPage(std::string& out);
     void endPage(std::string& out);
     void put(std::span<const std::uint8_t> dots, std::string& out);
+    // Places a line of cells on the page and writes it with put().
+    template <class Put>
+    Status place(std::size_t cells, std::string& out, const Put& put);
 
     BrailleFormat format_;
     PageSize page_;
@@ -108,6 +114,10 @@ public:
         : writer_(format, page, layout)
     {
     }
+
+    // Text written by the document mode itself is Unicode Braille and
+    // nothing else: for a Unicode file it is then taken as it is, unchecked.
+    void takeTextUnchecked() { checkText_ = false; }
 
     // False when a line cannot be written (see status()); nothing more is
     // then written.
@@ -132,8 +142,11 @@ private:
     std::vector<std::uint8_t> cells_;
     long lines_ = 0;
     bool notBraille_ = false;
+    bool checkText_ = true;
 };
 
+// Whether a line is Unicode Braille text and nothing else.
+bool isUnicodeBraille(std::string_view line);
 // The dot bytes of one line of Unicode Braille text; false when it holds
 // another character.
 bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells,
