@@ -23,6 +23,15 @@ bool CheckedOutput::write(std::string_view bytes)
         return false;
     }
     const int fd = fileno(file_);
+    if (fd < 0) {
+        // A stream of the program's own, without a descriptor (the one that
+        // lays the document out in pages and formats): through stdio.
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+            error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written > 0) {

@@ -375,12 +375,9 @@ TEST_F(Cli, ALineLongerThanAPieceKeepsEveryCell)
         const Result r = run({"--jobs", jobs, "--document", document.string()});
         EXPECT_EQ(r.out, one.out) << jobs;
     }
-    // Three document lines: two separators, no empty line inside the long one.
-    EXPECT_EQ(one.out.find("\n\n"), one.out.find("\n\n"));
-    std::size_t separators = 0;
-    for (std::size_t at = 0; (at = one.out.find("\n\n", at)) != std::string::npos; ++at)
-        ++separators;
-    EXPECT_EQ(separators, 2u);
+    // Three document lines, none empty: no empty line, also none inside the
+    // long one.
+    EXPECT_EQ(one.out.find("\n\n"), std::string::npos);
     std::size_t inked = 0;
     for (std::size_t i = 0; i + 2 < one.out.size(); ++i)
         inked += one.out.compare(i, 3, "\xE2\xA0\x80") != 0 && one.out[i] == '\xE2' ? 1 : 0;
@@ -524,6 +521,9 @@ TEST_F(Cli, ANonBlockingOutputIsWaitedFor)
         EXPECT_GT(out.size(), 8u * 4096) << args[0];
         if (args[0] == "--document") {
             EXPECT_EQ(out, expected.out);
+        }
+    }
+}
 
 // Pages and Braille files: a kana document written as BRF or BES reads
 // back as the cells of the same pages in Unicode Braille.
