@@ -570,7 +570,7 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
     return scratch;
 }
 
-void appendDocumentLine(std::span<const Cell> line, std::string& out)
+void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout layout)
 {
     // The drawn cells end at a line end; page ends split them. Both are
     // control cells, with the upper row's two dots.
@@ -591,7 +591,7 @@ void appendDocumentLine(std::span<const Cell> line, std::string& out)
         const bool last = end == rest.size();
         // A page end alone leaves no empty line behind it, or in front.
         if (drawn > 0 || (last && !brokeAPage))
-            appendUnicodeLine(rest.first(drawn), out);
+            appendUnicodeLine(rest.first(drawn), out, layout);
         if (last)
             return;
         out += '\f';

@@ -181,6 +181,6 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
 // lines: the cells drawn (up to a line end), blanks at its end left out,
 // and every page end made a page break (a form feed in front of the line
 // that follows) instead of a cell.
-void appendDocumentLine(std::span<const Cell> line, std::string& out);
+void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout layout = DotLayout::Kantenji);
 
 } // namespace sorelume
