@@ -5,70 +5,64 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 namespace sorelume {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Only a regular file is opened: a folder reads as nothing, and a pipe or a
-// device (a FIFO, /dev/zero) could hold the start-up forever.
-File openFile(const std::string& folder, const char* name)
-{
-    std::error_code error;
-    const std::string path = folder + name;
-    if (!std::filesystem::is_regular_file(path, error))
-        return nullptr;
-    return File(std::fopen(path.c_str(), "rb"));
-}
-
 // KIGOU2.DIC holds 201 lines of at most 76 characters; a file many times
-// that size is not read further.
+// that size is not read further. The line ends do not count against the
+// budget, so a little more than it is read.
 constexpr long kKigou2ReadLimit = 1L << 20;
+constexpr std::size_t kKigou2Bytes = kKigou2ReadLimit + 1024;
+constexpr std::size_t kKanjiTableBytes = 3 * Dictionary::kKanjiRecords;
 
-// Reads up to two bytes of a hex entry; what the file does not fill stays 0.
-void readHexEntries(std::FILE* f, char (*entries)[3], int count)
+// The bytes of a file, read one at a time as a stream.
+class ByteStream {
+public:
+    explicit ByteStream(const std::string& bytes) : bytes_(bytes) {}
+    int get() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : EOF; }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+// Copies a hex entry of two bytes at a time.
+void readHexEntries(const char*& at, char (*entries)[3], int count)
 {
-    for (int i = 0; i < count; ++i) {
-        std::size_t got = std::fread(entries[i], 1, 2, f);
-        for (std::size_t k = got; k < 3; ++k)
-            entries[i][k] = 0;
+    for (int i = 0; i < count; ++i, at += 2) {
+        entries[i][0] = at[0];
+        entries[i][1] = at[1];
+        entries[i][2] = 0;
     }
 }
 
-// Reads the six sections; false when the file ends before their last byte.
-bool readKigou1(Dictionary& d, std::FILE* f)
+// Reads the six sections of a file of at least kKigou1Size bytes.
+void readKigou1(Dictionary& d, const std::string& bytes)
 {
-    for (int k = 1; k <= Dictionary::kSection1Records; ++k) {
-        unsigned char record[4] = {0, 0, 0, 0};
-        if (std::fread(record, 1, 4, f) == 0)
-            break;
+    const auto* record = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (int k = 1; k <= Dictionary::kSection1Records; ++k, record += 4) {
         d.section1[k].key = static_cast<std::uint16_t>(record[0] | (record[1] << 8));
         d.section1[k].value = static_cast<std::uint16_t>(record[2] | (record[3] << 8));
     }
-    readHexEntries(f, d.section2 + 1, Dictionary::kSection2Entries);
-    readHexEntries(f, d.section3 + 1, Dictionary::kSection3Entries);
-    readHexEntries(f, d.section4, Dictionary::kUserDefinedEntries);
-    readHexEntries(f, d.section5, Dictionary::kUserDefinedEntries);
-    readHexEntries(f, d.section6, Dictionary::kUserDefinedEntries);
-    return std::ftell(f) == Dictionary::kKigou1Size;
+    const char* at = bytes.data() + 4 * Dictionary::kSection1Records;
+    readHexEntries(at, d.section2 + 1, Dictionary::kSection2Entries);
+    readHexEntries(at, d.section3 + 1, Dictionary::kSection3Entries);
+    readHexEntries(at, d.section4, Dictionary::kUserDefinedEntries);
+    readHexEntries(at, d.section5, Dictionary::kUserDefinedEntries);
+    readHexEntries(at, d.section6, Dictionary::kUserDefinedEntries);
 }
 
 // Reads one text line (LF or CR LF) and keeps its symbol word: the bytes
 // before the first space, cut at the word limit. The rest of a line longer
 // than the format allows is skipped, so one long line never spills into the
 // next word. Returns false at the end of the file.
-bool readWordLine(std::FILE* f, char* word, int wordLimit, long& budget)
+bool readWordLine(ByteStream& f, char* word, int wordLimit, long& budget)
 {
     int length = 0;
     bool inWord = true;
-    int c = std::fgetc(f);
+    int c = f.get();
     if (c == EOF || budget <= 0)
         return false;
     while (c != EOF && c != '\n' && --budget > 0) {
@@ -76,14 +70,15 @@ bool readWordLine(std::FILE* f, char* word, int wordLimit, long& budget)
             inWord = false;
         else if (inWord && length < wordLimit)
             word[length++] = static_cast<char>(c);
-        c = std::fgetc(f);
+        c = f.get();
     }
     word[length] = 0;
     return true;
 }
 
-void readKigou2(Dictionary& d, std::FILE* f)
+void readKigou2(Dictionary& d, const std::string& bytes)
 {
+    ByteStream f(bytes);
     bool more = true;
     long budget = kKigou2ReadLimit;
     for (int k = 1; k <= Dictionary::kList1Words && more; ++k)
@@ -92,17 +87,13 @@ void readKigou2(Dictionary& d, std::FILE* f)
         more = readWordLine(f, d.list2[k], Dictionary::kList2WordLength, budget);
 }
 
-void readKanjiTable(Dictionary& d, std::FILE* f)
+void readKanjiTable(Dictionary& d, const std::string& bytes)
 {
     int k = 1;
-    for (; k <= Dictionary::kKanjiRecords; ++k) {
+    for (std::size_t at = 0; k <= Dictionary::kKanjiRecords && at < bytes.size(); ++k, at += 3) {
         std::uint8_t* record = d.kanji[k];
-        std::size_t got = std::fread(record, 1, 3, f);
-        if (got == 0)
-            break;
-        for (std::size_t i = got; i < 4; ++i)
-            record[i] = 0;
-        record[3] = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            record[i] = i < 3 && at + i < bytes.size() ? static_cast<std::uint8_t>(bytes[at + i]) : 0;
     }
     d.kanjiRecordCount = k - 1;
 }
@@ -133,37 +124,42 @@ int Dictionary::section1ValueBeyondIndex(std::uint16_t key) const
     return -1;
 }
 
-LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, MessageBox& messages)
+const char* loadMessage(LoadResult result)
+{
+    switch (result) {
+    case LoadResult::Loaded: return "";
+    case LoadResult::Kigou1Missing: return text::kKigou1Missing;
+    case LoadResult::Kigou2Missing: return text::kKigou2Missing;
+    case LoadResult::KanjiTableMissing: return text::kKanjiTableMissing;
+    case LoadResult::Kigou1Damaged:
+    case LoadResult::Kigou2Damaged:
+    case LoadResult::KanjiTableDamaged: return text::kKigou1Damaged;
+    }
+    return "";
+}
+
+LoadResult loadDictionaries(Dictionary& dictionary, DataFileSource& files)
 {
     dictionary.clear();
-    File kigou1 = openFile(folder, "KIGOU1.DIC");
-    if (!kigou1) {
-        messages.show(text::kKigou1Missing, text::kErrorCaption);
+    std::string bytes;
+    if (!files.read("KIGOU1.DIC", static_cast<std::size_t>(Dictionary::kKigou1Size), bytes))
         return LoadResult::Kigou1Missing;
-    }
-    const bool whole = readKigou1(dictionary, kigou1.get());
-    kigou1.reset();
-    if (!whole) {
-        dictionary.clear();
-        messages.show(text::kKigou1Damaged, text::kErrorCaption);
+    if (bytes.size() < static_cast<std::size_t>(Dictionary::kKigou1Size))
         return LoadResult::Kigou1Damaged;
-    }
+    readKigou1(dictionary, bytes);
     dictionary.indexSection1();
 
-    File kigou2 = openFile(folder, "KIGOU2.DIC");
-    if (!kigou2) {
-        messages.show(text::kKigou2Missing, text::kErrorCaption);
+    if (!files.read("KIGOU2.DIC", kKigou2Bytes, bytes))
         return LoadResult::Kigou2Missing;
-    }
-    readKigou2(dictionary, kigou2.get());
-    kigou2.reset();
+    if (bytes.empty())
+        return LoadResult::Kigou2Damaged;
+    readKigou2(dictionary, bytes);
 
-    File kanji = openFile(folder, "kanjcodg.tbl");
-    if (!kanji) {
-        messages.show(text::kKanjiTableMissing, text::kErrorCaption);
+    if (!files.read("kanjcodg.tbl", kKanjiTableBytes, bytes))
         return LoadResult::KanjiTableMissing;
-    }
-    readKanjiTable(dictionary, kanji.get());
+    if (bytes.size() < 3 * static_cast<std::size_t>(Dictionary::kLevelKanjiRecords))
+        return LoadResult::KanjiTableDamaged;
+    readKanjiTable(dictionary, bytes);
     return LoadResult::Loaded;
 }
 

@@ -2,12 +2,13 @@
 // The Braille tables read from KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl.
 #pragma once
 
+#include "engine/Translator.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace sorelume {
-
-class MessageBox;
 
 struct Dictionary {
     struct DotRecord {
@@ -29,6 +30,9 @@ struct Dictionary {
     static constexpr int kLineLimit = 76;
     // kanjcodg.tbl records, numbered from 1.
     static constexpr int kKanjiRecords = 6899;
+    // The records of the kanji of both levels, which every table holds;
+    // the extended codes follow them.
+    static constexpr int kLevelKanjiRecords = 6355;
 
     DotRecord section1[kSection1Records + 1];
     char section2[kSection2Entries + 1][3];
@@ -58,17 +62,13 @@ struct Dictionary {
     int section1ValueBeyondIndex(std::uint16_t key) const;
 };
 
-enum class LoadResult { Loaded, Kigou1Missing, Kigou1Damaged, Kigou2Missing, KanjiTableMissing };
-
-// Reads the three files from folder (which ends with a path separator, or is
-// empty for the working folder) in the fixed order. On a missing file the
-// message of that file goes to messages and loading stops there; a name
-// that is no regular file (a folder, a pipe, a device) counts as missing. A
-// KIGOU1.DIC shorter than its 2170 bytes would leave the kana and digits
-// without cells, so it is reported and stops loading too. Other short files
-// leave the rest of a table zero; long lines, long words and surplus records
-// are cut so that no table is overrun, and no file is read past a bound
-// well above its format's size.
-LoadResult loadDictionaries(Dictionary& dictionary, const std::string& folder, MessageBox& messages);
+// Reads the three files in the fixed order; loading stops at the first
+// missing or damaged one. A file counts as damaged when the tables would
+// lose cells without a word: a KIGOU1.DIC shorter than its 2170 bytes (the
+// kana and digits), an empty KIGOU2.DIC (every symbol), a kanjcodg.tbl
+// without a record for every kanji of both levels. Long lines, long words
+// and surplus records are cut so that no table is overrun, and no file is
+// read past a bound well above its format's size.
+LoadResult loadDictionaries(Dictionary& dictionary, DataFileSource& files);
 
 } // namespace sorelume

@@ -318,14 +318,21 @@ void Engine::classify(char* current, char* next, char* nextButOne)
         normaliseHalfWidth(current, next, nextButOne);
 
     // Extended codes are moved onto the table positions that follow the
-    // second kanji level.
+    // second kanji level. Four of them (F05F, F15F, F25F, F35F) land on a
+    // second byte of zero, which no table position has: they are the
+    // user-defined characters 0, 64, 128 and 192.
     const std::uint8_t first = byteAt(current, 0);
+    bool userDefined = false;
     if (first >= 0xEB && first <= 0xF3 && current[1] != 0) {
         const unsigned shift = first < 0xEF ? 0x8E2 : 0x4A1;
-        setCode(current, static_cast<std::uint16_t>(charCode(current) + shift));
+        const auto moved = static_cast<std::uint16_t>(charCode(current) + shift);
+        setCode(current, moved);
+        userDefined = (moved & 0xFF) == 0;
     }
 
-    if (!route(current, next, nextButOne))
+    if (userDefined)
+        convertUserDefined(current);
+    else if (!route(current, next, nextButOne))
         return;
 
     if (isEmpty(next)) {

@@ -2,28 +2,10 @@
 #include "engine/Translator.h"
 
 #include "engine/Engine.h"
-#include "engine/Messages.h"
 
 #include <new>
 
 namespace sorelume {
-
-namespace {
-
-// Keeps the loader's message instead of showing it: the tables report,
-// their user decides how to show it.
-class KeptMessage final : public MessageBox {
-public:
-    void show(const char* messageText, const char* messageCaption) override
-    {
-        text = messageText;
-        caption = messageCaption;
-    }
-    std::string text;
-    std::string caption;
-};
-
-} // namespace
 
 Tables::Tables() : dictionary_(std::make_unique<Dictionary>()) { dictionary_->clear(); }
 
@@ -31,22 +13,10 @@ Tables::Tables(std::unique_ptr<Dictionary> dictionary) : dictionary_(std::move(d
 
 Tables::~Tables() = default;
 
-std::unique_ptr<Tables> Tables::load(const std::string& folder)
+std::unique_ptr<Tables> Tables::load(DataFileSource& files)
 {
     std::unique_ptr<Tables> tables(new Tables());
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    KeptMessage kept;
-    switch (loadDictionaries(*tables->dictionary_, path, kept)) {
-    case LoadResult::Loaded: tables->status_ = Status::Loaded; break;
-    case LoadResult::Kigou1Missing: tables->status_ = Status::Kigou1Missing; break;
-    case LoadResult::Kigou1Damaged: tables->status_ = Status::Kigou1Damaged; break;
-    case LoadResult::Kigou2Missing: tables->status_ = Status::Kigou2Missing; break;
-    case LoadResult::KanjiTableMissing: tables->status_ = Status::KanjiTableMissing; break;
-    }
-    tables->message_ = std::move(kept.text);
-    tables->caption_ = std::move(kept.caption);
+    tables->status_ = loadDictionaries(*tables->dictionary_, files);
     return tables;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "engine/Cell.h"
+#include "engine/Messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,31 +29,54 @@ namespace sorelume {
 struct Dictionary;
 class Engine;
 
+enum class LoadResult {
+    Loaded,
+    Kigou1Missing,
+    Kigou1Damaged,
+    Kigou2Missing,
+    Kigou2Damaged,
+    KanjiTableMissing,
+    KanjiTableDamaged,
+};
+
+// The message of a result that is no success (Shift-JIS); empty for Loaded.
+const char* loadMessage(LoadResult result);
+
+// Where the loader finds the bytes of a data file: a folder on disk
+// (platform/DataFolder.h) or memory (tests, fuzzing).
+class DataFileSource {
+public:
+    virtual ~DataFileSource() = default;
+    // Puts at most limit bytes of the file called name into bytes; false
+    // when there is no such regular file or it cannot be read.
+    virtual bool read(const char* name, std::size_t limit, std::string& bytes) = 0;
+};
+
 class Tables {
 public:
-    enum class Status { Loaded, Kigou1Missing, Kigou1Damaged, Kigou2Missing, KanjiTableMissing };
+    using Status = LoadResult;
 
     // Reads KIGOU1.DIC, KIGOU2.DIC and kanjcodg.tbl from folder (with or
-    // without a final '/'; empty for the working folder). A missing file
-    // gives its status and message; the tables are then unusable.
+    // without a final '/'; empty for the working folder; platform/DataFolder.cpp),
+    // or from files. A missing or damaged file gives its status and message;
+    // the tables are then unusable.
     static std::unique_ptr<Tables> load(const std::string& folder);
+    static std::unique_ptr<Tables> load(DataFileSource& files);
     // Tables made by hand (tests, tools).
     explicit Tables(std::unique_ptr<Dictionary> dictionary);
     ~Tables();
 
     Status status() const { return status_; }
     bool loaded() const { return status_ == Status::Loaded; }
-    // The message and caption of a missing file (Shift-JIS), else empty.
-    const std::string& message() const { return message_; }
-    const std::string& caption() const { return caption_; }
+    // The message and caption of a missing or damaged file (Shift-JIS), else empty.
+    std::string message() const { return loadMessage(status_); }
+    std::string caption() const { return loaded() ? "" : text::kErrorCaption; }
     const Dictionary& dictionary() const { return *dictionary_; }
 
 private:
     Tables();
     std::unique_ptr<Dictionary> dictionary_;
     Status status_ = Status::Loaded;
-    std::string message_;
-    std::string caption_;
 };
 
 // A character that could not be converted: the window shows text under

@@ -4,35 +4,39 @@
 // symbol word lists, kanji, kanji numerals and user-defined characters.
 //
 // Input: byte 0 says which files are missing (bit 0 KIGOU1.DIC, bit 1
-// KIGOU2.DIC, bit 2 kanjcodg.tbl); bytes 1-2 and 3-4 (little-endian) are the
-// lengths of KIGOU1.DIC and KIGOU2.DIC, which follow; kanjcodg.tbl is the rest.
+// KIGOU2.DIC, bit 2 kanjcodg.tbl) and whether a kanjcodg.tbl too short to
+// load is filled up with empty records (bit 3); bytes 1-2 and 3-4
+// (little-endian) are the lengths of KIGOU1.DIC and KIGOU2.DIC, which
+// follow; kanjcodg.tbl is the rest.
 #include "FuzzSupport.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace sorelume;
 using namespace sorelume::fuzz;
 
 namespace {
 
-void writeFile(const char* name, const std::uint8_t* bytes, std::size_t length, bool present)
-{
-    const std::string path = ScratchFolder::folder() + name;
-    ::unlink(path.c_str());
-    if (!present)
-        return;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        fail("cannot write a scratch data file");
-    if (length > 0 && std::fwrite(bytes, 1, length, f) != length)
-        fail("cannot write a scratch data file");
-    std::fclose(f);
-}
+// The three files in memory; a missing one is absent.
+class FuzzedFiles final : public DataFileSource {
+public:
+    std::string kigou1, kigou2, kanji;
+    unsigned missing = 0;
+
+    bool read(const char* name, std::size_t limit, std::string& bytes) override
+    {
+        const std::string n = name;
+        const unsigned bit = n == "KIGOU1.DIC" ? 1 : n == "KIGOU2.DIC" ? 2 : 4;
+        if (missing & bit)
+            return false;
+        const std::string& file = bit == 1 ? kigou1 : bit == 2 ? kigou2 : kanji;
+        bytes = file.substr(0, limit);
+        return true;
+    }
+};
 
 std::size_t takeLength(const std::uint8_t*& data, std::size_t& size)
 {
@@ -68,12 +72,6 @@ const char* const kTexts[] = {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ScratchFolder::create("dict", {"KIGOU1.DIC", "KIGOU2.DIC", "kanjcodg.tbl"});
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -89,28 +87,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* file2 = data;
     data += length2;
     size -= length2;
-    writeFile("KIGOU1.DIC", file1, length1, !(missing & 1));
-    writeFile("KIGOU2.DIC", file2, length2, !(missing & 2));
-    writeFile("kanjcodg.tbl", data, size, !(missing & 4));
+    FuzzedFiles files;
+    files.missing = missing;
+    files.kigou1.assign(reinterpret_cast<const char*>(file1), length1);
+    files.kigou2.assign(reinterpret_cast<const char*>(file2), length2);
+    files.kanji.assign(reinterpret_cast<const char*>(data), size);
+    constexpr std::size_t kLevelBytes = 3 * Dictionary::kLevelKanjiRecords;
+    if ((missing & 8) && size < kLevelBytes) {
+        files.kanji.resize(kLevelBytes, '\0');
+        size = kLevelBytes;
+    }
 
-    CountingMessages messages;
     auto dictionary = std::make_unique<Dictionary>();
-    const LoadResult result = loadDictionaries(*dictionary, ScratchFolder::folder(), messages);
+    const LoadResult result = loadDictionaries(*dictionary, files);
 
-    // A missing file, or a KIGOU1.DIC short of its six sections, is
-    // reported once, in the fixed order, with its message.
+    // A missing or damaged file is reported, in the fixed order, with its
+    // message.
     const LoadResult expected = (missing & 1)   ? LoadResult::Kigou1Missing
                                 : length1 < static_cast<std::size_t>(Dictionary::kKigou1Size)
                                                 ? LoadResult::Kigou1Damaged
                                 : (missing & 2) ? LoadResult::Kigou2Missing
+                                : length2 == 0  ? LoadResult::Kigou2Damaged
                                 : (missing & 4) ? LoadResult::KanjiTableMissing
+                                : size < kLevelBytes ? LoadResult::KanjiTableDamaged
                                                 : LoadResult::Loaded;
     SORELUME_CHECK(result == expected, static_cast<long>(result), static_cast<long>(expected));
-    SORELUME_CHECK(messages.shown == (result == LoadResult::Loaded ? 0 : 1), messages.shown);
-    if (result != LoadResult::Loaded) {
-        SORELUME_CHECK(messages.lastCaption == text::kErrorCaption);
+    SORELUME_CHECK((result == LoadResult::Loaded) == (loadMessage(result)[0] == 0));
+    if (result != LoadResult::Loaded)
         return 0;
-    }
 
     // Every table entry stays within its room and is zero-terminated.
     const Dictionary& d = *dictionary;

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Messages.h"
+#include "platform/DataFolder.h"
 #include "tests/EngineAccess.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,9 @@
 
 namespace sorelume::test {
 
-class RecordingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char* caption) override { shown.emplace_back(text, caption); }
-    std::vector<std::pair<std::string, std::string>> shown; // Shift-JIS text, caption
+// The conversion errors as the window would show them: text, caption (Shift-JIS).
+struct RecordingMessages {
+    std::vector<std::pair<std::string, std::string>> shown;
 };
 
 // A dot byte from Braille dot numbers, "1-2-4" (empty for a blank cell).

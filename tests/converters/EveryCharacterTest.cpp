@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded);
+        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR), LoadResult::Loaded);
     }
 
     // Converts text and checks the stream; returns false on the first fault.

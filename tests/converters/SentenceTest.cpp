@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR, messages), LoadResult::Loaded)
+        ASSERT_EQ(loadDictionaries(dictionary, SORELUME_DATA_DIR), LoadResult::Loaded)
             << "data files in " << SORELUME_DATA_DIR;
     }
 

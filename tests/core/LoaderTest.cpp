@@ -13,6 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A kanjcodg.tbl with a record for each kanji of both levels.
+constexpr std::size_t kLevelKanjiBytes = 3 * Dictionary::kLevelKanjiRecords;
+
 class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -22,7 +25,7 @@ protected:
         fs::create_directories(folder);
         write("KIGOU1.DIC", std::string(2170, '\0'));
         write("KIGOU2.DIC", std::string(201, '\n'));
-        write("kanjcodg.tbl", "");
+        write("kanjcodg.tbl", std::string(kLevelKanjiBytes, '\0'));
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -31,7 +34,7 @@ protected:
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
 
-    LoadResult load() { return loadDictionaries(dictionary, folder.string() + "/", messages); }
+    LoadResult load() { return loadFolder(dictionary, folder.string(), messages); }
 
     fs::path folder;
     RecordingMessages messages;
@@ -100,19 +103,54 @@ TEST_F(LoaderTest, AShortKigou1IsReported)
     }
 }
 
+// Files that would leave whole tables without cells, and the kana, symbols
+// or kanji of every text blank without a word, are refused like a short
+// KIGOU1.DIC.
+TEST_F(LoaderTest, FilesThatWouldLoseCellsAreRefusedAsDamaged)
+{
+    const struct {
+        const char* file;
+        std::string bytes;
+        LoadResult result;
+    } cases[] = {
+        {"KIGOU2.DIC", "", LoadResult::Kigou2Damaged},
+        {"kanjcodg.tbl", "", LoadResult::KanjiTableDamaged},
+        {"kanjcodg.tbl", std::string(3, '\x41'), LoadResult::KanjiTableDamaged},
+        {"kanjcodg.tbl", std::string(kLevelKanjiBytes - 1, '\x41'), LoadResult::KanjiTableDamaged},
+        {"kanjcodg.tbl", std::string(kLevelKanjiBytes, '\x41'), LoadResult::Loaded},
+        {"KIGOU2.DIC", "\n", LoadResult::Loaded},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        write(c.file, c.bytes);
+        messages.shown.clear();
+        EXPECT_EQ(load(), c.result) << c.file << " of " << c.bytes.size() << " bytes";
+        if (c.result == LoadResult::Loaded)
+            EXPECT_TRUE(messages.shown.empty());
+        else
+            EXPECT_EQ(messages.shown, (std::vector<Message>{{"辞書ファイルが壊れています", "エラー"}})) << c.file;
+    }
+}
+
 TEST_F(LoaderTest, ShortFilesLeaveTheRestEmpty)
 {
     write("KIGOU2.DIC", "2336 comment\r\n ignored\n");
-    write("kanjcodg.tbl", std::string("\x40\x00\x00\x44\x12\x00\x01\x02\x03", 9));
+    std::string kanji(kLevelKanjiBytes + 2, '\0'); // a cut record at the end
+    kanji.replace(0, 9, std::string("\x40\x00\x00\x44\x12\x00\x01\x02\x03", 9));
+    kanji[kLevelKanjiBytes] = '\x21';
+    write("kanjcodg.tbl", kanji);
     ASSERT_EQ(load(), LoadResult::Loaded);
     EXPECT_STREQ(dictionary.list1[1], "2336");
     EXPECT_STREQ(dictionary.list1[2], "") << "a line that begins with a space";
     EXPECT_STREQ(dictionary.list1[3], "");
     EXPECT_STREQ(dictionary.list2[93], "");
-    EXPECT_EQ(dictionary.kanjiRecordCount, 3);
+    EXPECT_EQ(dictionary.kanjiRecordCount, Dictionary::kLevelKanjiRecords + 1);
     EXPECT_EQ(dictionary.kanji[1][0], 0x40);
     EXPECT_EQ(dictionary.kanji[2][1], 0x12);
     EXPECT_EQ(dictionary.kanji[4][0], 0);
+    const std::uint8_t* cut = dictionary.kanji[Dictionary::kLevelKanjiRecords + 1];
+    EXPECT_EQ(cut[0], 0x21);
+    EXPECT_EQ(cut[1], 0) << "the missing bytes of a cut record read as zero";
 }
 
 TEST_F(LoaderTest, OversizedFilesAreCutWithoutOverrun)

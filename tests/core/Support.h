@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Messages.h"
 #include "engine/Translator.h"
+#include "platform/DataFolder.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -25,15 +26,27 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-class RecordingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char* caption) override
+// The messages of the loader and the conversion errors, as the window would
+// show them one after the other.
+struct RecordingMessages {
+    // Both Shift-JIS.
+    void show(const std::string& text, const std::string& caption)
     {
         Codec codec;
         shown.push_back({codec.toUtf8(text), codec.toUtf8(caption)});
     }
     std::vector<Message> shown;
 };
+
+// Loads the data files of folder; a missing or damaged file's message is
+// recorded as the window shows it.
+inline LoadResult loadFolder(Dictionary& dictionary, const std::string& folder, RecordingMessages& messages)
+{
+    const LoadResult result = loadDictionaries(dictionary, folder);
+    if (result != LoadResult::Loaded)
+        messages.show(loadMessage(result), text::kErrorCaption);
+    return result;
+}
 
 // One cell as the tests write it: dot byte, class letter, code bytes.
 struct Cell {

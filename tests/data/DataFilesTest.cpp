@@ -3,7 +3,7 @@
 // program's own loader.
 
 #include "engine/Dictionary.h"
-#include "engine/Messages.h"
+#include "platform/DataFolder.h"
 #include "engine/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,6 @@ namespace sorelume {
 namespace {
 
 const std::string kDataDir = SORELUME_DATA_DIR;
-
-class RecordingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char* caption) override { shown.push_back(std::string(caption) + ": " + text); }
-    std::vector<std::string> shown;
-};
 
 std::string readBytes(const std::string& name)
 {
@@ -57,9 +51,9 @@ protected:
     static void SetUpTestSuite()
     {
         dictionary = std::make_unique<Dictionary>();
-        RecordingMessages messages;
-        result = loadDictionaries(*dictionary, kDataDir, messages);
-        messagesShown = messages.shown;
+        result = loadDictionaries(*dictionary, kDataDir);
+        if (result != LoadResult::Loaded)
+            messagesShown.push_back(loadMessage(result));
     }
     static void TearDownTestSuite() { dictionary.reset(); }
 

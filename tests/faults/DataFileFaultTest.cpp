@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Damaged data files: each of the three empty, short, oversized or made of
-// random bytes. Loading reports nothing, no table is overrun, every
+// random bytes. A file that would leave a whole table without cells is
+// refused; otherwise loading reports nothing, no table is overrun, every
 // conversion still ends with its line end, and the characters whose tables
 // are intact keep exactly the cells they get from the real files.
 #include "tests/core/Support.h"
@@ -85,7 +86,7 @@ protected:
         fs::create_directories(folder);
         for (const FileCase& f : kFiles)
             real[f.name] = readFile(fs::path(SORELUME_DATA_DIR) / f.name);
-        ASSERT_EQ(loadDictionaries(*reference.dictionary, SORELUME_DATA_DIR, reference.messages),
+        ASSERT_EQ(loadFolder(*reference.dictionary, SORELUME_DATA_DIR, reference.messages),
                   LoadResult::Loaded);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -125,7 +126,7 @@ protected:
     EngineFixture reference;
 };
 
-TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
+TEST_F(DataFileFault, DamagedFilesAreRefusedOrKeepTheOtherTables)
 {
     unsigned seed = 1;
     for (const FileCase& file : kFiles) {
@@ -133,15 +134,22 @@ TEST_F(DataFileFault, DamagedFilesLoadSilentlyAndKeepTheOtherTables)
             SCOPED_TRACE(std::string(file.name) + " " + damageName(damage));
             writeFiles(file.name, damaged(real[file.name], damage, seed++));
             EngineFixture e;
-            if (file.name == std::string("KIGOU1.DIC") && (damage == Damage::Empty || damage == Damage::Short)) {
-                // Without its whole KIGOU1.DIC every kana would come out wrong.
-                EXPECT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages),
-                          LoadResult::Kigou1Damaged);
+            // Without its whole KIGOU1.DIC every kana would come out wrong,
+            // without KIGOU2.DIC every symbol, without all kanjcodg.tbl records
+            // the kanji.
+            const std::string name = file.name;
+            const bool cut = damage == Damage::Empty || damage == Damage::Short;
+            const LoadResult refused = name == "KIGOU1.DIC" && cut                  ? LoadResult::Kigou1Damaged
+                                       : name == "KIGOU2.DIC" && damage == Damage::Empty ? LoadResult::Kigou2Damaged
+                                       : name == "kanjcodg.tbl" && cut             ? LoadResult::KanjiTableDamaged
+                                                                                   : LoadResult::Loaded;
+            if (refused != LoadResult::Loaded) {
+                EXPECT_EQ(loadFolder(*e.dictionary, folder.string() + "/", e.messages), refused);
                 ASSERT_EQ(e.messages.shown.size(), 1u);
                 EXPECT_EQ(e.messages.shown[0], (Message{"辞書ファイルが壊れています", "エラー"}));
                 continue;
             }
-            ASSERT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
+            ASSERT_EQ(loadFolder(*e.dictionary, folder.string() + "/", e.messages), LoadResult::Loaded);
             EXPECT_TRUE(e.messages.shown.empty());
 
             const Dictionary& d = *e.dictionary;
@@ -168,16 +176,16 @@ TEST_F(DataFileFault, EmptiedTablesGiveNoEntryCells)
 {
     writeFiles("KIGOU1.DIC", std::string(Dictionary::kKigou1Size, '\0'));
     EngineFixture noKigou1;
-    ASSERT_EQ(loadDictionaries(*noKigou1.dictionary, folder.string() + "/", noKigou1.messages),
+    ASSERT_EQ(loadFolder(*noKigou1.dictionary, folder.string() + "/", noKigou1.messages),
               LoadResult::Loaded);
     const std::vector<Cell> kana = convertChecked(noKigou1, "かな");
     EXPECT_EQ(kana, (std::vector<Cell>{{0xFF, 'N', sjis("か")}, {0xFF, 'N', sjis("な")}, {0x98, 'N', kLineEnd}}));
 
-    writeFiles("kanjcodg.tbl", "");
+    writeFiles("kanjcodg.tbl", std::string(3 * Dictionary::kLevelKanjiRecords, '\0'));
     EngineFixture noKanji;
-    ASSERT_EQ(loadDictionaries(*noKanji.dictionary, folder.string() + "/", noKanji.messages),
+    ASSERT_EQ(loadFolder(*noKanji.dictionary, folder.string() + "/", noKanji.messages),
               LoadResult::Loaded);
-    EXPECT_EQ(noKanji.dictionary->kanjiRecordCount, 0);
+    EXPECT_EQ(noKanji.dictionary->kanjiRecordCount, Dictionary::kLevelKanjiRecords);
     const std::vector<Cell> withKanji = convertChecked(noKanji, "①漢①");
     const std::vector<Cell> circled = convertChecked(reference, "①");
     // ① cells, the kanji's cells without dots, ① cells again, the line end.
@@ -218,7 +226,7 @@ TEST_F(DataFileFault, WhatIsNoRegularFileCountsAsMissing)
             case Kind::DevZero: fs::create_symlink("/dev/zero", path); break;
             }
             EngineFixture e;
-            EXPECT_EQ(loadDictionaries(*e.dictionary, folder.string() + "/", e.messages), file.result);
+            EXPECT_EQ(loadFolder(*e.dictionary, folder.string() + "/", e.messages), file.result);
             ASSERT_EQ(e.messages.shown.size(), 1u);
             EXPECT_EQ(e.messages.shown[0], (Message{file.message, "エラー"}));
             fs::remove_all(path);
