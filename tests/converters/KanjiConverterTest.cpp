@@ -107,6 +107,35 @@ TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
     EXPECT_EQ(engine.cells().code1(0), 0x81);
 }
 
+// F05F, F15F, F25F and F35F move onto codes with a zero second byte: they
+// are the user-defined characters 0, 64, 128 and 192, and take the same
+// entry as F440, F540, F640 and F740.
+TEST_F(KanjiConverter, ExtendedCodesOnAZeroSecondByteAreUserDefined)
+{
+    dictionary.section4[128][0] = '2';
+    dictionary.section4[128][1] = '4';
+    dictionary.section4[192][0] = '2';
+    dictionary.section4[192][1] = '5';
+    const struct {
+        const char* extended;
+        const char* userDefined;
+        const char* cells;
+    } cases[] = {
+        {"\xF0\x5F", "\xF4\x40", "37/N/37"},
+        {"\xF1\x5F", "\xF5\x40", "23/N/23"},
+        {"\xF2\x5F", "\xF6\x40", "24/N/24"},
+        {"\xF3\x5F", "\xF7\x40", "25/N/25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        EXPECT_EQ(convertBytes(c.extended), c.cells);
+        EXPECT_EQ(convertBytes(c.userDefined), c.cells);
+        EXPECT_EQ(convertBytes(std::string("\x82\xA0") + c.extended + "\x82\xA0"), "あ/N/40 " + std::string(c.cells) + " あ/N/40")
+            << "between two kana";
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(KanjiConverter, UserDefinedCharactersTakeTheirEntry)
 {
     const struct {
