@@ -82,14 +82,15 @@ TEST_F(CApi, EveryStatusSaysWhatItMeans)
 {
     std::set<std::string> texts;
     for (sorelume_status status : {SORELUME_OK, SORELUME_ERROR_ARGUMENT, SORELUME_ERROR_DATA,
-                                   SORELUME_ERROR_INVALID_UTF8, SORELUME_ERROR_MEMORY, SORELUME_ERROR_SYSTEM}) {
+                                   SORELUME_ERROR_INVALID_UTF8, SORELUME_ERROR_MEMORY, SORELUME_ERROR_SYSTEM,
+                                   SORELUME_ERROR_DICTIONARY, SORELUME_ERROR_FORMAT}) {
         const char* text = sorelume_strerror(status);
         ASSERT_NE(text, nullptr);
         EXPECT_GT(std::strlen(text), 5u);
         texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), 6u);
-    EXPECT_STREQ(sorelume_strerror(static_cast<sorelume_status>(7)), "unknown status");
+    EXPECT_EQ(texts.size(), 8u);
+    EXPECT_STREQ(sorelume_strerror(static_cast<sorelume_status>(SORELUME_ERROR_FORMAT + 1)), "unknown status");
     EXPECT_STREQ(sorelume_strerror(SORELUME_ERROR_INVALID_UTF8), "the text is not valid UTF-8");
 }
 
