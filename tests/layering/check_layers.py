@@ -15,8 +15,9 @@ import re
 import sys
 
 # Which folders each folder may include (besides itself). The layers, from
-# the bottom: engine and text; reading; layout; convert; format; settings,
-# speech, device; then the doors: capi, cli, app.
+# the bottom: engine and text; reading; layout; convert; format; platform
+# (the engine's data files read from disk), settings, speech, device; then
+# the doors: capi, cli, app.
 LIBRARY = {"engine", "text", "reading", "layout", "convert", "format"}
 MAY_INCLUDE = {
     "engine": set(),
@@ -25,12 +26,13 @@ MAY_INCLUDE = {
     "layout": {"engine"},
     "convert": {"engine", "text", "reading", "layout"},
     "format": {"engine", "layout"},
+    "platform": {"engine"},
     "settings": set(),
     "speech": set(),
     "device": {"engine", "layout", "settings", "text"},
-    "capi": {"engine", "text", "reading", "layout", "convert", "format"},
-    "cli": {"engine", "text", "reading", "layout", "convert", "format", "settings"},
-    "app": {"engine", "text", "reading", "layout", "convert", "format", "settings", "speech", "device"},
+    "capi": {"engine", "text", "reading", "layout", "convert", "format", "platform"},
+    "cli": {"engine", "text", "reading", "layout", "convert", "format", "settings", "platform"},
+    "app": {"engine", "text", "reading", "layout", "convert", "format", "settings", "speech", "device", "platform"},
 }
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
