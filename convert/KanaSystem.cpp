@@ -76,7 +76,7 @@ public:
         if (reading == Reading::Typed && cells_.size() > static_cast<std::size_t>(limits::kInputBoxCells)) {
             cells_.resize(static_cast<std::size_t>(limits::kInputBoxCells));
             sources_.resize(cells_.size());
-            reports_.push_back(cellLimit());
+            reports_.push_back(Report::cellLimit());
             complete = false;
         }
         if (complete) {
@@ -138,14 +138,6 @@ private:
         return report;
     }
 
-    static Report cellLimit()
-    {
-        Report report;
-        report.kind = Report::Kind::CellLimit;
-        report.text = "the conversion stopped after " + std::to_string(limits::kInputBoxCells) +
-                      " cells; the rest of the text is not converted";
-        return report;
-    }
 
     reading::Speller speller_;
     reading::KanaBrailleWriter writer_;

@@ -93,7 +93,7 @@ public:
         for (const Diagnostic& error : translation.diagnostics)
             reports_.push_back(noBraille(error));
         if (!translation.complete)
-            reports_.push_back(cellLimit());
+            reports_.push_back(Report::cellLimit());
         return finish(translation.cells, translation.complete, read);
     }
 
@@ -144,14 +144,6 @@ private:
         return report;
     }
 
-    static Report cellLimit()
-    {
-        Report report;
-        report.kind = Report::Kind::CellLimit;
-        report.text = "the conversion stopped after " + std::to_string(limits::kInputBoxCells) +
-                      " cells; the rest of the text is not converted";
-        return report;
-    }
 
     const KantenjiData& data_;
     Translator translator_;
@@ -168,6 +160,15 @@ std::unique_ptr<TextConverter> KantenjiData::newConverter() const
 }
 
 } // namespace
+
+Report Report::cellLimit()
+{
+    Report report;
+    report.kind = Kind::CellLimit;
+    report.text = "the conversion stopped after " + std::to_string(limits::kInputBoxCells) +
+                  " cells; the rest of the text is not converted";
+    return report;
+}
 
 OpenedSystem openSystem(BrailleSystem system, const Tables& tables)
 {

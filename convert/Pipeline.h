@@ -85,6 +85,10 @@ struct Report {
     // The message: "FBFC" for NoBraille; for the notices a sentence such as
     // "U+1F600 has no code page 932 form".
     std::string text;
+
+    // The input box's translation stopped at its cell limit: the same
+    // report in either Braille system.
+    static Report cellLimit();
 };
 
 // What one conversion gave; valid until the converter's next conversion.
