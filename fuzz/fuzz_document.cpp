@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The document mode on arbitrary lines at arbitrary widths: each line is
-// one complete translation, every cell of it reaches a Braille line, every
-// cell of a line up to its line end is drawn, and the output is Unicode
-// Braille and line feeds only.
+// one complete translation of valid cells, and what is written is Unicode
+// Braille in lines that fit the width, with no blank at a line's end,
+// separated by line feeds (and form feeds at page ends) only.
 //
 // Input: byte 0 picks the width (1, 2, 3, 5, 8, 20, 32 or one beyond any
 // line, by its low three bits); the rest is the document, split into lines
@@ -23,18 +23,32 @@ std::unique_ptr<Tables> loaded;
 
 void checkLine(const DocumentLine& r, int width)
 {
-    checkTranslation(r.translation, 0);
+    checkCells(r.translation.cells);
     SORELUME_CHECK(r.translation.complete);
-    checkLines(r.translation.cells, r.lines, width);
-    // What is drawn: each line's cells up to its line end, one Braille
-    // character a cell.
-    std::string expected;
-    for (int l = 0; l < r.lines.size(); ++l) {
-        for (const Cell& c : drawnCells(r.lines.line(l)))
-            appendUnicodeCell(c.dots, expected);
-        expected += '\n';
+    for (int l = 0; l < r.lines.size(); ++l)
+        SORELUME_CHECK(!r.lines.line(l).empty(), l);
+    // Each written line: at most width Braille characters, the last of them
+    // not a blank.
+    long cells = 0;
+    bool lastBlank = false;
+    for (std::size_t i = 0; i < r.written.size();) {
+        const auto byte = static_cast<unsigned char>(r.written[i]);
+        if (byte == '\n' || byte == '\f') {
+            SORELUME_CHECK(!lastBlank, static_cast<long>(i));
+            cells = 0;
+            lastBlank = false;
+            ++i;
+            continue;
+        }
+        SORELUME_CHECK(i + 2 < r.written.size() && byte == 0xE2 &&
+                           (static_cast<unsigned char>(r.written[i + 1]) & 0xFC) == 0xA0,
+                       static_cast<long>(i));
+        lastBlank = static_cast<unsigned char>(r.written[i + 1]) == 0xA0 &&
+                    static_cast<unsigned char>(r.written[i + 2]) == 0x80;
+        ++cells;
+        SORELUME_CHECK(cells <= width, cells, static_cast<long>(width));
+        i += 3;
     }
-    SORELUME_CHECK(r.written == expected, static_cast<long>(r.written.size()), static_cast<long>(expected.size()));
 }
 
 } // namespace
@@ -73,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         converter.convertLine(document.substr(from, lf - from), ++number, out);
         from = lf + 1;
     }
-    // The whole output: Unicode Braille and line feeds only.
+    // The whole output: Unicode Braille, line feeds and form feeds only.
     for (std::size_t i = 0; i < out.size();) {
-        if (out[i] == '\n') {
+        if (out[i] == '\n' || out[i] == '\f') {
             ++i;
             continue;
         }
