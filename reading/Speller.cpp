@@ -1474,6 +1474,11 @@ void Speller::spell(std::string_view utf8, Spelling& out) {
     w.markPhrases();
     w.join(out);
     w.diagnostics = nullptr;
+    // A passage opened inside another one can point back before the
+    // character it follows; the map promises never to go back, so such a
+    // mark points where the text before it does.
+    for (std::size_t k = 1; k < out.sources.size(); ++k)
+        out.sources[k] = std::max(out.sources[k], out.sources[k - 1]);
 }
 
 Spelling Speller::spell(std::string_view utf8) {
