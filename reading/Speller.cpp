@@ -245,7 +245,9 @@ struct Speller::Work {
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
 
-// Step 1.
+// The text in the forms the rules read: full-width ASCII, half-width kana
+// and separate voiced marks joined, iteration marks spelled out; bytes that
+// are not UTF-8 become 〓 with a diagnostic.
 void Speller::Work::normalise(std::string_view input) {
     norm.reserve(input.size());
     normSource.reserve(input.size() + 1);
@@ -340,7 +342,8 @@ void Speller::Work::normalise(std::string_view input) {
     normSource.push_back(input.size());
 }
 
-// Step 2.
+// Words and readings: the user dictionary first, MeCab for the rest, in
+// segments split at line feeds and Braille characters.
 void Speller::Work::analyse(Analyzer& analyzer, const UserDictionary* user) {
     std::size_t segment = 0;
     std::size_t i = 0;
@@ -1386,7 +1389,7 @@ void Speller::Work::markPhrases() {
     }
 }
 
-// Step 4: whether a space goes between two words that meet without a
+// Word spacing: whether a space goes between two words that meet without a
 // space in the text.
 static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong) {
     if (t.kind == Kind::Close || t.kind == Kind::Punct || t.kind == Kind::Braille || p.kind == Kind::Braille)
