@@ -448,8 +448,10 @@ private:
         return true;
     }
 
-    // A request whose answer the caller does not wait for.
-    bool tell(std::function<void(brlapi_handle_t*, Outcome&)> run)
+    // Whether a request may go to the client thread: the connection has
+    // not failed, and the thread is not held up by a request past its
+    // deadline.
+    bool mayPost()
     {
         {
             const std::lock_guard lock(shared_->mutex);
@@ -461,6 +463,14 @@ private:
             errorText_ = "BRLTTY does not answer";
             return false;
         }
+        return true;
+    }
+
+    // A request whose answer the caller does not wait for.
+    bool tell(std::function<void(brlapi_handle_t*, Outcome&)> run)
+    {
+        if (!mayPost())
+            return false;
         told_.push_back(post(std::move(run), kAnswerTimeout));
         return true;
     }
@@ -468,16 +478,8 @@ private:
     // A request whose answer the caller waits for, at most its deadline.
     bool ask(std::function<void(brlapi_handle_t*, Outcome&)> run, Outcome* result = nullptr)
     {
-        {
-            const std::lock_guard lock(shared_->mutex);
-            if (failedBefore())
-                return false;
-        }
-        if (stuck()) {
-            error_ = Error::Lost;
-            errorText_ = "BRLTTY does not answer";
+        if (!mayPost())
             return false;
-        }
         const std::shared_ptr<Outcome> outcome = post(std::move(run), kAnswerTimeout);
         // Queued requests before it count against the same wait: the caller
         // never waits longer than one answer's time-out (and a moment for
