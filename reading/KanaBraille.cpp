@@ -6,8 +6,10 @@
 
 #include "reading/Kana.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace sorelume::reading {
@@ -471,9 +473,9 @@ private:
 
     bool writeSymbol()
     {
-        if (quote_ == Quote::English && writeEnglishSymbol())
+        if (quote_ == Quote::English && writeQuotedSymbol(kEnglishSymbols))
             return true;
-        if (quote_ == Quote::Computer && writeComputerSymbol())
+        if (quote_ == Quote::Computer && writeQuotedSymbol(kComputerSymbols))
             return true;
         const char32_t c = current();
         Context after = Context::Other;
@@ -600,60 +602,36 @@ private:
         }
     }
 
-    bool writeEnglishSymbol()
-    {
+    struct SymbolCells {
+        char32_t symbol;
         std::u32string_view cells;
-        switch (current()) {
-        case U',': cells = U"⠂"; break;
-        case U'.': cells = U"⠲"; break;
-        case U'!': cells = U"⠖"; break;
-        case U'?': cells = U"⠦"; break;
-        case U'\'': cells = U"⠄"; break;
-        case U':': cells = U"⠒"; break;
-        case U';': cells = U"⠆"; break;
-        case U'-': cells = U"⠤"; break;
-        case U'/': cells = U"⠌"; break;
-        default: return false;
-        }
-        emitSymbol(cells);
-        if (context_ != Context::Number || (current() != U'.' && current() != U','))
-            context_ = Context::Other;
-        return true;
-    }
+    };
 
-    bool writeComputerSymbol()
+    // English Braille inside a foreign-language quotation.
+    static constexpr SymbolCells kEnglishSymbols[] = {
+        {U',', U"⠂"}, {U'.', U"⠲"}, {U'!', U"⠖"}, {U'?', U"⠦"}, {U'\'', U"⠄"},
+        {U':', U"⠒"}, {U';', U"⠆"}, {U'-', U"⠤"}, {U'/', U"⠌"},
+    };
+
+    // Computer Braille inside an information-processing passage.
+    static constexpr SymbolCells kComputerSymbols[] = {
+        {U',', U"⠂"},  {U'.', U"⠲"},  {U':', U"⠐⠂"}, {U';', U"⠆"},  {U'!', U"⠖"},
+        {U'?', U"⠐⠦"}, {U'@', U"⠪"},  {U'#', U"⠩"},  {U'\\', U"⠫"}, {U'¥', U"⠫"},
+        {U'$', U"⠹"},  {U'%', U"⠻"},  {U'&', U"⠯"},  {U'*', U"⠡"},  {U'|', U"⠳"},
+        {U'+', U"⠬"},  {U'-', U"⠤"},  {U'/', U"⠌"},  {U'=', U"⠒⠒"}, {U'<', U"⠔⠔"},
+        {U'>', U"⠢⠢"}, {U'^', U"⠘"},  {U'_', U"⠐⠤"}, {U'~', U"⠐⠉"}, {U'\'', U"⠄"},
+    };
+
+    bool writeQuotedSymbol(std::span<const SymbolCells> symbols)
     {
-        std::u32string_view cells;
-        switch (current()) {
-        case U',': cells = U"⠂"; break;
-        case U'.': cells = U"⠲"; break;
-        case U':': cells = U"⠐⠂"; break;
-        case U';': cells = U"⠆"; break;
-        case U'!': cells = U"⠖"; break;
-        case U'?': cells = U"⠐⠦"; break;
-        case U'@': cells = U"⠪"; break;
-        case U'#': cells = U"⠩"; break;
-        case U'\\': case U'¥': cells = U"⠫"; break;
-        case U'$': cells = U"⠹"; break;
-        case U'%': cells = U"⠻"; break;
-        case U'&': cells = U"⠯"; break;
-        case U'*': cells = U"⠡"; break;
-        case U'|': cells = U"⠳"; break;
-        case U'+': cells = U"⠬"; break;
-        case U'-': cells = U"⠤"; break;
-        case U'/': cells = U"⠌"; break;
-        case U'=': cells = U"⠒⠒"; break;
-        case U'<': cells = U"⠔⠔"; break;
-        case U'>': cells = U"⠢⠢"; break;
-        case U'^': cells = U"⠘"; break;
-        case U'_': cells = U"⠐⠤"; break;
-        case U'~': cells = U"⠐⠉"; break;
-        case U'\'': cells = U"⠄"; break;
-        default: return false;
-        }
-        emitSymbol(cells);
+        const char32_t c = current();
+        const auto found = std::find_if(symbols.begin(), symbols.end(),
+                                        [c](const SymbolCells& s) { return s.symbol == c; });
+        if (found == symbols.end())
+            return false;
+        emitSymbol(found->cells);
         // A number goes on over its decimal point and digit-group commas.
-        if (context_ != Context::Number || (current() != U'.' && current() != U','))
+        if (context_ != Context::Number || (c != U'.' && c != U','))
             context_ = Context::Other;
         return true;
     }
