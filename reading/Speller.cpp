@@ -76,6 +76,7 @@ struct Token {
     bool foreignOpen = false;   // a foreign-language phrase starts here (⠦)
     bool foreignClose = false;  // and ends here (⠴)
     bool quoteAsIndicator = false; // a quotation mark written as the foreign indicator
+    bool ownQuote = false;      // Latin spelled between its own ⠦ and ⠴ (U.S.A.)
 };
 
 // Half-width katakana U+FF61..U+FF9F in full width.
@@ -780,6 +781,7 @@ void Speller::Work::spellAscii(Token& t) {
     if (quoted) append(0x2834, t.end); // ⠴
     if (passage) append("⠠⠴", t.end);
     t.spellEnd = spelled.size();
+    t.ownQuote = quoted;
     t.kind = letters ? Kind::Latin : digits ? Kind::Number : Kind::Latin;
     // A particle after letters or after a sign is spaced (NHK マデ, 4# デ).
     t.letters = letters || !isAsciiDigit(static_cast<unsigned char>(s.back()));
@@ -1420,6 +1422,7 @@ void Speller::Work::join(Spelling& out) const {
     bool unitIsNoun = false;
     int unitMorae = 0;
     bool unitKanji = false;
+    bool inPhrase = false;
     for (const Token& t : tokens) {
         if (t.kind == Kind::Space) {
             previous = nullptr;
@@ -1446,19 +1449,35 @@ void Speller::Work::join(Spelling& out) const {
         };
         if (t.quoteAsIndicator) {
             indicator(t.kind == Kind::Close ? "⠴" : "⠦", t.begin);
+            inPhrase = t.kind != Kind::Close;
             continue;
         }
-        if (t.foreignOpen) indicator("⠦", t.begin);
-        out.text.append(spelled, t.spellBegin, t.spellEnd - t.spellBegin);
-        for (std::size_t i = t.spellBegin, n = 0; i < t.spellEnd; i += n) {
+        if (t.foreignOpen) {
+            indicator("⠦", t.begin);
+            inPhrase = true;
+        }
+        // Inside a foreign phrase a word keeps no indicators of its own:
+        // one phrase, opened and closed once.
+        std::size_t spellBegin = t.spellBegin, spellEnd = t.spellEnd;
+        if (t.ownQuote && inPhrase) {
+            std::size_t n;
+            decodeUtf8(spelled, spellBegin, n);
+            spellBegin += n;
+            spellEnd -= std::string_view("⠴").size();
+        }
+        out.text.append(spelled, spellBegin, spellEnd - spellBegin);
+        for (std::size_t i = spellBegin, n = 0; i < spellEnd; i += n) {
             if (i == t.breakAt) {
-                out.text.insert(out.text.size() - (t.spellEnd - i), 1, ' ');
+                out.text.insert(out.text.size() - (spellEnd - i), 1, ' ');
                 out.sources.push_back(normSource[spelledSource[i]]);
             }
             decodeUtf8(spelled, i, n);
             out.sources.push_back(normSource[spelledSource[i]]);
         }
-        if (t.foreignClose) indicator("⠴", t.end > t.begin ? t.end - 1 : t.begin);
+        if (t.foreignClose) {
+            indicator("⠴", t.end > t.begin ? t.end - 1 : t.begin);
+            inPhrase = false;
+        }
     }
 }
 

@@ -155,6 +155,25 @@ TEST(Speller, PositionMapCoversEveryCharacter) {
     EXPECT_EQ(s.sources[5], 9u);
 }
 
+// A foreign phrase holding a word with its own full stops (e.jp, U.S.A.)
+// is one phrase: opened once, closed once, the map still going forward.
+TEST(Speller, PhraseInsidePhraseIsOnePhrase) {
+    auto d = dictionary();
+    ASSERT_TRUE(d);
+    Speller speller(d->newAnalyzer());
+    const std::pair<const char*, const char*> cases[] = {
+        {"mail to exampl e.jp now", "⠦mail to exampl e.jp now⠴"},
+        {"we met in the U.S.A. last year", "⠦we met in the U.S.A. last year⠴"},
+        {"“e.jp”", "⠦e.jp⠴"},
+        {"see U.S.A. と", "⠦see U.S.A.⠴ ト"},
+    };
+    for (const auto& [text, expected] : cases) {
+        Spelling s = speller.spell(text);
+        EXPECT_EQ(s.text, expected) << text;
+        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
+    }
+}
+
 // Text the dictionary cannot read is never dropped and never crashes.
 TEST(Speller, UnreadableTextIsKept) {
     auto d = dictionary();
