@@ -66,6 +66,7 @@ public:
             m.offset = static_cast<std::size_t>(node->surface - text.data());
             m.length = node->length;
             m.known = node->stat != MECAB_UNK_NODE;
+            m.cost = node->wcost;
             readFeatures(node->feature ? std::string_view(node->feature) : std::string_view{}, m);
             out.push_back(m);
         }

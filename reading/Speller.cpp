@@ -27,6 +27,12 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr char32_t kGeta = 0x3013;          // 〓
 constexpr char32_t kLongVowel = 0x30FC;     // ー
 constexpr char32_t kNumberSign = 0x283C;    // ⠼, between two numbers written together
+// Words the dictionary rates dearer than this are rare words or fragments
+// of a longer word MeCab does not know (ヒラ ガナ); cheaper than
+// kFrequentWordCost, a word is one of the commonest, a unit of its own
+// that is never split (コントロール, not コン トロール).
+constexpr int kRareWordCost = 7000;
+constexpr int kFrequentWordCost = 2600;
 
 enum class Kind : std::uint8_t {
     Word,     // an independent word: a space before it
@@ -61,6 +67,8 @@ struct Token {
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
+    bool loanword = false;      // a common noun written in katakana only (コーヒー)
+    int cost = 0;               // the dictionary's cost of the word
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
     bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
     bool letters = false;       // Latin with letters (particles after it are spaced)
@@ -875,6 +883,14 @@ static bool isFusedWithDeterminer(std::string_view s) {
     return false;
 }
 
+// Whether s is written in katakana only (ー included).
+static bool isKatakanaWord(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n)
+        if (!isKatakana(decodeUtf8(s, i, n))) return false;
+    return true;
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -889,6 +905,9 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         std::size_t n;
         t.katakanaStart = isKatakana(decodeUtf8(surface, 0, n));
     }
+    t.cost = m.cost;
+    t.loanword = pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" && m.cost <= kRareWordCost &&
+                 isKatakanaWord(surface);
     t.personName = m.subclass2 == "人名";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
                                        surface == "わが" || surface == "我が");
@@ -1060,30 +1079,34 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
     if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return false;
     const Morpheme& m = characterMorphemes[0];
-    if (m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数") return false;
-    // Loanword parts are common nouns of three letters or more (アイス
-    // クリーム), not names or fragments (インス トーラー).
-    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 3)) return false;
+    if (m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数" ||
+        m.subclass1 == "代名詞")
+        return false;
+    // Loanword parts are common nouns (アイス クリーム, キー ボックス),
+    // not names (インス トーラー).
+    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 2)) return false;
     part = Token{};
     part.begin = begin;
     part.end = end;
     spellKana(part, m);
     if (part.needsCharacterReadings) return false;
-    std::string_view spelling = std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin);
-    bool longVowel = spelling.find("ー") != std::string_view::npos;
-    // Each part a word of its own: three morae or more (two with a long
-    // vowel for loanwords: キー), or two kanji.
-    if (katakana ? !(part.morae >= 3 || (part.morae == 2 && longVowel)) : characterCount(norm.substr(begin, end - begin)) < 2)
+    part.cost = m.cost;
+    // Each part a word of its own: two morae or more for loanwords, two
+    // kanji or more for Chinese words.
+    if (katakana ? part.morae < 2 : characterCount(norm.substr(begin, end - begin)) < 2)
         return false;
     part.kind = Kind::Word;
     part.noun = true;
     part.strong = true;
+    part.loanword = katakana;
     return true;
 }
 
 // Splits a compound noun at the first place where both sides are nouns
 // the dictionary knows, read as the whole is read (a compound whose second
 // part is voiced, 連濁, stays whole). The second part may split again.
+// A loanword splits where its two parts are the commonest words
+// (アイス クリーム, not アイ スクリーム); only a long one splits again.
 // Returns how many tokens were added.
 std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) {
     Token whole = tokens[index];
@@ -1099,8 +1122,26 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
         if (count >= minimum) boundaries.push_back(i);
     }
     std::size_t total = count;
-    for (std::size_t b = 0; b < boundaries.size() && b + minimum <= total - minimum; ++b) {
-        std::size_t at = boundaries[b];
+    if (total < minimum * 2) return 0;
+    boundaries.resize(total - minimum * 2 + 1);
+    if (katakana && whole.cost < kFrequentWordCost) return 0;
+    if (katakana) {
+        std::size_t best = kNone;
+        long bestCost = 0;
+        for (std::size_t at : boundaries) {
+            Token left, right;
+            std::size_t mark = spelled.size();
+            if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right) &&
+                (best == kNone || left.cost + right.cost < bestCost)) {
+                best = at;
+                bestCost = left.cost + right.cost;
+            }
+            spelled.resize(mark);
+            spelledSource.resize(mark);
+        }
+        boundaries.assign(best == kNone ? 0 : 1, best);
+    }
+    for (std::size_t at : boundaries) {
         Token left, right;
         std::size_t mark = spelled.size();
         if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right)) {
@@ -1118,7 +1159,8 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                     left.spellEnd = spelled.size();
                     left.morae = moraeOf(leftSpelling);
                 }
-                right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at));
+                right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at)) &&
+                                 (!katakana || characterCount(std::string_view(norm).substr(at, whole.end - at)) >= 7);
                 tokens[index] = left;
                 tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
                 std::size_t added = 1;
@@ -1283,7 +1325,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t, kanjiDigit(first));
-        t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface);
+        t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
+                     !(t.katakanaStart && m.subclass2 == "人名");
         // A long vowel mark or a lone kana sign MeCab splits off belongs to the word before.
         if (surface.substr(0, 3) == "ー" ||
             ((m.partOfSpeech == "記号" || m.partOfSpeech == "フィラー") && characterCount(surface) == 1))
@@ -1411,6 +1454,9 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
+    // Loanwords of two morae or more are words of their own in a
+    // compound (コーヒー ミル, キー ボックス).
+    if (t.kind == Kind::Word && t.loanword && p.loanword && p.morae >= 2 && t.morae >= 2) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
         return unitStrong && t.strong;
     return true;
