@@ -1458,7 +1458,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     // compound (コーヒー ミル, キー ボックス).
     if (t.kind == Kind::Word && t.loanword && p.loanword && p.morae >= 2 && t.morae >= 2) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
-        return unitStrong && t.strong;
+        return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong);
     return true;
 }
 
