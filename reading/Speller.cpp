@@ -250,6 +250,7 @@ struct Speller::Work {
     void joinSmallKana(Token& t);
     void markPhrases();
     void writeLeadingNumeral(Token& t, int digit);
+    bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
@@ -859,7 +860,7 @@ static bool isIdiomWithNumeral(std::string_view word) {
         "一助", "一休", "一新", "一変", "一転", "一向", "一際", "一入", "一層", "一考", "一顧", "一笑", "一喝",
         "一礼", "一報", "一筋", "一通り", "一先ず", "一頻り", "十分", "十字", "十全", "四角", "四方", "八方",
         "七夕", "八百", "万一", "千万", "百姓", "百貨", "三味", "三昧", "二枚目", "二の", "五月雨", "一昨",
-        "九分", "十八番", "二束三文", "三日月", "四十雀", "一期", "一汁"};
+        "九分", "十八番", "二束三文", "三日月", "四十雀", "一期"};
     for (std::string_view idiom : idioms)
         if (word.substr(0, idiom.size()) == idiom) return true;
     return false;
@@ -1061,6 +1062,64 @@ void Speller::Work::writeLeadingNumeral(Token& t, int digit) {
     t.spellEnd = spelled.size();
     t.kind = Kind::Number;
     t.noun = false;
+}
+
+// Four kanji that pair two numbered things (一汁一菜, 五臓六腑) are two
+// words, each with its numeral as a digit: 1ジュー 1サイ. The reading
+// splits where the second numeral's reading starts, the place nearest its
+// middle. Adds the two tokens; false when the word is no such pair.
+bool Speller::Work::splitNumeralPair(const Token& t) {
+    std::size_t offsets[5];
+    char32_t chars[4];
+    std::size_t count = 0;
+    for (std::size_t i = t.begin, n = 0; i < t.end && count < 4; i += n) {
+        offsets[count] = i;
+        chars[count++] = decodeUtf8(norm, i, n);
+        offsets[count] = i + n;
+    }
+    if (count != 4 || offsets[4] != t.end) return false;
+    int first = kanjiDigit(chars[0]), second = kanjiDigit(chars[2]);
+    auto isNumeralChar = [](char32_t c) { return kanjiDigit(c) >= 0 || kanjiPlace(c) || !bigUnitKana(c).empty(); };
+    if (first < 1 || second < 1 || isNumeralChar(chars[1]) || isNumeralChar(chars[3])) return false;
+    std::string spelling = spelled.substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    std::vector<std::size_t> sources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin),
+                                     spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
+    std::size_t firstLength = numeralReadingLength(first, spelling);
+    if (!firstLength) return false;
+    std::size_t split = kNone, secondLength = 0;
+    std::size_t middle = spelling.size() / 2;
+    for (std::size_t i = firstLength, n = 0; i < spelling.size(); i += n) {
+        decodeUtf8(spelling, i, n);
+        if (i == firstLength) continue; // the first thing has a reading of its own
+        std::size_t length = numeralReadingLength(second, std::string_view(spelling).substr(i));
+        if (length && (split == kNone || (i > middle ? i - middle : middle - i) < (split > middle ? split - middle : middle - split))) {
+            split = i;
+            secondLength = length;
+        }
+    }
+    if (split == kNone) return false;
+    std::size_t secondSource = offsets[2];
+    auto addPart = [&](std::size_t digitSource, std::size_t from, std::size_t to, std::size_t end, bool before) {
+        Token part;
+        part.begin = digitSource;
+        part.end = end;
+        part.kind = Kind::Number;
+        part.spellBegin = spelled.size();
+        append(static_cast<char32_t>('0' + (before ? first : second)), digitSource);
+        for (std::size_t i = from; i < to; ++i) {
+            // The map stays in order: the first word's kana before the
+            // second numeral, the second word's from it on.
+            std::size_t source = before ? std::min(sources[i], secondSource) : std::max(sources[i], secondSource);
+            spelled.push_back(spelling[i]);
+            spelledSource.push_back(source);
+        }
+        part.spellEnd = spelled.size();
+        part.morae = moraeOf(std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin));
+        tokens.push_back(part);
+    };
+    addPart(t.begin, firstLength, split, secondSource, true);
+    addPart(secondSource, split + secondLength, spelling.size(), t.end, false);
+    return true;
 }
 
 // A noun the dictionary keeps whole that may be two words of its own:
@@ -1322,6 +1381,12 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.spellEnd = spelled.size();
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
+        if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && !t.needsCharacterReadings &&
+            splitNumeralPair(t)) {
+            cursor = end;
+            ++k;
+            continue;
+        }
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t, kanjiDigit(first));
