@@ -64,6 +64,7 @@ struct Token {
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
+    bool fused = false;         // a word of kanji and kana that may hold two words (刻み煙草, 規則正しい)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
@@ -252,6 +253,7 @@ struct Speller::Work {
     void writeLeadingNumeral(Token& t, int digit);
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
+    std::size_t splitFused(Analyzer& analyzer, std::size_t index);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
 
@@ -414,6 +416,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
+        else if (tokens[k].fused) k += splitFused(analyzer, k);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -1133,6 +1136,19 @@ static bool mayBeCompound(std::string_view surface) {
     return true;
 }
 
+// A word of three characters or more with both kanji and hiragana
+// (刻み煙草, 狐の嫁入り, 規則正しい).
+static bool mayBeFused(std::string_view surface) {
+    bool kanji = false, hiragana = false;
+    std::size_t count = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n, ++count) {
+        char32_t c = decodeUtf8(surface, i, n);
+        kanji = kanji || isKanji(c);
+        hiragana = hiragana || isHiragana(c);
+    }
+    return kanji && hiragana && count >= 3;
+}
+
 // Spells norm[begin, end) if the dictionary knows it as one noun.
 bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part) {
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
@@ -1229,6 +1245,107 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
         }
         spelled.resize(mark);
         spelledSource.resize(mark);
+    }
+    return 0;
+}
+
+// A word the dictionary keeps whole that is two words of the language
+// (刻み 煙草, 狐の 嫁入り, 規則 正しい): it splits where the second part
+// is a noun or an adjective of its own, read as the whole ends, and the
+// first a noun or a verb's stem of two morae or more, or a noun with の,
+// が, に or を after it. Returns how many tokens were added.
+std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].fused = false;
+    std::string wholeSpelling = spelled.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::size_t n;
+    decodeUtf8(norm, whole.begin, n);
+    for (std::size_t at = whole.begin + n, previous = whole.begin; at < whole.end; previous = at, at += n) {
+        decodeUtf8(norm, at, n);
+        analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
+        if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) continue;
+        const Morpheme& r = characterMorphemes[0];
+        bool rightNoun = r.partOfSpeech == "名詞" &&
+                         (r.subclass1 == "一般" || r.subclass1 == "サ変接続" || r.subclass1 == "形容動詞語幹");
+        bool rightAdjective = r.partOfSpeech == "形容詞" && r.subclass1 == "自立";
+        if (!rightNoun && !rightAdjective) continue;
+        // ない and なし stay with the word before (心無い, 意気地無し).
+        if (r.baseForm == "ない" || r.baseForm == "無い" || r.baseForm == "無し" || r.baseForm == "なし") continue;
+        std::size_t mark = spelled.size();
+        Token right;
+        right.begin = at;
+        right.end = whole.end;
+        spellKana(right, r);
+        std::string_view rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
+        bool fits = !right.needsCharacterReadings && wholeSpelling.size() > rightSpelling.size() &&
+                    std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling;
+        std::size_t leftLength = wholeSpelling.size() - rightSpelling.size();
+        bool withParticle = false, leftWord = false;
+        if (fits) {
+            analyzer.analyze(std::string_view(norm).substr(whole.begin, at - whole.begin), characterMorphemes);
+            std::size_t count = characterMorphemes.size();
+            bool known = count > 0 && std::all_of(characterMorphemes.begin(), characterMorphemes.end(),
+                                                  [](const Morpheme& m) { return m.known; });
+            if (known && count == 2 && characterMorphemes[1].partOfSpeech == "助詞") {
+                std::string_view particle = std::string_view(norm).substr(whole.begin + characterMorphemes[1].offset,
+                                                                          characterMorphemes[1].length);
+                withParticle = particle == "の" || particle == "が" || particle == "に" || particle == "を";
+            }
+            // (r is gone: the analysis above replaced it.)
+            if (characterMorphemes.empty()) known = false;
+            Morpheme l = characterMorphemes.empty() ? Morpheme{} : characterMorphemes[0];
+            bool leftNoun = l.partOfSpeech == "名詞" && l.subclass1 != "接尾" && l.subclass1 != "非自立" &&
+                            l.subclass1 != "数" && l.subclass1 != "代名詞";
+            bool leftStem = l.partOfSpeech == "動詞" && l.subclass1 == "自立" && l.conjugationForm == "連用形";
+            // The first part reads as the whole begins (面白い is not 面 + 白い).
+            std::string leftReading;
+            for (const Morpheme& m : characterMorphemes) leftReading += m.reading;
+            std::string remainder;
+            for (std::size_t i = 0, c = 0; i < leftLength; i += c) {
+                char32_t ch = decodeUtf8(wholeSpelling, i, c);
+                appendUtf8(remainder, ch == kLongVowel ? 0x30A6 : ch);
+            }
+            for (std::size_t i = 0, c = 0; i < leftReading.size(); i += c) {
+                char32_t ch = decodeUtf8(leftReading, i, c);
+                if (ch == kLongVowel) leftReading.replace(i, c, "ウ");
+            }
+            std::size_t c;
+            bool kanjiStart = isKanji(decodeUtf8(norm, at, c));
+            int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
+            // Units of three morae or more are words of their own; an
+            // adjective of two (色 濃い) is too.
+            int least = rightAdjective ? 2 : 3;
+            if (known && leftReading == remainder) {
+                if (withParticle) leftWord = leftNoun;
+                else if (count == 1 && kanjiStart)
+                    leftWord = (leftNoun || leftStem) && leftMorae >= least && right.morae >= least;
+            }
+        }
+        if (!leftWord) {
+            spelled.resize(mark);
+            spelledSource.resize(mark);
+            continue;
+        }
+        // The first part's kana keep their places, but none after the
+        // second part's start: the map goes forward.
+        Token left = whole;
+        left.end = at;
+        left.spellBegin = spelled.size();
+        for (std::size_t i = 0, c = 0; i < leftLength; i += c) {
+            decodeUtf8(wholeSpelling, i, c);
+            append(std::string_view(wholeSpelling).substr(i, c),
+                   std::min(spelledSource[whole.spellBegin + i], previous));
+        }
+        left.spellEnd = spelled.size();
+        left.morae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
+        left.noun = false; // the second part is spaced
+        left.compound = false;
+        right.kind = Kind::Word;
+        right.noun = rightNoun;
+        right.strong = true;
+        tokens[index] = left;
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+        return 1;
     }
     return 0;
 }
@@ -1392,6 +1509,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             writeLeadingNumeral(t, kanjiDigit(first));
         t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
                      !(t.katakanaStart && m.subclass2 == "人名");
+        t.fused = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && mayBeFused(surface) &&
+                  ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立"));
         // A long vowel mark or a lone kana sign MeCab splits off belongs to the word before.
         if (surface.substr(0, 3) == "ー" ||
             ((m.partOfSpeech == "記号" || m.partOfSpeech == "フィラー") && characterCount(surface) == 1))

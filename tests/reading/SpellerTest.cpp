@@ -91,6 +91,23 @@ TEST(Speller, SpellsSentencesAsTheManualDoes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Compounds the dictionary keeps whole are split into the words they are
+// made of; a voiced second part (連濁) or a word of the commonest kind
+// keeps them whole.
+TEST(Speller, SplitsCompoundsIntoWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"テレビゲームで遊ぶ", "テレビ ゲームデ アソブ"},   // loanword compound
+        {"コントロールする", "コントロール スル"},           // a common loanword is not split into fragments
+        {"ゴム手袋をはめる", "ゴム テブクロヲ ハメル"},      // a loanword of two morae is a word of its own
+        {"三寒四温の季節", "3カン 4オンノ キセツ"},          // two numbered things
+        {"一石二鳥だ", "1セキ 2チョーダ"},
+        {"話し言葉", "ハナシ コトバ"},                       // verb stem + noun
+        {"渡り鳥", "ワタリドリ"},                            // 連濁: one word
+        {"心細い", "ココロボソイ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Print writes the same sound many ways; the spelling writes it once.
 TEST(Speller, NormalisesPrintForms) {
     const std::pair<const char*, const char*> cases[] = {
