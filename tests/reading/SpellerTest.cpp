@@ -38,6 +38,17 @@ public:
         out.clear();
         auto it = recordings_.find(std::string(text));
         if (it == recordings_.end()) {
+            // A part of a recorded text (the speller probing a compound's
+            // parts) is a word the dictionary does not know.
+            for (const auto& [recorded, lines] : recordings_) {
+                if (recorded.find(text) != std::string::npos) {
+                    Morpheme unknown;
+                    unknown.length = text.size();
+                    unknown.known = false;
+                    out.push_back(unknown);
+                    return;
+                }
+            }
             ADD_FAILURE() << "no recorded analysis for " << text;
             return;
         }
