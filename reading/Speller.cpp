@@ -69,6 +69,7 @@ struct Token {
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
     bool loanword = false;      // a common noun written in katakana only (コーヒー)
+    bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     int cost = 0;               // the dictionary's cost of the word
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
     bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
@@ -895,6 +896,15 @@ static bool isKatakanaWord(std::string_view s) {
     return true;
 }
 
+// Whether a reading ends as readings of kanji taken from Chinese do
+// (ガン, キン, テツ, コク, ケイ, コー), unlike native ones (ハナ, ウデ).
+static bool endsLikeSinoReading(std::string_view reading) {
+    if (reading.size() < 3) return false;
+    std::string_view last = reading.substr(reading.size() - 3);
+    return last == "ン" || last == "ツ" || last == "ク" || last == "キ" || last == "チ" || last == "イ" || last == "ウ" ||
+           last == "ー";
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -910,6 +920,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         t.katakanaStart = isKatakana(decodeUtf8(surface, 0, n));
     }
     t.cost = m.cost;
+    t.sinoKanji = pos == "名詞" && sub == "一般" && t.singleKanji && t.morae == 2 && endsLikeSinoReading(m.reading);
     t.loanword = pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" && m.cost <= kRareWordCost &&
                  isKatakanaWord(surface);
     t.personName = m.subclass2 == "人名";
@@ -1642,7 +1653,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     // compound (コーヒー ミル, キー ボックス).
     if (t.kind == Kind::Word && t.loanword && p.loanword && p.morae >= 2 && t.morae >= 2) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
-        return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong);
+        return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong) ||
+               (p.sinoKanji && t.strong && t.morae >= 3);
     return true;
 }
 
