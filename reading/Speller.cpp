@@ -65,6 +65,7 @@ struct Token {
     bool needsCharacterReadings = false; // unknown word: read character by character
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
     bool fused = false;         // a word of kanji and kana that may hold two words (刻み煙草, 規則正しい)
+    bool mixedScript = false;   // a noun of katakana and kanji (アメリカ合衆国, 抗ヒスタミン剤)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
@@ -255,6 +256,7 @@ struct Speller::Work {
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
+    std::size_t splitAtScript(std::size_t index);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
 
@@ -418,6 +420,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
         else if (tokens[k].fused) k += splitFused(analyzer, k);
+        else if (tokens[k].mixedScript) k += splitAtScript(k);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -1147,6 +1150,18 @@ static bool mayBeCompound(std::string_view surface) {
     return true;
 }
 
+// A word of katakana and kanji, both, and nothing else.
+static bool isKatakanaAndKanji(std::string_view surface) {
+    bool kanji = false, katakana = false;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        char32_t c = decodeUtf8(surface, i, n);
+        if (isKanji(c)) kanji = true;
+        else if (isKatakana(c)) katakana = true;
+        else return false;
+    }
+    return kanji && katakana;
+}
+
 // A word of three characters or more with both kanji and hiragana
 // (刻み煙草, 狐の嫁入り, 規則正しい).
 static bool mayBeFused(std::string_view surface) {
@@ -1361,6 +1376,60 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
     return 0;
 }
 
+// A noun of a loanword and a Chinese word (アメリカ 合衆国, 抗
+// ヒスタミン剤, 塩化 ナトリウム) splits where the script changes first,
+// when both parts have two morae or more and one of them three. Returns
+// how many tokens were added.
+std::size_t Speller::Work::splitAtScript(std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].mixedScript = false;
+    std::size_t n;
+    bool katakanaFirst = isKatakana(decodeUtf8(norm, whole.begin, n));
+    std::size_t at = whole.begin;
+    while (at < whole.end) {
+        char32_t c = decodeUtf8(norm, at, n);
+        if ((isKatakana(c) || c == kLongVowel) != katakanaFirst) break;
+        at += n;
+    }
+    if (at >= whole.end || characterCount(std::string_view(norm).substr(at, whole.end - at)) < 2) return 0;
+    std::string wholeSpelling = spelled.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::string_view katakana =
+        katakanaFirst ? std::string_view(norm).substr(whole.begin, at - whole.begin) : std::string_view{};
+    if (katakanaFirst ? wholeSpelling.compare(0, katakana.size(), katakana) != 0 : false) return 0;
+    std::size_t leftLength = katakanaFirst ? katakana.size() : kNone;
+    if (!katakanaFirst) {
+        // The loanword after the Chinese word ends the spelling as written.
+        std::size_t end = at;
+        while (end < whole.end && isKatakana(decodeUtf8(norm, end, n))) end += n;
+        std::string_view loan = std::string_view(norm).substr(at, end - at);
+        std::size_t rest = 0;
+        for (std::size_t i = end; i < whole.end; i += n) decodeUtf8(norm, i, n), ++rest;
+        std::size_t found = wholeSpelling.find(loan);
+        if (found == std::string::npos || found == 0 || (rest == 0 && found + loan.size() != wholeSpelling.size())) return 0;
+        leftLength = found;
+    }
+    int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
+    int rightMorae = moraeOf(std::string_view(wholeSpelling).substr(leftLength));
+    if (leftMorae < 2 || rightMorae < 2 || std::max(leftMorae, rightMorae) < 3) return 0;
+    std::size_t before = at;
+    do --before; while (before > whole.begin && (static_cast<unsigned char>(norm[before]) & 0xC0) == 0x80);
+    Token left = whole, right = whole;
+    left.end = at;
+    left.spellEnd = whole.spellBegin + leftLength;
+    left.morae = leftMorae;
+    left.noun = false; // the second part is spaced
+    right.begin = at;
+    right.spellBegin = left.spellEnd;
+    right.morae = rightMorae;
+    right.katakanaStart = !katakanaFirst;
+    // The map goes forward: no kana of the first part after the second's start.
+    for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i) spelledSource[i] = std::min(spelledSource[i], before);
+    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+    tokens[index] = left;
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+    return 1;
+}
+
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
 void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
@@ -1520,6 +1589,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             writeLeadingNumeral(t, kanjiDigit(first));
         t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
                      !(t.katakanaStart && m.subclass2 == "人名");
+        t.mixedScript = !t.compound && t.noun && t.kind == Kind::Word && t.breakAt == kNone && m.known &&
+                        m.subclass2 != "人名" && isKatakanaAndKanji(surface);
         t.fused = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && mayBeFused(surface) &&
                   ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立"));
         // A long vowel mark or a lone kana sign MeCab splits off belongs to the word before.
