@@ -19,6 +19,18 @@ bool isFullWidthDigit(const Cell& c)
            static_cast<std::uint8_t>(c.code[1]) <= 0x5E;
 }
 
+// The comma (dot 3) or decimal point (dot 2) inside a number: "，" and
+// "．" of the text, or the separator the kana system writes.
+bool isNumberSeparator(const Cell& c)
+{
+    return (c.dots == 0x10 || c.dots == 0x20) &&
+           (c.codeIs('\x81', '\x43') || c.codeIs('\x81', '\x44') || c.codeIs('*', 's'));
+}
+
+// The marks a line starts with, which the breaker writes again in front
+// of the next line: the numeric indicator and the line-start mark.
+bool isLeadingMark(const Cell& c) { return c.codeIs('*', 'n') || c.codeIs('*', 'h'); }
+
 } // namespace
 
 LineBreaker::LineBreaker(std::span<const Cell> cells, int width, bool keepUnfinished)
@@ -37,6 +49,9 @@ LineBreaker::LineBreaker(std::span<const Cell> cells, int width, bool keepUnfini
 // before the group, or stands in front of it.
 void LineBreaker::markLineStart()
 {
+    // A line of one cell has no room for a mark in front of the text.
+    if (width_ < 2)
+        return;
     const int n = count();
     int first = 0;
     while (first < n && at(first).dots == 0)
@@ -60,7 +75,7 @@ void LineBreaker::markLineStart()
             return;
     if (first > 0) {
         marked_ = position_ + first - 1 - head_;
-    } else if (width_ >= 2) {
+    } else {
         head_ = 1;
         headCell_ = kLineStartMark;
     }
@@ -88,12 +103,37 @@ int LineBreaker::breakPoint() const
         while (k >= 1 && at(k - 1).kind == kTiedNext && k > lowerBound)
             --k;
     }
-    if (k < 1 + head_)
-        k = w; // a unit wider than the line: cut at the width
+    // A unit wider than the line, or a line that would hold only marks
+    // (the next line begins with the same marks again): cut at the width.
+    if (k < 1 + head_ || onlyMarks(k))
+        k = w;
+    // A number broken at its comma or decimal point: the separator stays at
+    // the end of this line, and the next goes on with the numeric indicator
+    // and the digits. Without room for it, the last digit goes along.
+    if (k < n && separatesDigits(k)) {
+        if (k < w)
+            ++k;
+        else if (k - 1 >= 1 + head_ && !onlyMarks(k - 1))
+            --k;
+    }
     // Blanks made from spaces stay at the end of this line.
     while (k < n && at(k).codeIs('\x81', '\x40'))
         ++k;
     return k;
+}
+
+bool LineBreaker::onlyMarks(int k) const
+{
+    for (int i = 0; i < k; ++i)
+        if (!isLeadingMark(at(i)))
+            return false;
+    return true;
+}
+
+bool LineBreaker::separatesDigits(int i) const
+{
+    return i >= 1 && i + 1 < count() && isNumberSeparator(at(i)) && isFullWidthDigit(at(i - 1)) &&
+           isFullWidthDigit(at(i + 1));
 }
 
 // The first k cells of the rest: a view of them, or, with a mark in front
@@ -149,7 +189,14 @@ bool LineBreaker::next(std::span<const Cell>& line, std::vector<Cell>& scratch)
     // A new line never begins with a blank other than "*B".
     while (count() > 0 && isBlankAtBreak(0))
         ++position_;
-    if (count() > 0 && width_ >= 2 && isFullWidthDigit(at(0))) {
+    // A number goes on with its numeric indicator, also where the line
+    // breaks right before its comma or decimal point (at a width too
+    // narrow to keep them apart).
+    const int before = position_ - 1;
+    if (count() > 0 && width_ >= 2 &&
+        (isFullWidthDigit(at(0)) ||
+         (before >= 0 && isNumberSeparator(at(0)) && count() > 1 && isFullWidthDigit(at(1)) &&
+          isFullWidthDigit(cells_[static_cast<std::size_t>(before)])))) {
         head_ = 1;
         headCell_ = kNumericIndicator;
     }

@@ -30,14 +30,16 @@ inline constexpr int kAllLines = 1 << 30;
 // stay at the end of a line; other blanks do not start one. A line that
 // starts with a group marked in the upper row gets the line-start mark in
 // front, and a number broken across two lines repeats its numeric
-// indicator.
+// indicator, also where it breaks at its comma or decimal point (which then
+// stays at the end of the line). A line never holds only such marks.
 //
 // Any width from 1 up works. When no break point leaves a cell of the
 // text on the line (a unit of tied cells, say a kanji of three cells, is
 // wider than the line), the line is cut at the width and the unit goes on
 // in the next line: every cell is kept, and every line carries at least one
 // cell of the text, so breaking always ends. The marks the breaker adds
-// need a width of at least 2; at width 1 they are left out.
+// need a width of at least 2; at width 1 they are left out (and a blank
+// is not made the line-start mark).
 class LineBreaker {
 public:
     // keepUnfinished: keep the last piece also when it holds no line end
@@ -77,6 +79,10 @@ private:
     }
     void markLineStart();
     int breakPoint() const;
+    // Whether the first k cells of the rest are all marks.
+    bool onlyMarks(int k) const;
+    // Whether cell i of the rest is the comma or decimal point of a number.
+    bool separatesDigits(int i) const;
     std::span<const Cell> take(int k, std::vector<Cell>& scratch) const;
 
     std::span<const Cell> cells_;
