@@ -10,7 +10,7 @@ the rate overall and for each section of the manual; never fails on a
 rate. Exits 0 with a message when the suite is absent (a user's clone).
 
     tests/reading/conformance_spelling.py --tool build/bin/reading_spell_lines
-        [--failures] [--sections] [--suite FILE] [--manual-over-suite FILE]
+        [--failures] [--cases] [--sections] [--suite FILE] [--manual-over-suite FILE]
 """
 import argparse
 import json
@@ -51,6 +51,7 @@ def main():
     parser.add_argument("--suite", default=DEFAULT_SUITE)
     parser.add_argument("--dictionary", help="MeCab dictionary folder to use")
     parser.add_argument("--failures", action="store_true", help="list every failing case")
+    parser.add_argument("--cases", action="store_true", help="list every case, passing ones marked with +")
     parser.add_argument("--rules", action="store_true", help="rates for each rule heading too")
     parser.add_argument("--manual-over-suite", default=DEFAULT_DEPARTURES)
     args = parser.parse_args()
@@ -90,6 +91,7 @@ def main():
     rule_order, rule_totals = [], {}
     passed = passed_text = total_text = 0
     failures = []
+    listed = []
     for (sec, rul, text, expected, underscore), out in zip(cases, got):
         ok = out == expected
         if sec not in totals:
@@ -109,6 +111,8 @@ def main():
             passed_text += ok
         if not ok:
             failures.append((sec, text, expected, out, text in departures))
+        if args.cases:
+            listed.append(("+" if ok else "-", text, expected, out))
 
     print(f"spelling: {passed}/{len(cases)} = {100.0 * passed / max(1, len(cases)):.1f}% of text and _text cases "
           f"(text: {passed_text}/{total_text}, _text: {passed - passed_text}/{len(cases) - total_text})")
@@ -128,6 +132,10 @@ def main():
         for sec, text, expected, out, followed in failures:
             mark = " [manual]" if followed else ""
             print(f"  {text} | {expected} | {out}{mark}")
+    if args.cases:
+        print("cases (passed | text | expected | got):")
+        for mark, text, expected, out in listed:
+            print(f"{mark} {text} | {expected} | {out}")
     return 0
 
 
