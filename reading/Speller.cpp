@@ -57,6 +57,7 @@ struct Token {
     bool noun = false;          // may join a compound noun
     bool strong = false;        // a unit of its own inside a compound (3+ morae, or 2+ kanji)
     bool personSuffix = false;  // さん 様 君 氏 after a name: spaced
+    bool proper = false;        // a proper noun (固有名詞)
     bool suffix = false;        // a noun suffix (都, 式): the compound goes on
     bool surname = false;
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
@@ -885,7 +886,8 @@ static std::size_t numeralReadingLength(int digit, std::string_view reading) {
 
 // Nouns that make one word with この, その, あの, どの, わが.
 static bool isFusedWithDeterminer(std::string_view s) {
-    static constexpr std::string_view nouns[] = {"まま", "儘", "くせ", "癖", "程", "ほど", "頃", "ころ", "ごろ"};
+    static constexpr std::string_view nouns[] = {"まま", "儘", "くせ", "癖", "程", "ほど", "頃", "ころ", "ごろ",
+                                                 "際", "位", "くらい", "ぐらい", "度", "たび", "上", "先"};
     for (std::string_view n : nouns)
         if (s == n) return true;
     return false;
@@ -927,6 +929,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     t.loanword = pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" && m.cost <= kRareWordCost &&
                  isKatakanaWord(surface);
     t.personName = m.subclass2 == "人名";
+    t.proper = pos == "名詞" && sub == "固有名詞";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
                                        surface == "わが" || surface == "我が");
     bool afterPrefix = previous && previous->kind == Kind::Prefix;
@@ -1711,12 +1714,17 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
         return (t.kind == Kind::Number && !p.ordinal) || (p.separable && t.kind == Kind::Word && t.noun && t.strong);
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
     bool pAscii = p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters);
-    if (t.kind == Kind::Attach) return (pAscii && t.particle) || t.personSuffix;
+    // さん, 様 after a name are spaced (タナカ サン); after other words
+    // they join (ゴクローサマ, オネエサン).
+    if (t.kind == Kind::Attach)
+        return (pAscii && t.particle) || (t.personSuffix && (p.proper || p.katakanaStart || p.personName || pAscii));
     if (t.kind == Kind::Symbol || p.kind == Kind::Symbol) return false;
     if (t.kind == Kind::Open) return false;
     if (t.kind == Kind::Number) return p.kind != Kind::Latin && !(p.kind == Kind::Number && p.endsInSign);
     if (t.kind == Kind::Latin) return !(p.kind == Kind::Number || p.numeralWord || (p.singleKanji && p.noun));
     if (p.percent) return false;
+    // One kanji after a name is a word of its own (スズキ キョ, ゴッホ エ).
+    if (p.personName && t.kind == Kind::Word && t.noun && t.singleKanji) return true;
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
