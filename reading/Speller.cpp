@@ -82,6 +82,7 @@ struct Token {
     bool teForm = false;        // て, で, じゃ, っこ: ない after it is spaced
     bool ordinal = false;       // a prefix that joins a number (第2, not 全 5カン)
     bool separable = false;     // a prefix spaced before a word of its own (旧 ザイバツ, 元 フクソーリ)
+    bool separableBeforeName = false; // a prefix spaced before a name only (新 トーキョー)
     bool unit = false;          // a unit of measure in katakana (メートル): joins a number
     bool percent = false;       // digits with % (25%ビキ): the word after joins
     bool endsInSign = false;    // a number ending in a digit or sign (123ー): digits after it join
@@ -950,7 +951,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         t.kind = Kind::Prefix;
         t.ordinal = !(surface == "全" || surface == "満" || surface == "約" || surface == "計");
         t.separable = surface == "旧" || surface == "元" || surface == "故" || surface == "貴" || surface == "当" ||
-                      surface == "新" || surface == "要";
+                      surface == "逆" || surface == "要";
+        t.separableBeforeName = surface == "新"; // 新 トーキョー, but シンクーコー
     } else if (pos == "名詞") {
         if (sub == "接尾") {
             t.suffix = true;
@@ -1711,7 +1713,9 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
     // A prefix joins the word after it; before a number only 第 does (全 5カン).
     if (p.kind == Kind::Prefix)
-        return (t.kind == Kind::Number && !p.ordinal) || (p.separable && t.kind == Kind::Word && t.noun && t.strong);
+        return (t.kind == Kind::Number && !p.ordinal) ||
+               (p.separable && ((t.kind == Kind::Word && t.noun && t.strong) || t.kind == Kind::Prefix)) ||
+               (p.separableBeforeName && t.kind == Kind::Word && t.proper && t.strong);
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
     bool pAscii = p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters);
     // さん, 様 after a name are spaced (タナカ サン); after other words
