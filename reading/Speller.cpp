@@ -26,6 +26,7 @@ namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr char32_t kGeta = 0x3013;          // 〓
 constexpr char32_t kLongVowel = 0x30FC;     // ー
+constexpr char32_t kIterationMark = 0x3005; // 々
 constexpr char32_t kNumberSign = 0x283C;    // ⠼, between two numbers written together
 // Words the dictionary rates dearer than this are rare words or fragments
 // of a longer word MeCab does not know (ヒラ ガナ); cheaper than
@@ -829,7 +830,24 @@ void Speller::Work::readCharacters(Analyzer& analyzer, Token& t) {
             append(c, i);
             continue;
         }
-        analyzer.analyze(std::string_view(norm).substr(i, n), characterMorphemes);
+        std::size_t read = i, readLength = n;
+        if (c == kIterationMark) {
+            // 々 repeats the kanji before it.
+            std::size_t k = i;
+            char32_t before = c;
+            while (k > 0 && before == kIterationMark) {
+                do --k; while (k > 0 && (static_cast<unsigned char>(norm[k]) & 0xC0) == 0x80);
+                before = decodeUtf8(norm, k, readLength);
+            }
+            if (before == kIterationMark || !isKanji(before)) {
+                append(kGeta, i);
+                diagnostics->push_back({normSource[i], normSource[i + n] - normSource[i],
+                                        "々 follows no kanji to repeat, written as 〓"});
+                continue;
+            }
+            read = k;
+        }
+        analyzer.analyze(std::string_view(norm).substr(read, readLength), characterMorphemes);
         if (characterMorphemes.size() == 1 && characterMorphemes[0].known && !characterMorphemes[0].reading.empty()) {
             append(characterMorphemes[0].reading, i);
         } else {
@@ -1437,6 +1455,13 @@ std::size_t Speller::Work::splitAtScript(std::size_t index) {
 
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
+static bool isIterationMarksOnly(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n)
+        if (decodeUtf8(s, i, n) != kIterationMark) return false;
+    return true;
+}
+
 void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
     std::size_t cursor = segmentBegin;
     for (std::size_t k = 0; k < morphemes.size();) {
@@ -1512,6 +1537,35 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         t.end = end;
         std::size_t n;
         char32_t first = decodeUtf8(surface, 0, n);
+        if (isIterationMarksOnly(surface)) {
+            // 々 repeats the kanji before it: a word of one kanji is read
+            // again as it was (複々線 フクフクセン), others by the kanji's
+            // own reading.
+            const Token* before = !tokens.empty() && tokens.back().end == begin ? &tokens.back() : nullptr;
+            std::string_view beforeSurface =
+                before ? std::string_view(norm).substr(before->begin, before->end - before->begin) : std::string_view{};
+            bool oneKanji = before && characterCount(beforeSurface) == 1 && isKanji(decodeUtf8(beforeSurface, 0, n)) &&
+                            before->spellEnd > before->spellBegin;
+            t.spellBegin = spelled.size();
+            if (oneKanji) {
+                std::string repeated = spelled.substr(before->spellBegin, before->spellEnd - before->spellBegin);
+                for (std::size_t i = begin, l = 0; i < end; i += l) {
+                    decodeUtf8(norm, i, l);
+                    append(repeated, i);
+                }
+            } else {
+                t.needsCharacterReadings = true;
+            }
+            t.spellEnd = spelled.size();
+            t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin));
+            t.kind = before ? Kind::Attach : Kind::Word;
+            t.noun = before && before->noun;
+            t.suffix = true;
+            tokens.push_back(t);
+            cursor = end;
+            ++k;
+            continue;
+        }
         bool wordish = false;
         for (std::size_t i = 0, l = 0; i < surface.size() && !wordish; i += l) {
             char32_t c = decodeUtf8(surface, i, l);
