@@ -1621,6 +1621,17 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             continue;
         }
         spellKana(t, m);
+        // 相 before a verb or an adjective is the prefix アイ (相 整う ->
+        // アイトトノウ), joined to it.
+        bool prefixAi = false;
+        if (surface == "相" && k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+            (morphemes[k + 1].partOfSpeech == "動詞" || morphemes[k + 1].partOfSpeech == "形容詞")) {
+            t.spellBegin = spelled.size();
+            append("アイ", t.begin);
+            t.spellEnd = spelled.size();
+            t.morae = 2;
+            prefixAi = true;
+        }
         // 月 after a number is the month (04月 -> 04ガツ).
         if (surface == "月" && !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin) {
             t.spellBegin = spelled.size();
@@ -1637,6 +1648,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.spellEnd = spelled.size();
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
+        if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && !t.needsCharacterReadings &&
             splitNumeralPair(t)) {
             cursor = end;
