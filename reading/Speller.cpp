@@ -86,6 +86,7 @@ struct Token {
     bool separableBeforeName = false; // a prefix spaced before a name only (新 トーキョー)
     bool unit = false;          // a unit of measure in katakana (メートル): joins a number
     bool percent = false;       // digits with % (25%ビキ): the word after joins
+    long long value = -1;       // the value of a plain number (no unit, no indicator)
     bool endsInSign = false;    // a number ending in a digit or sign (123ー): digits after it join
     bool foreignOpen = false;   // a foreign-language phrase starts here (⠦)
     bool foreignClose = false;  // and ends here (⠴)
@@ -634,6 +635,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     t.spellBegin = spelled.size();
     long long value = appendNumeral(begin, end, counter == "日" || counter == "月");
     t.spellEnd = spelled.size();
+    t.value = value;
     t.morae = 2;
 
     // A counter read natively with the number replaces its digits.
@@ -901,6 +903,37 @@ static std::size_t numeralReadingLength(int digit, std::string_view reading) {
     for (std::string_view r : readings[digit])
         if (!r.empty() && reading.substr(0, r.size()) == r && reading.size() > r.size()) return r.size();
     return 0;
+}
+
+// A counter whose first sound changes after a number: after a number
+// ending in a small っ (1, 6, 8, 10, 100: イッポン), after one ending in ン
+// (3, 1000, 10000: サンボン) and after 4 (ヨンプン). Empty: no change.
+struct CounterSounds {
+    std::string_view counter, afterSmallTsu, afterN, afterFour;
+};
+constexpr CounterSounds kCounterSounds[] = {
+    {"本", "ポン", "ボン", ""},   {"杯", "パイ", "バイ", ""},   {"匹", "ピキ", "ビキ", ""},
+    {"分", "プン", "プン", "プン"}, {"泊", "パク", "パク", ""},   {"発", "パツ", "パツ", "パツ"},
+    {"敗", "パイ", "パイ", ""},   {"票", "ピョー", "ビョー", ""}, {"歩", "ポ", "ポ", ""},
+    {"品", "ピン", "ピン", ""},   {"編", "ペン", "ペン", ""},   {"遍", "ペン", "ベン", ""},
+    {"階", "", "ガイ", ""},       {"軒", "", "ゲン", ""},       {"足", "", "ゾク", ""},
+};
+
+// How a counter after the number value is read, or empty when as usual.
+static std::string_view counterAfter(long long value, std::string_view counter) {
+    if (value <= 0) return {};
+    for (const CounterSounds& c : kCounterSounds) {
+        if (c.counter != counter) continue;
+        long long last = value % 10;
+        bool smallTsu = last == 1 || last == 6 || last == 8 || (last == 0 && value % 100 != 0) ||
+                        (value % 100 == 0 && value % 1000 != 0);
+        bool n = last == 3 || (value % 1000 == 0);
+        if (smallTsu) return c.afterSmallTsu;
+        if (n) return c.afterN;
+        if (last == 4) return c.afterFour;
+        return {};
+    }
+    return {};
 }
 
 // Nouns that make one word with この, その, あの, どの, わが.
@@ -1621,6 +1654,15 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             continue;
         }
         spellKana(t, m);
+        // A counter after a number sounds as it joins it (1ポン, 3パク).
+        if (m.subclass2 == "助数詞" && !tokens.empty() && tokens.back().kind == Kind::Number &&
+            tokens.back().end == t.begin) {
+            if (std::string_view sound = counterAfter(tokens.back().value, surface); !sound.empty()) {
+                t.spellBegin = spelled.size();
+                append(sound, t.begin);
+                t.spellEnd = spelled.size();
+            }
+        }
         // 相 before a verb or an adjective is the prefix アイ (相 整う ->
         // アイトトノウ), joined to it.
         bool prefixAi = false;
