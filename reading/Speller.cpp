@@ -713,6 +713,16 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             }
             base.push_back(toKatakana(c));
         }
+        // A kana word keeps its own letters, and the two words the
+        // dictionary marks in it (ありがとう:ございます).
+        if (kanaOnly && breakIndex == kNone) {
+            std::size_t letters = 0, mark = kNone;
+            for (std::size_t i = 0, n = 0; i < m.reading.size(); i += n) {
+                if (decodeUtf8(m.reading, i, n) == ':') mark = mark == kNone ? letters : mark;
+                else ++letters;
+            }
+            if (letters == base.size()) breakIndex = mark;
+        }
         for (std::size_t i = 0, n = 0; i < m.pronunciation.size(); i += n) {
             char32_t c = decodeUtf8(m.pronunciation, i, n);
             if (c != ':' && c != 0x2019 && c != '\'') spoken.push_back(c); // accent and devoicing marks
@@ -995,6 +1005,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         // ない after て/で, じゃ or っこ is spaced (休んで ない, そうじゃ ない).
         if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous && previous->teForm)
             t.kind = Kind::Word;
+        // ござる is a verb of politeness after a word (オハヨー ゴザイマス, ソーデ ゴザイマス).
+        if (pos == "助動詞" && m.baseForm == "ござる") t.kind = Kind::Word, t.particle = false;
         t.classical = t.classical || surface == "に" || surface == "ず" || surface == "べく";
     } else if (previous && previous->determiner && isFusedWithDeterminer(surface)) {
         t.kind = Kind::Attach; // このまま, そのくせ, この程: one word
