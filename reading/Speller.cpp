@@ -256,7 +256,7 @@ struct Speller::Work {
     char lastVowel(const Token& t) const;
     void joinSmallKana(Token& t);
     void markPhrases();
-    void writeLeadingNumeral(Token& t, int digit);
+    void writeLeadingNumeral(Token& t);
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
@@ -1132,16 +1132,70 @@ void Speller::Work::joinSmallKana(Token& t) {
 }
 
 // 一流 -> 1リュー: the reading of the leading numeral becomes its digit.
-void Speller::Work::writeLeadingNumeral(Token& t, int digit) {
+// The ways a number below 10000 may be read in a word (50: ゴジュー,
+// ゴジッ; 500: ゴヒャク, ゴヒャッ).
+static std::vector<std::string> numberReadings(long long value) {
+    static constexpr std::string_view digits[10][3] = {{}, {"イチ", "イッ"}, {"ニ"}, {"サン"}, {"ヨン", "ヨ", "シ"}, {"ゴ"},
+                                                       {"ロク", "ロッ"}, {"ナナ", "シチ"}, {"ハチ", "ハッ"}, {"キュー", "ク"}};
+    static constexpr std::string_view places[4][5] = {
+        {}, {"ジュー", "ジッ", "ジュッ"}, {"ヒャク", "ビャク", "ピャク", "ヒャッ", "ピャッ"}, {"セン", "ゼン"}};
+    std::vector<std::string> readings{""};
+    for (int place = 3; place >= 0; --place) {
+        long long power = place == 3 ? 1000 : place == 2 ? 100 : place == 1 ? 10 : 1;
+        int d = static_cast<int>(value / power % 10);
+        if (d == 0) continue;
+        // 十, 百 and 千 alone are read without イチ (ジュー, ヒャク, セン).
+        std::vector<std::string_view> heads;
+        if (d == 1 && place > 0) heads.push_back({});
+        else
+            for (std::string_view digit : digits[d])
+                if (!digit.empty()) heads.push_back(digit);
+        std::vector<std::string> next;
+        for (const std::string& before : readings) {
+            for (std::string_view head : heads) {
+                if (place == 0) next.push_back(before + std::string(head));
+                else
+                    for (std::string_view p : places[place])
+                        if (!p.empty()) next.push_back(before + std::string(head) + std::string(p));
+            }
+        }
+        readings = std::move(next);
+    }
+    return readings;
+}
+
+void Speller::Work::writeLeadingNumeral(Token& t) {
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
     std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
-    std::size_t length = numeralReadingLength(digit, spelling);
+    // The numeral the word starts with: digits and places (五十音, 五百羅漢).
+    long long value = 0, section = 0;
+    int pending = -1, count = 0;
+    std::size_t numeralEnd = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        char32_t c = decodeUtf8(surface, i, n);
+        int d = kanjiDigit(c), place = kanjiPlace(c);
+        if (d >= 1 && pending < 0) pending = d;
+        else if (place && count > 0) section += (pending < 0 ? 1 : pending) * place, pending = -1;
+        else break;
+        ++count;
+        numeralEnd = i + n;
+    }
+    if (numeralEnd >= surface.size() || count == 0) return;
+    value = section + (pending < 0 ? 0 : pending);
+    std::size_t length = 0;
+    if (count == 1) {
+        length = numeralReadingLength(static_cast<int>(value), spelling);
+    } else {
+        for (const std::string& r : numberReadings(value))
+            if (r.size() > length && r.size() < spelling.size() && spelling.substr(0, r.size()) == r) length = r.size();
+    }
     if (!length) return;
     std::string rest(spelling.substr(length));
     std::vector<std::size_t> restSources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + length),
                                          spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
     spelled.resize(t.spellBegin);
     spelledSource.resize(t.spellBegin);
-    append(static_cast<char32_t>('0' + digit), t.begin);
+    append(std::to_string(value), t.begin);
     spelled += rest;
     spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
     t.spellEnd = spelled.size();
@@ -1711,7 +1765,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
-            writeLeadingNumeral(t, kanjiDigit(first));
+            writeLeadingNumeral(t);
         t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
                      !(t.katakanaStart && m.subclass2 == "人名");
         t.mixedScript = !t.compound && t.noun && t.kind == Kind::Word && t.breakAt == kNone && m.known &&
