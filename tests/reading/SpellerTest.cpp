@@ -115,6 +115,26 @@ TEST(Speller, SplitsCompoundsIntoWords) {
         {"話し言葉", "ハナシ コトバ"},                       // verb stem + noun
         {"渡り鳥", "ワタリドリ"},                            // 連濁: one word
         {"心細い", "ココロボソイ"},
+        {"癌治療", "ガン チリョー"},                          // one Chinese kanji before a word of its own
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
+// Words around names, numbers and prefixes.
+TEST(Speller, SpellsNamesCountersAndPrefixes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"佐藤さんと話す", "サトー サント ハナス"},      // さん after a name: spaced
+        {"お母さんが呼ぶ", "オカアサンガ ヨブ"},        // after a common word: joined
+        {"二本の鉛筆", "2ホンノ エンピツ"},             // counters keep their sound after 2
+        {"三杯のご飯", "3バイノ ゴハン"},               // and change it after 3, 1, 6, 8
+        {"六分待つ", "6プン マツ"},
+        {"一泊二日", "1パク フツカ"},
+        {"複々線", "フクフクセン"},                      // 々 repeats the kanji's reading
+        {"相並ぶ", "アイナラブ"},                        // 相 before a verb
+        {"この際言っておく", "コノサイ イッテ オク"},
+        {"おはようございます", "オハヨー ゴザイマス"},
+        {"四十肩", "40カタ"},                            // a numeral with a place in a word
+        {"元大臣", "モト ダイジン"},                     // a separable prefix
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
