@@ -180,6 +180,20 @@ TEST(Speller, LongVowelsParticlesAndSpacingFromAnalyses) {
     EXPECT_EQ(speller.spell("花嫁姿と蝉時雨").text, "ハナヨメ スガタト セミシグレ"); // 3+3 split, 2+3 joined
 }
 
+// A noun the dictionary keeps whole, of a Chinese word and a loanword,
+// splits where the script changes; a short loanword part keeps it whole.
+TEST(Speller, SplitsMixedScriptNounsFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"硫酸アンモニウム", "硫酸アンモニウム\t名詞,一般,*,*,*,*,硫酸アンモニウム,リュウサンアンモニウム,リューサンアンモニウム"},
+        {"ネオン街", "ネオン街\t名詞,一般,*,*,*,*,ネオン街,ネオンガイ,ネオンガイ"},
+    });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("硫酸アンモニウム");
+    EXPECT_EQ(s.text, "リューサン アンモニウム");
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("ネオン街").text, "ネオンガイ"); // one kanji after the loanword
+}
+
 // Every character of the spelling points at the input character it comes
 // from, in order; spaces added between words point at the next word.
 TEST(Speller, PositionMapCoversEveryCharacter) {
