@@ -6,6 +6,7 @@
 #include "app/SelectorAccessibility.h"
 #include "app/Selectors.h"
 #include "app/SpokenTexts.h"
+#include "convert/Limits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +35,6 @@ namespace {
 const QString kFixedFont = QStringLiteral("IPAGothic");
 const QString kProportionalFont = QStringLiteral("IPAPGothic");
 
-constexpr int kInputMaxCharacters = 120;
 // The window's designed font height; a larger desktop font grows the
 // window's text by the same factor.
 constexpr double kDesignedFontPixels = 12.0;
@@ -170,7 +170,7 @@ void MainWindow::createControls()
     title_ = label("title", QStringLiteral("Sorelume　コンバータ"), 24, true);
     title_->setAlignment(Qt::AlignHCenter);
 
-    inputBox_ = new InputBox(kInputMaxCharacters, panel_);
+    inputBox_ = new InputBox(limits::kInputBoxCharacters, panel_);
     inputBox_->setObjectName(QStringLiteral("inputBox"));
     inputBox_->setFont(pixelFont(kFixedFont, scaled(21), true));
     inputBox_->setFocusPolicy(Qt::StrongFocus);

@@ -9,6 +9,8 @@
 #include "app/ScreenReader.h"
 #include "app/SpokenTexts.h"
 #include "app/WindowHelp.h"
+#include "convert/Limits.h"
+#include "convert/Pipeline.h"
 #include "engine/Translator.h"
 #include "layout/Layout.h"
 #include "speech/Speech.h"
@@ -70,20 +72,20 @@ QString abridged(const QString& text)
            QStringLiteral("…");
 }
 
-// Every line of a conversion as Unicode Braille, one text line each, each
-// ended with a line feed.
-QString unicodeLines(const BrailleLines& lines)
+// Every line of a conversion as Unicode Braille in the system's dot layout,
+// one text line each, each ended with a line feed.
+QString unicodeLines(const BrailleLines& lines, DotLayout layout)
 {
     std::string text;
     for (int i = 0; i < lines.size(); ++i)
-        appendUnicodeLine(lines.line(i), text);
+        appendUnicodeLine(lines.line(i), text, layout);
     return QString::fromStdString(text);
 }
 
 // The same for a view: no line after the last.
-QString unicodeView(const BrailleLines& lines)
+QString unicodeView(const BrailleLines& lines, DotLayout layout)
 {
-    QString text = unicodeLines(lines);
+    QString text = unicodeLines(lines, layout);
     text.chop(1);
     return text;
 }
@@ -203,24 +205,28 @@ bool WindowPresenter::start()
         show(tables_->message().c_str(), tables_->caption().c_str());
         return false;
     }
-    translator_ = std::make_unique<Translator>(*tables_);
+    system_ = openSystem(BrailleSystem::Kantenji, *tables_).data;
+    converter_ = system_->newConverter();
     conversion_->shown = 0;
     return true;
 }
 
 void WindowPresenter::show(const char* textSjis, const char* captionSjis)
 {
+    showBox(QString::fromStdString(codec_->toUtf8(captionSjis)), QString::fromStdString(codec_->toUtf8(textSjis)));
+}
+
+void WindowPresenter::showBox(const QString& caption, const QString& text)
+{
     // Spoken first, in full: the box waits for the user, the speech does
     // not. A screen reader reads the box itself, so it is not said twice.
     if (!announcer_->screenReaderRuns()) {
         announcer_->endUtterance();
-        announcer_->saySjis(captionSjis, SpeechPriority::Message);
-        announcer_->saySjis(textSjis, SpeechPriority::Message);
+        announcer_->say(caption.toUtf8().constData(), SpeechPriority::Message);
+        announcer_->say(text.toUtf8().constData(), SpeechPriority::Message);
     }
     announcer_->endUtterance();
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(codec_->toUtf8(captionSjis)),
-                    QString::fromStdString(codec_->toUtf8(textSjis)), QMessageBox::Ok,
-                    window_.isVisible() ? &window_ : nullptr);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, window_.isVisible() ? &window_ : nullptr);
     box.exec();
 }
 
@@ -392,11 +398,10 @@ void WindowPresenter::promptSelector(const QComboBox* selector, SelectorItems it
 
 void WindowPresenter::convertInput()
 {
-    std::vector<char32_t> substituted;
-    const std::string text = inputText(&substituted);
-    announceSjis(text);
+    announceSjis(inputText());
     const QString cut = window_.inputBox()->takeCutText();
-    const bool stopped = convertText(text);
+    std::vector<char32_t> substituted;
+    const bool stopped = convertText(inputForConversion(), substituted);
     runPinCommand(PinCommand::SendCurrentLine);
     // The notices and the summary once the lines are there.
     reportInputChanges(cut, substituted, stopped);
@@ -427,7 +432,7 @@ void WindowPresenter::copyUnicode()
         announce(spoken::kNothingToCopy);
         return;
     }
-    QApplication::clipboard()->setText(unicodeLines(conversion_->lines));
+    QApplication::clipboard()->setText(unicodeLines(conversion_->lines, dotLayout(converter_->system())));
     announce(spoken::kCopiedUnicode);
 }
 
@@ -452,7 +457,7 @@ void WindowPresenter::reportInputChanges(const QString& cutText, const std::vect
     QStringList notices;
     if (!cutText.isEmpty())
         notices << QString::fromUtf8(spoken::kCutNotice)
-                       .arg(Translator::kInputBoxCharacters)
+                       .arg(limits::kInputBoxCharacters)
                        .arg(characterCount(cutText))
                        .arg(abridged(cutText));
     if (!substituted.empty()) {
@@ -467,7 +472,7 @@ void WindowPresenter::reportInputChanges(const QString& cutText, const std::vect
                        .arg(names.join(QStringLiteral("、")));
     }
     if (stopped)
-        notices << QString::fromUtf8(spoken::kCellLimitNotice).arg(Translator::kInputBoxCells);
+        notices << QString::fromUtf8(spoken::kCellLimitNotice).arg(limits::kInputBoxCells);
     window_.showNotice(notices.join(QStringLiteral("　")));
     // Said in full, also when the user goes on at once.
     for (const QString& notice : notices)
@@ -504,23 +509,29 @@ void WindowPresenter::commitLinkSelector(const LinkSelector& link)
 
 // --- Engine and pin display --------------------------------------------------
 
-bool WindowPresenter::convertText(const std::string& textSjis)
+bool WindowPresenter::convertText(const std::string& text, std::vector<char32_t>& substituted)
 {
-    const Translation translation = convert(*translator_, textSjis, *conversion_, kWindowCellsPerLine, kAllLines);
+    const ConvertedText converted = converter_->convert(text, Reading::Typed);
+    showConversion(converted.cells, *conversion_, kWindowCellsPerLine, kAllLines);
     // The conversion errors, in the order of their characters, once the
-    // translation is done.
-    for (const Diagnostic& error : translation.diagnostics)
-        show(error.text, error.caption);
+    // translation is done; the rest become notices.
+    for (const Report& report : converted.reports) {
+        if (report.kind == Report::Kind::NotInCodePage)
+            substituted.push_back(report.code);
+        else if (!report.caption.empty())
+            showBox(QString::fromStdString(report.caption), QString::fromStdString(report.text));
+    }
     if (!conversion_->drawn)
         return false;
-    pinLink_->takeTranslation(translation.cells);
+    pinLink_->takeTranslation(converted.cells);
     const Views& views = conversion_->views;
     const auto utf8 = [this](const std::string& sjis) { return linesFromCrLf(codec_->toUtf8(sjis)); };
-    window_.showBraille(utf8(views.raised), utf8(views.recessed), unicodeView(conversion_->lines));
+    window_.showBraille(utf8(views.raised), utf8(views.recessed),
+                        unicodeView(conversion_->lines, dotLayout(converter_->system())));
     QApplication::clipboard()->setText(utf8(views.clipboard));
     window_.raisedView()->repaint();
     window_.recessedView()->repaint();
-    return !translation.complete;
+    return !converted.complete;
 }
 
 void WindowPresenter::runPinCommand(PinCommand command)
@@ -546,9 +557,9 @@ void WindowPresenter::announceSjis(const std::string& textSjis) { announcer_->sa
 
 void WindowPresenter::announceUnlessScreenReader(const char* utf8) { announcer_->prompt(utf8); }
 
-std::string WindowPresenter::inputText(std::vector<char32_t>* substituted) const
+std::string WindowPresenter::inputText() const
 {
-    const std::string sjis = codec_->toSjis(window_.inputBox()->toPlainText().toStdString(), substituted);
+    const std::string sjis = codec_->toSjis(window_.inputBox()->toPlainText().toStdString());
     // The box's text has CR LF line ends, as the Convert command expects.
     std::string text;
     text.reserve(sjis.size() + 8);
@@ -557,6 +568,13 @@ std::string WindowPresenter::inputText(std::vector<char32_t>* substituted) const
             text += '\r';
         text += c;
     }
+    return text;
+}
+
+std::string WindowPresenter::inputForConversion() const
+{
+    std::string text = window_.inputBox()->toPlainText().toStdString();
+    std::replace(text.begin(), text.end(), '\n', '\r');
     return text;
 }
 

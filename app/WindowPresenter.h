@@ -29,9 +29,9 @@ class MainWindow;
 class PinLink;
 class ScreenReaderStatus;
 class Speech;
+class SystemData;
 class Tables;
-class Translator;
-struct Translation;
+class TextConverter;
 
 class WindowPresenter final : public QObject, public MessageBox {
     Q_OBJECT
@@ -96,9 +96,13 @@ private:
     void modelSelectorLeft();
     bool modelSelectionChanged() const;
 
-    // The translation engine and the pin display: every call into them.
-    // True when the translation stopped at its cell limit.
-    bool convertText(const std::string& textSjis);
+    // The conversion and the pin display: every call into them. text is
+    // the input box's text (UTF-8, a line break as CR). Characters that the
+    // system had to write as "〓" are added to substituted. True when the
+    // translation stopped at its cell limit.
+    bool convertText(const std::string& text, std::vector<char32_t>& substituted);
+    // A modal box with an OK button, spoken first.
+    void showBox(const QString& caption, const QString& text);
     void runPinCommand(PinCommand command);
 
     // Speech. announce() speaks what only this program knows; prompts and
@@ -116,8 +120,11 @@ private:
     void reportSaveFailure();
 
     // The input box's text in Shift-JIS, line breaks as CR LF; characters
-    // that code page 932 cannot hold are added to substituted when given.
-    std::string inputText(std::vector<char32_t>* substituted = nullptr) const;
+    // that code page 932 cannot hold are said as "〓".
+    std::string inputText() const;
+    // The same in UTF-8 as the conversion reads it: a line break as CR,
+    // where the translation of the input box ends.
+    std::string inputForConversion() const;
 
     // Settings and the selectors.
     void loadSettings();
@@ -138,7 +145,8 @@ private:
     // Ctrl went down and no other key since: its release stops the speech.
     bool ctrlAlone_ = false;
     std::unique_ptr<Tables> tables_;
-    std::unique_ptr<Translator> translator_;
+    std::unique_ptr<SystemData> system_;
+    std::unique_ptr<TextConverter> converter_;
     std::unique_ptr<Conversion> conversion_;
     Settings settings_;
     bool speechAvailable_ = false;
