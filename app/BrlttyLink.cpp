@@ -92,6 +92,7 @@ BrlttyLink::~BrlttyLink()
 
 void BrlttyLink::initPinDisplay(const Settings& settings)
 {
+    display_.setDotLayout(settings.kanaBraille ? DotLayout::SixDot : DotLayout::Kantenji);
     if (settings.model == kBrlttyDisplay) {
         selected_ = true;
         connectDisplay(true);

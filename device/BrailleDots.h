@@ -12,10 +12,12 @@
 
 namespace sorelume {
 
-// What a display shows for a dot byte: its pattern, control values blank.
-constexpr std::uint8_t displayPattern(std::uint8_t dots)
+// What a display shows for a dot byte: its pattern in the Braille system's
+// layout (Kantenji's eight dots, or 6-dot kana Braille with dot 1 on top),
+// control values blank.
+constexpr std::uint8_t displayPattern(std::uint8_t dots, DotLayout layout = DotLayout::Kantenji)
 {
-    return isControlDotByte(dots) ? 0 : eightDotPattern(dots);
+    return isControlDotByte(dots) ? 0 : unicodePattern(dots, layout);
 }
 
 } // namespace sorelume

@@ -70,6 +70,15 @@ void BrlapiDisplay::lost()
     cells_ = 0;
 }
 
+void BrlapiDisplay::setDotLayout(DotLayout layout)
+{
+    if (layout == layout_)
+        return;
+    layout_ = layout;
+    if (holding_)
+        show();
+}
+
 void BrlapiDisplay::setLines(std::vector<Line> lines)
 {
     lines_ = std::move(lines);
@@ -117,7 +126,7 @@ std::vector<std::uint8_t> BrlapiDisplay::window() const
     for (int k = 0; k < cells_; ++k) {
         const std::size_t i = static_cast<std::size_t>(window_ + k);
         if (i < line.size())
-            patterns[static_cast<std::size_t>(k)] = displayPattern(line[i]);
+            patterns[static_cast<std::size_t>(k)] = displayPattern(line[i], layout_);
     }
     return patterns;
 }
@@ -137,7 +146,7 @@ int BrlapiDisplay::shownLength(int line) const
 {
     const Line& cells = lines_[static_cast<std::size_t>(line)];
     int length = static_cast<int>(cells.size());
-    while (length > 0 && displayPattern(cells[static_cast<std::size_t>(length - 1)]) == 0)
+    while (length > 0 && displayPattern(cells[static_cast<std::size_t>(length - 1)], layout_) == 0)
         --length;
     return length;
 }

@@ -5,6 +5,8 @@
 // to the screen reader on request and taken again after BRLTTY restarts.
 #pragma once
 
+#include "engine/Cell.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -106,6 +108,11 @@ public:
     // Cells of the display (all rows); 0 when not connected.
     int cells() const { return cells_; }
 
+    // How the dot bytes are drawn (the Braille system's layout); shown
+    // again at once when held.
+    void setDotLayout(DotLayout layout);
+    DotLayout dotLayout() const { return layout_; }
+
     // New lines to show: line 0, first window. Shown at once when held.
     void setLines(std::vector<Line> lines);
     const std::vector<Line>& lines() const { return lines_; }
@@ -162,6 +169,7 @@ private:
     bool holding_ = false;
     bool wanted_ = false;
     bool displayMissing_ = false;
+    DotLayout layout_ = DotLayout::Kantenji;
 };
 
 } // namespace sorelume

@@ -78,6 +78,24 @@ TEST(BrailleDots, KantenjiLayoutAndControlValues)
     EXPECT_EQ(0x2800 + eightDotPattern(0x30), 0x2844);
 }
 
+// A 6-dot kana cell (dot byte as typed: bit 6 dot 1 ... bit 0 dot 6) shows
+// with dot 1 on top; in the Kantenji layout the same byte sits a row lower.
+TEST(BrailleDots, KanaCellsShowWithDotOneOnTop)
+{
+    const struct {
+        std::uint8_t dots, kantenji, kana;
+    } cases[] = {
+        {0x40, BRLAPI_DOT2, BRLAPI_DOT1},                               // dot 1
+        {0x01, BRLAPI_DOT8, BRLAPI_DOT6},                               // dot 6
+        {0x7F & ~0x08, 0xFF & ~(BRLAPI_DOT1 | BRLAPI_DOT4) & 0xFF, 0x3F}, // all six dots
+        {0x98, 0, 0},                                                   // line end: blank
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(displayPattern(c.dots), c.kantenji) << int(c.dots);
+        EXPECT_EQ(displayPattern(c.dots, DotLayout::SixDot), c.kana) << int(c.dots);
+    }
+}
+
 TEST(BrailleDots, CommandsOfKeyCodes)
 {
     EXPECT_EQ(displayCommandOf(BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP), DisplayCommand::LineUp);
