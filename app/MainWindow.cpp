@@ -181,6 +181,8 @@ void MainWindow::createControls()
     speedSelector_ = selector("speedSelector", kSpeedItems);
     portLabel_ = label("portLabel", QStringLiteral("ポートNo．"), 0, false);
     portSelector_ = selector("portSelector", kPortItems);
+    systemLabel_ = label("systemLabel", QString::fromUtf8(spoken::kSystemName), 0, false);
+    systemSelector_ = selector("systemSelector", kSystemItems);
     clearButton_ = button("clearButton", QStringLiteral("クリア"));
     clearKey_ = label("clearKey", QStringLiteral("Ctrl+X"), 0, false);
     exitButton_ = button("exitButton", QStringLiteral("終 了"));
@@ -217,10 +219,11 @@ void MainWindow::createControls()
     recessedView_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setViewZoom(100);
 
-    controls_ = {inputBox_,     brailleText_,    clearButton_,  exitButton_, modelSelector_,
-                 speedSelector_, portSelector_, raisedView_, recessedView_};
+    controls_ = {inputBox_,     brailleText_,  clearButton_,    exitButton_, modelSelector_,
+                 speedSelector_, portSelector_, systemSelector_, raisedView_, recessedView_};
 
-    // Tab order: input box, Braille text, clear, exit, model, speed, port;
+    // Tab order: input box, Braille text, clear, exit, model, speed, port,
+    // Braille system;
     // the dot views are reached by the mouse only.
     setTabOrder(inputBox_, brailleText_);
     setTabOrder(brailleText_, clearButton_);
@@ -228,6 +231,7 @@ void MainWindow::createControls()
     setTabOrder(exitButton_, modelSelector_);
     setTabOrder(modelSelector_, speedSelector_);
     setTabOrder(speedSelector_, portSelector_);
+    setTabOrder(portSelector_, systemSelector_);
 }
 
 void MainWindow::createActions()
@@ -350,13 +354,14 @@ void MainWindow::layOutControls()
     selectorGrid->setHorizontalSpacing(gap);
     selectorGrid->setVerticalSpacing(gap);
     const std::pair<QLabel*, QComboBox*> rows[] = {
-        {modelLabel_, modelSelector_}, {speedLabel_, speedSelector_}, {portLabel_, portSelector_}};
-    for (int row = 0; row < 3; ++row) {
+        {modelLabel_, modelSelector_}, {speedLabel_, speedSelector_}, {portLabel_, portSelector_},
+        {systemLabel_, systemSelector_}};
+    for (int row = 0; row < 4; ++row) {
         rows[row].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         selectorGrid->addWidget(rows[row].first, row, 0);
         selectorGrid->addWidget(rows[row].second, row, 1);
     }
-    selectorGrid->setRowStretch(3, 1);
+    selectorGrid->setRowStretch(4, 1);
 
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->setSpacing(scaled(2));
@@ -425,12 +430,14 @@ void MainWindow::describeControls()
     describe(modelSelector_, modelLabel_->text(), QString::fromUtf8(spoken::kModelPrompt));
     describe(speedSelector_, speedLabel_->text(), QString::fromUtf8(spoken::kSpeedPrompt));
     describe(portSelector_, portLabel_->text(), QString::fromUtf8(spoken::kPortPrompt));
+    describe(systemSelector_, systemLabel_->text(), QString::fromUtf8(spoken::kSystemPrompt));
     describe(brailleText_, brailleCaption_->text(), QString::fromUtf8(spoken::kBrailleTextPrompt));
     describe(raisedView_, raisedCaption_->text(), clipboardNote_->text());
     describe(recessedView_, recessedCaption_->text(), clipboardNote_->text());
     modelLabel_->setBuddy(modelSelector_);
     speedLabel_->setBuddy(speedSelector_);
     portLabel_->setBuddy(portSelector_);
+    systemLabel_->setBuddy(systemSelector_);
     brailleCaption_->setBuddy(brailleText_);
     raisedCaption_->setBuddy(raisedView_);
     recessedCaption_->setBuddy(recessedView_);

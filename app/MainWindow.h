@@ -58,6 +58,7 @@ public:
     QComboBox* modelSelector() const { return modelSelector_; }
     QComboBox* speedSelector() const { return speedSelector_; }
     QComboBox* portSelector() const { return portSelector_; }
+    QComboBox* systemSelector() const { return systemSelector_; }
     QPushButton* clearButton() const { return clearButton_; }
     QPushButton* exitButton() const { return exitButton_; }
     QPlainTextEdit* brailleText() const { return brailleText_; }
@@ -116,6 +117,8 @@ private:
     QComboBox* speedSelector_ = nullptr;
     QLabel* portLabel_ = nullptr;
     QComboBox* portSelector_ = nullptr;
+    QLabel* systemLabel_ = nullptr;
+    QComboBox* systemSelector_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QLabel* clearKey_ = nullptr;
     QPushButton* exitButton_ = nullptr;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The items of the three selectors: one line per item, the index of an item
+// The items of the four selectors: one line per item, the index of an item
 // being the value stored for it (the model index for the model selector).
 #pragma once
 
@@ -35,6 +35,12 @@ inline constexpr SelectorItem kPortItems[] = {
     {"COM4", "COM4"},
     {"COM5", "COM5"},
     {"COM6", "COM6"},
+};
+
+// The Braille system; the index is whether the setting is kana Braille.
+inline constexpr SelectorItem kSystemItems[] = {
+    {"漢点字", "漢点字"},
+    {"カナ点字", "カナ点字"},
 };
 
 using SelectorItems = std::span<const SelectorItem>;

@@ -13,11 +13,13 @@ inline constexpr char kClearButton[] = "クリアボタン";
 inline constexpr char kModelPrompt[] = "ピンディスの機種を選択してください";
 inline constexpr char kSpeedPrompt[] = "通信速度を選択してください";
 inline constexpr char kPortPrompt[] = "ポートを選択してください";
+inline constexpr char kSystemPrompt[] = "点字の種類を選択してください";
 // Said before a selector's prompt: its name (%1) and its value (%2).
 inline constexpr char kSelectorValue[] = "%1、%2";
 inline constexpr char kModelName[] = "ピンディス機種";
 inline constexpr char kSpeedName[] = "通信速度";
 inline constexpr char kPortName[] = "ポート";
+inline constexpr char kSystemName[] = "点字の種類";
 inline constexpr char kBrailleTextPrompt[] = "点字のテキストです。上下の矢印で行を読みます";
 
 // Said by the key commands.
@@ -50,6 +52,15 @@ inline constexpr char kNothingToCopy[] = "コピーする点字がありませ�
 // The translation stopped at its cell limit (%1): the rest of the text, and
 // the unfinished last piece, have no Braille.
 inline constexpr char kCellLimitNotice[] = "点字が%1マスを超えたため、変換を途中で止めました";
+// Kana Braille was chosen but cannot be used (%1: why, naming the Debian
+// package to install): the window goes on in Kantenji.
+inline constexpr char kKanaUnavailableNotice[] = "カナ点字を使えないため、漢点字で変換します（%1）";
+// Lines of the user dictionary that were not used: how many (%1), the first
+// of them ("FILE:LINE: reason", %2).
+inline constexpr char kUserDictionaryNotice[] = "ユーザー辞書の%1行を使えませんでした（%2）";
+// Characters the kana system could not write: how many (%1), which (%2).
+inline constexpr char kNoKanaBrailleNotice[] = "カナ点字にできない%1文字（%2）を〓で書きました";
+
 // The settings could not be written to the file (%1): the choice holds
 // until the program ends.
 inline constexpr char kSaveFailedNotice[] = "設定を保存できません（%1）。選んだ値はこの実行の間だけ使われます";

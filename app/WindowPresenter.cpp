@@ -118,6 +118,7 @@ WindowPresenter::WindowPresenter(MainWindow& window, Speech& speech, std::unique
     connect(window_.inputBox(), &QPlainTextEdit::textChanged, this, [this] { pinLink_->inputEdited(); });
     for (QWidget* control : {static_cast<QWidget*>(window_.inputBox()), static_cast<QWidget*>(window_.modelSelector()),
                              static_cast<QWidget*>(window_.speedSelector()), static_cast<QWidget*>(window_.portSelector()),
+                             static_cast<QWidget*>(window_.systemSelector()),
                              static_cast<QWidget*>(window_.clearButton()), static_cast<QWidget*>(window_.exitButton())})
         control->installEventFilter(this);
     connectActions();
@@ -186,6 +187,7 @@ void WindowPresenter::followSelectorChoices()
     follow(window_.modelSelector(), kModelItems);
     follow(window_.speedSelector(), kSpeedItems);
     follow(window_.portSelector(), kPortItems);
+    follow(window_.systemSelector(), kSystemItems);
 }
 
 bool WindowPresenter::start()
@@ -193,22 +195,56 @@ bool WindowPresenter::start()
     speechAvailable_ = speech_.available();
     announcer_->enable(speechAvailable_);
     loadSettings();
+    // Before the display starts: it draws the cells in the system's layout.
+    if (settings_.kanaBraille)
+        openKanaSystem();
     if (settings_.model > 0)
         runPinCommand(PinCommand::Init);
     showInSelector(speedLink());
     showInSelector(portLink());
     selectItem(window_.modelSelector(), settings_.model);
-    for (QComboBox* selector : {window_.modelSelector(), window_.speedSelector(), window_.portSelector()})
+    selectItem(window_.systemSelector(), settings_.kanaBraille ? 1 : 0);
+    for (QComboBox* selector :
+         {window_.modelSelector(), window_.speedSelector(), window_.portSelector(), window_.systemSelector()})
         selector->repaint();
     tables_ = Tables::load(executableFolder_);
     if (!tables_->loaded()) {
         show(tables_->message().c_str(), tables_->caption().c_str());
         return false;
     }
-    system_ = openSystem(BrailleSystem::Kantenji, *tables_).data;
-    converter_ = system_->newConverter();
+    if (!converter_)
+        openKantenjiSystem();
     conversion_->shown = 0;
     return true;
+}
+
+bool WindowPresenter::openKanaSystem()
+{
+    std::vector<std::string> problems;
+    OpenedSystem opened = sorelume::openKanaSystem(kanaOptions_, &problems);
+    if (!opened.data) {
+        settings_.kanaBraille = false;
+        notify(QString::fromUtf8(spoken::kKanaUnavailableNotice).arg(QString::fromStdString(opened.problem)));
+        if (tables_)
+            openKantenjiSystem();
+        return false;
+    }
+    system_ = std::move(opened.data);
+    converter_ = system_->newConverter();
+    settings_.kanaBraille = true;
+    if (!problems.empty())
+        notify(QString::fromUtf8(spoken::kUserDictionaryNotice)
+                   .arg(static_cast<int>(problems.size()))
+                   .arg(QString::fromStdString(problems.front())));
+    return true;
+}
+
+void WindowPresenter::openKantenjiSystem()
+{
+    converter_.reset();
+    system_ = openSystem(BrailleSystem::Kantenji, *tables_).data;
+    converter_ = system_->newConverter();
+    settings_.kanaBraille = false;
 }
 
 void WindowPresenter::show(const char* textSjis, const char* captionSjis)
@@ -266,6 +302,8 @@ bool WindowPresenter::eventFilter(QObject* watched, QEvent* event)
         linkSelectorKeyPressed(speedLink(), key);
     } else if (watched == window_.portSelector()) {
         linkSelectorKeyPressed(portLink(), key);
+    } else if (watched == window_.systemSelector()) {
+        systemSelectorKeyPressed(key);
     } else if ((watched == window_.clearButton() || watched == window_.exitButton()) && isEnter(key)) {
         // Enter presses a focused button, as Space does.
         if (!key.isAutoRepeat())
@@ -297,6 +335,22 @@ void WindowPresenter::modelSelectorKeyPressed(const QKeyEvent& key)
         selector->repaint();
         if (settings_.model >= 0 && settings_.model < static_cast<int>(std::size(kModelItems)))
             announce(kModelItems[static_cast<std::size_t>(settings_.model)].spoken);
+        moveFocusTo(window_.inputBox());
+    }
+}
+
+// Enter commits the choice; Escape puts back the system in use and says it.
+void WindowPresenter::systemSelectorKeyPressed(const QKeyEvent& key)
+{
+    QComboBox* selector = window_.systemSelector();
+    if (isEnter(key)) {
+        commitSystemSelector();
+        moveFocusTo(window_.inputBox());
+    } else if (key.key() == Qt::Key_Escape) {
+        const int inUse = settings_.kanaBraille ? 1 : 0;
+        selectItem(selector, inUse);
+        selector->repaint();
+        announce(kSystemItems[static_cast<std::size_t>(inUse)].spoken);
         moveFocusTo(window_.inputBox());
     }
 }
@@ -355,6 +409,8 @@ void WindowPresenter::controlLeft(QWidget* control)
         commitLinkSelector(speedLink());
     else if (control == window_.portSelector())
         commitLinkSelector(portLink());
+    else if (control == window_.systemSelector())
+        commitSystemSelector();
 }
 
 void WindowPresenter::controlEntered(QWidget* control)
@@ -376,6 +432,8 @@ void WindowPresenter::controlEntered(QWidget* control)
                        spoken::kSpeedPrompt);
     else if (control == window_.portSelector())
         promptSelector(window_.portSelector(), kPortItems, spoken::kPortName, settings_.port, spoken::kPortPrompt);
+    else if (control == window_.systemSelector())
+        promptSelector(window_.systemSelector(), kSystemItems, spoken::kSystemName, {}, spoken::kSystemPrompt);
 }
 
 // A setting that is no item (a port given as a device path) is said as it
@@ -399,12 +457,15 @@ void WindowPresenter::promptSelector(const QComboBox* selector, SelectorItems it
 void WindowPresenter::convertInput()
 {
     announceSjis(inputText());
-    const QString cut = window_.inputBox()->takeCutText();
-    std::vector<char32_t> substituted;
-    const bool stopped = convertText(inputForConversion(), substituted);
+    showInput(window_.inputBox()->takeCutText());
+}
+
+void WindowPresenter::showInput(const QString& cutText)
+{
+    const ConversionNotes notes = convertText(inputForConversion());
     runPinCommand(PinCommand::SendCurrentLine);
     // The notices and the summary once the lines are there.
-    reportInputChanges(cut, substituted, stopped);
+    reportInputChanges(cutText, notes);
     if (conversion_->drawn)
         announce(QString::fromUtf8(spoken::kLineCount).arg(conversion_->lines.size()));
 }
@@ -451,27 +512,32 @@ void WindowPresenter::runLineCommand(PinCommand command)
 // Says and shows, once for this conversion, what the input box cut off at
 // its limit, which characters stand as "〓" because code page 932 has no
 // place for them, and whether the translation stopped at its cell limit.
-void WindowPresenter::reportInputChanges(const QString& cutText, const std::vector<char32_t>& substituted,
-                                         bool stopped)
+void WindowPresenter::reportInputChanges(const QString& cutText, const ConversionNotes& notes)
 {
+    const auto names = [](const std::vector<char32_t>& characters) {
+        QStringList named;
+        for (char32_t c : characters) {
+            const QString name = QString::fromStdString(codePointName(c));
+            if (!named.contains(name) && named.size() < kNoticeCharacters)
+                named << name;
+        }
+        return named.join(QStringLiteral("、"));
+    };
     QStringList notices;
     if (!cutText.isEmpty())
         notices << QString::fromUtf8(spoken::kCutNotice)
                        .arg(limits::kInputBoxCharacters)
                        .arg(characterCount(cutText))
                        .arg(abridged(cutText));
-    if (!substituted.empty()) {
-        QStringList names;
-        for (char32_t c : substituted) {
-            const QString name = QString::fromStdString(codePointName(c));
-            if (!names.contains(name) && names.size() < kNoticeCharacters)
-                names << name;
-        }
+    if (!notes.substituted.empty())
         notices << QString::fromUtf8(spoken::kSubstitutedNotice)
-                       .arg(static_cast<int>(substituted.size()))
-                       .arg(names.join(QStringLiteral("、")));
-    }
-    if (stopped)
+                       .arg(static_cast<int>(notes.substituted.size()))
+                       .arg(names(notes.substituted));
+    if (!notes.unwritten.empty())
+        notices << QString::fromUtf8(spoken::kNoKanaBrailleNotice)
+                       .arg(static_cast<int>(notes.unwritten.size()))
+                       .arg(names(notes.unwritten));
+    if (notes.stopped)
         notices << QString::fromUtf8(spoken::kCellLimitNotice).arg(limits::kInputBoxCells);
     window_.showNotice(notices.join(QStringLiteral("　")));
     // Said in full, also when the user goes on at once.
@@ -485,6 +551,36 @@ void WindowPresenter::reportSaveFailure()
                                .arg(QString::fromStdString(settingsFolder_ + kSettingsFileName));
     window_.showNotice(notice);
     announce(notice);
+}
+
+void WindowPresenter::notify(const QString& notice)
+{
+    window_.showNotice(notice);
+    announcer_->say(notice.toUtf8().constData(), SpeechPriority::Message);
+}
+
+// A changed Braille system is stored, and the display, the views and the
+// clipboard follow it. Kana Braille that cannot be used puts the selector
+// back on Kantenji and changes nothing.
+void WindowPresenter::commitSystemSelector()
+{
+    QComboBox* selector = window_.systemSelector();
+    const int index = selector->currentIndex();
+    if (index < 0 || (index == 1) == settings_.kanaBraille)
+        return;
+    if (index == 1) {
+        if (!openKanaSystem()) {
+            selectItem(selector, 0);
+            selector->repaint();
+            return;
+        }
+    } else {
+        openKantenjiSystem();
+    }
+    saveSettings();
+    runPinCommand(PinCommand::Init);
+    if (conversion_->drawn)
+        showInput({});
 }
 
 void WindowPresenter::modelSelectorLeft()
@@ -509,20 +605,24 @@ void WindowPresenter::commitLinkSelector(const LinkSelector& link)
 
 // --- Engine and pin display --------------------------------------------------
 
-bool WindowPresenter::convertText(const std::string& text, std::vector<char32_t>& substituted)
+WindowPresenter::ConversionNotes WindowPresenter::convertText(const std::string& text)
 {
     const ConvertedText converted = converter_->convert(text, Reading::Typed);
     showConversion(converted.cells, *conversion_, kWindowCellsPerLine, kAllLines);
     // The conversion errors, in the order of their characters, once the
     // translation is done; the rest become notices.
+    ConversionNotes notes;
+    notes.stopped = !converted.complete;
     for (const Report& report : converted.reports) {
         if (report.kind == Report::Kind::NotInCodePage)
-            substituted.push_back(report.code);
+            notes.substituted.push_back(report.code);
         else if (!report.caption.empty())
             showBox(QString::fromStdString(report.caption), QString::fromStdString(report.text));
+        else if (report.kind == Report::Kind::NoBraille)
+            notes.unwritten.push_back(report.code);
     }
     if (!conversion_->drawn)
-        return false;
+        return notes;
     pinLink_->takeTranslation(converted.cells);
     const Views& views = conversion_->views;
     const auto utf8 = [this](const std::string& sjis) { return linesFromCrLf(codec_->toUtf8(sjis)); };
@@ -531,7 +631,7 @@ bool WindowPresenter::convertText(const std::string& text, std::vector<char32_t>
     QApplication::clipboard()->setText(utf8(views.clipboard));
     window_.raisedView()->repaint();
     window_.recessedView()->repaint();
-    return !converted.complete;
+    return notes;
 }
 
 void WindowPresenter::runPinCommand(PinCommand command)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/Selectors.h"
+#include "convert/KanaSystem.h"
 #include "engine/Messages.h"
 #include "settings/Settings.h"
 
@@ -48,6 +49,9 @@ public:
     // selectors, dictionaries. False when a dictionary file is missing (the
     // message has been shown): the program must end without the window.
     bool start();
+    // Where the kana system finds its dictionaries (before start(); the
+    // default: the system's MeCab dictionary, the user's own dictionary).
+    void setKanaOptions(KanaOptions options) { kanaOptions_ = std::move(options); }
 
     // MessageBox: a modal box with an OK button; its caption and text are
     // also spoken.
@@ -76,6 +80,7 @@ private:
 
     // Keys in a selector, before it handles them itself.
     void modelSelectorKeyPressed(const QKeyEvent& key);
+    void systemSelectorKeyPressed(const QKeyEvent& key);
     void linkSelectorKeyPressed(const LinkSelector& link, const QKeyEvent& key);
 
     // Focus: the control left is handled before the control entered.
@@ -87,6 +92,9 @@ private:
 
     // Commands.
     void convertInput();
+    // Converts the input box's text and shows, sends and says the result;
+    // cutText is what the input box cut off at its limit.
+    void showInput(const QString& cutText);
     void rereadInput();
     void clearInput();
     void quit();
@@ -95,12 +103,22 @@ private:
     void commitLinkSelector(const LinkSelector& link);
     void modelSelectorLeft();
     bool modelSelectionChanged() const;
+    void commitSystemSelector();
+    // Opens the Braille system for conversions: kana Braille when asked and
+    // usable, otherwise Kantenji (a kana system that cannot be used is said
+    // and shown once). False when kana was asked for and Kantenji is used.
+    bool openKanaSystem();
+    void openKantenjiSystem();
 
     // The conversion and the pin display: every call into them. text is
     // the input box's text (UTF-8, a line break as CR). Characters that the
-    // system had to write as "〓" are added to substituted. True when the
-    // translation stopped at its cell limit.
-    bool convertText(const std::string& text, std::vector<char32_t>& substituted);
+    // system had to write as "〓" are noted.
+    struct ConversionNotes {
+        std::vector<char32_t> substituted; // characters code page 932 lacks
+        std::vector<char32_t> unwritten;   // characters without kana Braille
+        bool stopped = false;              // the cell limit stopped it
+    };
+    ConversionNotes convertText(const std::string& text);
     // A modal box with an OK button, spoken first.
     void showBox(const QString& caption, const QString& text);
     void runPinCommand(PinCommand command);
@@ -116,7 +134,9 @@ private:
                         const std::string& setting, const char* prompt);
 
     // Notices below the input box, said as they are shown.
-    void reportInputChanges(const QString& cutText, const std::vector<char32_t>& substituted, bool stopped);
+    void reportInputChanges(const QString& cutText, const ConversionNotes& notes);
+    // Says and shows a notice of its own.
+    void notify(const QString& notice);
     void reportSaveFailure();
 
     // The input box's text in Shift-JIS, line breaks as CR LF; characters
@@ -147,6 +167,7 @@ private:
     std::unique_ptr<Tables> tables_;
     std::unique_ptr<SystemData> system_;
     std::unique_ptr<TextConverter> converter_;
+    KanaOptions kanaOptions_;
     std::unique_ptr<Conversion> conversion_;
     Settings settings_;
     bool speechAvailable_ = false;

@@ -56,6 +56,7 @@ const std::string kSpeedPrompt = sjis("通信速度を選択してください")
 const std::string kPortPrompt = sjis("ポートを選択してください");
 const std::string kClearButton = sjis("クリアボタン");
 const std::string kExitButton = sjis("終了ボタン");
+const std::string kSystemPrompt = sjis("点字の種類を選択してください");
 const std::string kBraillePrompt = sjis("点字のテキストです。上下の矢印で行を読みます");
 std::string lineCount(int lines) { return sjis(("点字" + std::to_string(lines) + "行").c_str()); }
 const std::string kKeyHelp = sjis(
@@ -78,7 +79,7 @@ public:
 
     void initPinDisplay(const Settings& s) override
     {
-        note("init " + std::to_string(s.model) + " " + s.port + " " + s.speed);
+        note("init " + std::to_string(s.model) + " " + s.port + " " + s.speed + (s.kanaBraille ? " kana" : ""));
     }
     void sendCurrentLine(int model, Conversion&) override { note("send " + std::to_string(model)); }
     void panLeft(int model, Conversion&) override { note("panLeft " + std::to_string(model)); }
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WindowPresenter> presenter_;  // goes before the window
     FakeScreenReader* screenReader_ = nullptr;  // owned by the window
+    KanaOptions kanaOptions_;  // where the kana system finds its dictionaries
 
     fs::path settingsFile() const { return fs::path(settingsDir_->path().toStdString()) / "Sorelume.ini"; }
     std::string settingsFolder() const { return settingsDir_->path().toStdString() + "/"; }
@@ -149,6 +151,7 @@ private:
         window_ = std::make_unique<MainWindow>();
         presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, std::make_unique<RecordingPinLink>(pinLog_, *recorder_),
                                          SORELUME_DATA_DIR, settingsFolder(), std::move(screenReader));
+        presenter_->setKanaOptions(kanaOptions_);
         QVERIFY(presenter_->start());
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -236,6 +239,7 @@ private slots:
 
     void cleanup()
     {
+        kanaOptions_ = {};
         presenter_.reset();
         window_.reset();
         recorder_->take();
@@ -494,15 +498,15 @@ private slots:
         start();
         spoken();
         QStringList order;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             key(Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(order, (QStringList{"brailleText", "clearButton", "exitButton", "modelSelector", "speedSelector",
-                                     "portSelector", "inputBox"}));
+                                     "portSelector", "systemSelector", "inputBox"}));
         QCOMPARE(spoken(), (Texts{kBraillePrompt, kClearButton, kExitButton, sjis("ピンディス機種、ピンディス使用せず"),
                                   kModelPrompt, sjis("通信速度、9600"), kSpeedPrompt, sjis("ポート、COM1"),
-                                  kPortPrompt, kInputPrompt}));
+                                  kPortPrompt, sjis("点字の種類、漢点字"), kSystemPrompt, kInputPrompt}));
         QVERIFY(pinLog_.empty());  // nothing changed, nothing committed
     }
 
@@ -1009,6 +1013,113 @@ private slots:
         spoken();
         QTest::keyClick(edit("brailleText"), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(spoken(), inSjis({"5行中3行目"}));
+    }
+
+    // The Braille system selector: its choice is the settings file's fourth
+    // line; the Braille text, the copy, the dot art and the display follow it
+    // at once; Escape puts back the system in use.
+    void theBrailleSystemSelectorSwitchesEverythingToKanaBraille()
+    {
+        start();
+        edit("inputBox")->insertPlainText(QStringLiteral("かな東京"));
+        key(Qt::Key_Return);
+        // In Kantenji the kana sit a row lower, the kanji take eight dots.
+        QCOMPARE(edit("brailleText")->toPlainText(), QStringLiteral("⢂⡂⠱⣎⣁⠾"));
+        for (int i = 0; i < 7; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), combo("systemSelector"));
+        spoken();
+        pinLog_.clear();
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(readFile(settingsFile()), std::string("COM1\n9600\n0\nkana\n"));
+        QCOMPARE(QApplication::focusWidget(), edit("inputBox"));
+        // Read, words spaced and spelled as kana Braille, in the 6-dot layout.
+        QCOMPARE(edit("brailleText")->toPlainText(), QStringLiteral("⠡⠅⠞⠒⠈⠪⠒"));
+        // The dot art: か (dots 1 and 6) with the upper row left empty.
+        const QStringList rows = edit("raisedView")->toPlainText().split('\n');
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows[0].left(3), QStringLiteral("　－－"));
+        QCOMPARE(rows[1].left(3), QStringLiteral("　●－"));
+        QCOMPARE(rows[2].left(3), QStringLiteral("　－－"));
+        QCOMPARE(rows[3].left(3), QStringLiteral("　－●"));
+        QVERIFY(QApplication::clipboard()->text().startsWith(rows[0].left(39)));
+        QCOMPARE(spoken(), (Texts{sjis("カナ点字"), lineCount(1), kInputPrompt}));
+        // The display is set up again for the new system, then gets the line.
+        QCOMPARE(pinLog_, (std::vector<std::string>{"init 0 COM1 9600 kana after 1 spoken", "send 0 after 1 spoken"}));
+        QTest::keyClick(edit("inputBox"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("⠡⠅⠞⠒⠈⠪⠒\n"));
+
+        // Escape puts back the system in use and changes nothing.
+        combo("systemSelector")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), combo("systemSelector"));
+        spoken();
+        pinLog_.clear();
+        key(Qt::Key_Up);
+        key(Qt::Key_Escape);
+        QCOMPARE(combo("systemSelector")->currentText(), QStringLiteral("カナ点字"));
+        QCOMPARE(spoken(), (Texts{sjis("漢点字"), sjis("カナ点字"), kInputPrompt}));
+        QCOMPARE(readFile(settingsFile()), std::string("COM1\n9600\n0\nkana\n"));
+        QVERIFY(pinLog_.empty());
+    }
+
+    // A settings file of three lines (every older one) reads as Kantenji;
+    // the fourth line "kana" starts in kana Braille.
+    void theBrailleSystemAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("braille");
+        QTest::newRow("three lines") << QByteArray("COM1\n9600\n0\n") << "漢点字" << "⠱⣎⣁⠾";
+        QTest::newRow("three lines, CR LF") << QByteArray("COM1\r\n9600\r\n0\r\n") << "漢点字" << "⠱⣎⣁⠾";
+        QTest::newRow("kana") << QByteArray("COM1\n9600\n0\nkana\n") << "カナ点字" << "⠞⠒⠈⠪⠒";
+        QTest::newRow("another word") << QByteArray("COM1\n9600\n0\nkanji\n") << "漢点字" << "⠱⣎⣁⠾";
+    }
+
+    void theBrailleSystemAtStart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, system);
+        QFETCH(QString, braille);
+        const std::string original = bytes.toStdString();
+        start(&original);
+        QCOMPARE(combo("systemSelector")->currentText(), system);
+        edit("inputBox")->insertPlainText(QStringLiteral("東京"));
+        key(Qt::Key_Return);
+        QCOMPARE(edit("brailleText")->toPlainText(), braille);
+        QCOMPARE(readFile(settingsFile()), original);
+        QVERIFY(widget("notice")->isHidden());
+    }
+
+    // Without the MeCab dictionary the window says why once, names the
+    // package to install, and goes on in Kantenji; the file keeps the choice.
+    void kanaBrailleWithoutItsDictionaryFallsBackToKantenji()
+    {
+        kanaOptions_.dictionaryFolder = "/nonexistent/mecab-dictionary";
+        const std::string kana = "COM1\n9600\n0\nkana\n";
+        start(&kana);
+        const QString notice = window_->notice();
+        QVERIFY2(notice.startsWith(QStringLiteral("カナ点字を使えないため、漢点字で変換します（")), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("install the Debian package mecab-")) ||
+                     notice.contains(QStringLiteral("install the Debian package open-jtalk-mecab-")),
+                 qPrintable(notice));
+        QCOMPARE(spoken(), (Texts{sjis(notice.toUtf8().constData()), kInputPrompt}));
+        QCOMPARE(combo("systemSelector")->currentText(), QStringLiteral("漢点字"));
+        edit("inputBox")->insertPlainText(QStringLiteral("東京"));
+        key(Qt::Key_Return);
+        QCOMPARE(edit("brailleText")->toPlainText(), QStringLiteral("⠱⣎⣁⠾"));
+        QCOMPARE(readFile(settingsFile()), kana);
+
+        // Chosen again: said again, once, and the selector goes back.
+        combo("systemSelector")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), combo("systemSelector"));
+        spoken();
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(combo("systemSelector")->currentText(), QStringLiteral("漢点字"));
+        QCOMPARE(spoken(), (Texts{sjis("カナ点字"), sjis(notice.toUtf8().constData()), kInputPrompt}));
+        QCOMPARE(window_->notice(), notice);
+        QCOMPARE(edit("brailleText")->toPlainText(), QStringLiteral("⠱⣎⣁⠾"));
     }
 
     // Ctrl+Shift+C puts every line as Unicode Braille on the clipboard;

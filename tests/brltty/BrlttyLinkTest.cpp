@@ -4,6 +4,7 @@
 // stopping and coming back, and no BRLTTY at all.
 #include "app/BrlttyLink.h"
 #include "app/BrlttyTexts.h"
+#include "convert/KanaSystem.h"
 #include "settings/Settings.h"
 #include "device/BrailleDots.h"
 #include "engine/Translator.h"
@@ -164,6 +165,39 @@ TEST_F(BrlttyLinkTest, EnterShowsTheFirstLineBrokenAtTheDisplaysWidthAndItsKeysS
     EXPECT_TRUE(device.awaitFrame(frameOf(lines[2])));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(serialLink->calls.empty());
+}
+
+// Kana Braille shows in the 6-dot layout, dot 1 on top, as BRLTTY's own
+// text does; choosing the system again sets the display up at once.
+TEST_F(BrlttyLinkTest, KanaBrailleIsShownInTheSixDotLayout)
+{
+    OpenedSystem kana = openKanaSystem(KanaOptions{});
+    if (!kana.data)
+        GTEST_SKIP() << kana.problem;
+    const auto converter = kana.data->newConverter();
+    const ConvertedText converted = converter->convert("かな", Reading::Typed);
+    showConversion(converted.cells, conversion.lines());
+
+    Settings settings;
+    settings.model = kBrlttyDisplay;
+    settings.kanaBraille = true;
+    link->initPinDisplay(settings);
+    ASSERT_TRUE(processUntil([&] { return link->display().connected(); })) << brltty.readLog();
+    link->takeTranslation(converted.cells);
+    link->sendCurrentLine(kBrlttyDisplay, conversion.lines());
+    Frame sixDot(FakeBrailleMemo::kCells, 0);
+    sixDot[0] = FakeBrailleMemo::deviceByte(0x21); // か: dots 1 and 6
+    sixDot[1] = FakeBrailleMemo::deviceByte(0x05); // な: dots 1 and 3
+    EXPECT_TRUE(device.awaitFrame(sixDot)) << brltty.readLog();
+
+    // Kantenji chosen again: the same cells as Kantenji draws them, a row
+    // lower, without a new conversion.
+    settings.kanaBraille = false;
+    link->initPinDisplay(settings);
+    const Frame kantenji = frameOf(dotsOf(conversion.lines().currentLine()));
+    EXPECT_NE(kantenji, sixDot);
+    EXPECT_TRUE(device.awaitFrame(kantenji)) << brltty.readLog();
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(BrlttyLinkTest, WithoutTheWholeStreamTheWindowsLinesArePanned)
