@@ -39,6 +39,7 @@ CONTROL_MASK = 1 << 2
 INPUT_PROMPT = "テキスト文字を入力してください"
 MODEL_PROMPT = "ピンディスの機種を選択してください"
 SPEED_PROMPT = "通信速度を選択してください"
+SYSTEM_PROMPT = "点字の種類を選択してください"
 KEY_HELP = ("キーの説明。入力文字の再読み上げはコントロールK、ピンディスの機種設定はコントロールT、"
             "入力文字のクリアはコントロールX、終了はコントロールQです。"
             "テキストボックスに文字をいれて、エンターキーを押すと点字に変換されて、"
@@ -46,7 +47,7 @@ KEY_HELP = ("キーの説明。入力文字の再読み上げはコントロー�
 BRAILLE_PROMPT = "点字のテキストです。上下の矢印で行を読みます"
 # Sorelume's own words on arriving somewhere: left to a screen reader.
 PROMPTS = [INPUT_PROMPT, BRAILLE_PROMPT, MODEL_PROMPT, SPEED_PROMPT, "ポートを選択してください", "クリアボタン", "終了ボタン",
-           "ピンディス機種、ブレイルノートBN40A", "通信速度、9600"]
+           SYSTEM_PROMPT, "ピンディス機種、ブレイルノートBN40A", "通信速度、9600", "点字の種類、漢点字"]
 # A heard bound that holds on a busy machine, well below the five seconds
 # the key help takes.
 HEARD_WITHIN = 1.5
@@ -339,12 +340,13 @@ def run(folder, root):
         combos = {}
         for combo in pyatspi.findAllDescendants(frame, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX):
             combos[label_of(combo)] = combo
-        assert set(combos) == {"ピンディス機種", "通信速度", "ポートNo．"}, combos.keys()
+        assert set(combos) == {"ピンディス機種", "通信速度", "ポートNo．", "点字の種類"}, combos.keys()
         assert selector_value(combos["ピンディス機種"]) == ["Braille Note BN40A"]
         assert combos["ピンディス機種"].name == "Braille Note BN40A"
         assert selector_value(combos["通信速度"]) == ["9600"]
         assert combos["通信速度"].name == "9600"
         assert selector_value(combos["ポートNo．"]) == []  # the stored port is no item
+        assert selector_value(combos["点字の種類"]) == ["漢点字"]
         # The value is also the selector's text, where Orca reads it when
         # the focus arrives.
         assert combos["通信速度"].queryText().getText(0, -1) == "9600"
@@ -355,7 +357,8 @@ def run(folder, root):
         selectors = [("ピンディス機種", "ピンディスの機種を選択してください", "ブレイルノートBN46C",
                       "Braille Note BN46C", "ブレイルノートBN40A"),
                      ("通信速度", "通信速度を選択してください", "19200", "19200", "9600"),
-                     ("ポートNo．", "ポートを選択してください", "COM1", "COM1", "/nonexistent/tty")]
+                     ("ポートNo．", "ポートを選択してください", "COM1", "COM1", "/nonexistent/tty"),
+                     ("点字の種類", SYSTEM_PROMPT, "カナ点字", "カナ点字", "漢点字")]
         for tabs, (label, prompt, said, value, kept) in enumerate(selectors):
             press(KEY_T, control=True)
             for _ in range(tabs):
@@ -402,15 +405,15 @@ def run(folder, root):
         delay = heard_after(spoken, lambda: press(TAB), [BRAILLE_PROMPT])
         print("prompt heard %.2f s after F1, then Tab" % delay)
         assert delay <= HEARD_WITHIN, "the prompt came %.2f s after the Tab" % delay
-        for _ in range(6):
+        for _ in range(7):
             press(TAB)
         spoken.expect([INPUT_PROMPT])
         press(F1)
         spoken.expect([KEY_HELP])
-        for _ in range(6):
+        for _ in range(7):
             press(TAB)
         delay = heard_after(spoken, lambda: press(TAB), [INPUT_PROMPT])
-        print("prompt heard %.2f s after the seventh quick Tab" % delay)
+        print("prompt heard %.2f s after the eighth quick Tab" % delay)
         assert delay <= HEARD_WITHIN, "the last prompt came %.2f s after the last Tab" % delay
 
         # A selector says its value on arrival, before what to do there.
