@@ -63,6 +63,7 @@ struct Token {
     bool surname = false;
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
+    bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
@@ -224,6 +225,7 @@ struct Speller::Work {
     std::vector<std::size_t> spelledSource; // per byte of spelled: offset in norm
     std::vector<char32_t> base, spoken;     // a word's reading and pronunciation while merging
     std::vector<SpellingDiagnostic>* diagnostics = nullptr;
+    bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
 
     void clear() {
         norm.clear();
@@ -667,6 +669,43 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     return last;
 }
 
+// The ウ音便 as it is said: a syllable and ウ become a long syllable
+// (オウ, ウウ -> オー, ウー; アウ -> オー: カウ -> コー; イウ -> ユー,
+// シウ -> シュー).
+static void sayUOnbin(std::vector<char32_t>& base) {
+    std::size_t n = base.size();
+    if (n < 2 || base[n - 1] != 0x30A6) return;
+    char32_t& before = base[n - 2];
+    switch (vowelOf(before)) {
+    case 'o': case 'u':
+        base[n - 1] = 0x30FC;
+        break;
+    case 'a': {
+        static constexpr char32_t rows[][2] = {{0x30A2, 0x30AA}, {0x30AB, 0x30B3}, {0x30AC, 0x30B4}, {0x30B5, 0x30BD},
+                                               {0x30B6, 0x30BE}, {0x30BF, 0x30C8}, {0x30C0, 0x30C9}, {0x30CA, 0x30CE},
+                                               {0x30CF, 0x30DB}, {0x30D0, 0x30DC}, {0x30D1, 0x30DD}, {0x30DE, 0x30E2},
+                                               {0x30E4, 0x30E8}, {0x30E9, 0x30ED}, {0x30EF, 0x30AA}};
+        for (const auto& row : rows)
+            if (row[0] == before) {
+                before = row[1];
+                base[n - 1] = 0x30FC;
+            }
+        break;
+    }
+    case 'i':
+        if (before == 0x30A4) { // イウ -> ユー
+            before = 0x30E6;
+            base[n - 1] = 0x30FC;
+        } else if (before != 0x30C3) {
+            base[n - 1] = 0x30E5; // small ュ
+            base.push_back(0x30FC);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // A word's spelling from its reading: the reading as written, with ー
 // where the pronunciation lengthens an u- or o-row vowel with ウ
 // (トウキョウ, トーキョー -> トーキョー), and the particles は and へ as
@@ -746,11 +785,17 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             else if (base.back() == 0x30D8 && spoken.back() == 0x30A8) base.back() = 0x30A8;
         }
         // A verb's final う is written ウ (縫う, 思う); only its ウ音便
-        // before て and た lengthens (思うて -> オモーテ).
-        if (m.partOfSpeech == "動詞" && base.size() >= 2 && (base.back() == 0x30A6 || base.back() == kLongVowel) &&
-            m.reading.size() >= 3 && m.reading.substr(m.reading.size() - 3) == "ウ") {
-            char before = vowelOf(base[base.size() - 2]);
-            base.back() = m.conjugationForm == "連用タ接続" && (before == 'o' || before == 'u') ? kLongVowel : 0x30A6;
+        // before て and た is said as a long vowel and so written
+        // (思うて -> オモーテ, 買うた -> コータ), as is the ウ音便 of an
+        // adjective (面白う -> オモシロー, ありがたう -> アリガトー).
+        bool endsInU = base.size() >= 2 && (base.back() == 0x30A6 || base.back() == kLongVowel) &&
+                       m.reading.size() >= 3 && m.reading.substr(m.reading.size() - 3) == "ウ";
+        if (m.partOfSpeech == "動詞" && endsInU) {
+            base.back() = 0x30A6;
+            if (m.conjugationForm == "連用タ接続" || (m.conjugationForm == "基本形" && uOnbinFollows)) sayUOnbin(base);
+        } else if (m.partOfSpeech == "形容詞" && endsInU && m.conjugationForm == "連用ゴザイ接続" && surfaceChars >= 3) {
+            base.back() = 0x30A6;
+            sayUOnbin(base);
         }
     }
     t.spellBegin = spelled.size();
@@ -1054,6 +1099,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             t.kind = Kind::Attach; // して of the written language: 今にして, 労せずして
         }
     } else if (pos == "形容詞") {
+        t.adjectiveStem = m.conjugationForm == "ガル接続";
         if (sub == "接尾") t.kind = Kind::Attach;
         else if (sub == "非自立")
             t.kind = m.baseForm == "ない" || m.baseForm == "無い" || m.baseForm == "ほしい" || m.baseForm == "いい" ||
@@ -1719,7 +1765,12 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             ++k;
             continue;
         }
+        if (k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length) {
+            std::string_view next = std::string_view(norm).substr(segmentBegin + morphemes[k + 1].offset, morphemes[k + 1].length);
+            uOnbinFollows = next == "た" || next == "たり" || next == "て" || next == "ても" || next == "ては";
+        }
         spellKana(t, m);
+        uOnbinFollows = false;
         // A counter after a number sounds as it joins it (1ポン, 3パク).
         if (m.subclass2 == "助数詞" && !tokens.empty() && tokens.back().kind == Kind::Number &&
             tokens.back().end == t.begin) {
@@ -1747,13 +1798,18 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.spellEnd = spelled.size();
             t.morae = 2;
         }
-        // The う of will (行こう, 見よう) lengthens the o-row syllable before it.
-        if (m.partOfSpeech == "助動詞" && surface == "う" && !tokens.empty() && tokens.back().end == t.begin &&
-            lastVowel(tokens.back()) == 'o') {
-            spelled.resize(t.spellBegin);
-            spelledSource.resize(t.spellBegin);
-            append(kLongVowel, t.begin);
-            t.spellEnd = spelled.size();
+        // The う of will (行こう, 見よう) lengthens the o-row syllable before
+        // it; after an adjective's stem it is the ウ音便 (うれしう ->
+        // ウレシュー).
+        if (m.partOfSpeech == "助動詞" && surface == "う" && !tokens.empty() && tokens.back().end == t.begin) {
+            char vowel = lastVowel(tokens.back());
+            if (vowel == 'o' || (vowel == 'i' && tokens.back().adjectiveStem)) {
+                spelled.resize(t.spellBegin);
+                spelledSource.resize(t.spellBegin);
+                if (vowel == 'i') append(0x30E5, t.begin); // small ュ
+                append(kLongVowel, t.begin);
+                t.spellEnd = spelled.size();
+            }
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
