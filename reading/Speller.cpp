@@ -991,6 +991,15 @@ static std::string_view counterAfter(long long value, std::string_view counter) 
     return {};
 }
 
+// A place name that counts streets or blocks (四条, 五番町, 三丁目): its
+// numeral is a number, written in digits.
+static bool isNumberedPlace(std::string_view surface) {
+    std::size_t n;
+    decodeUtf8(surface, 0, n);
+    std::string_view after = surface.substr(n, 3);
+    return after == "条" || after == "丁" || after == "番";
+}
+
 // Nouns that make one word with この, その, あの, どの, わが.
 static bool isFusedWithDeterminer(std::string_view s) {
     static constexpr std::string_view nouns[] = {"まま", "儘", "くせ", "癖", "程", "ほど", "頃", "ころ", "ごろ",
@@ -1038,7 +1047,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     t.personName = m.subclass2 == "人名";
     t.proper = pos == "名詞" && sub == "固有名詞";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
-                                       surface == "わが" || surface == "我が");
+                                       surface == "わが" || surface == "我が" || surface == "此の" || surface == "其の" ||
+                                       surface == "彼の");
     bool afterPrefix = previous && previous->kind == Kind::Prefix;
     t.teForm = ((surface == "て" || surface == "で") && !(pos == "動詞" && sub == "自立")) || surface == "じゃ" ||
                surface == "っこ";
@@ -1813,13 +1823,23 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // こと ending a sentence after だ or です is a particle of feeling
+        // (ハナダコト), joined.
+        if (surface == "こと" && !tokens.empty() && tokens.back().end == t.begin && tokens.back().particle &&
+            lastVowel(tokens.back()) != 0) {
+            std::string_view before = std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin);
+            bool last = k + 1 == morphemes.size() || morphemes[k + 1].partOfSpeech == "記号" ||
+                        morphemes[k + 1].subclass1 == "終助詞";
+            if (last && (before == "だ" || before == "です")) t.kind = Kind::Attach;
+        }
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && !t.needsCharacterReadings &&
             splitNumeralPair(t)) {
             cursor = end;
             ++k;
             continue;
         }
-        if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 2 &&
+        if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface)) && isAllKanji(surface) &&
+            characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t);
         t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
