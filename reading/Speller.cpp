@@ -75,6 +75,7 @@ struct Token {
     bool loanword = false;      // a common noun written in katakana only (コーヒー)
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     int cost = 0;               // the dictionary's cost of the word
+    bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
     bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
     bool letters = false;       // Latin with letters (particles after it are spaced)
@@ -226,6 +227,7 @@ struct Speller::Work {
     std::vector<char32_t> base, spoken;     // a word's reading and pronunciation while merging
     std::vector<SpellingDiagnostic>* diagnostics = nullptr;
     bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
+    std::string partReading, partPronunciation; // a compound's part read in pieces
 
     void clear() {
         norm.clear();
@@ -1356,9 +1358,31 @@ static bool mayBeFused(std::string_view surface) {
 // Spells norm[begin, end) if the dictionary knows it as one noun.
 bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part) {
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
-    if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return false;
-    const Morpheme& m = characterMorphemes[0];
-    if (m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数" ||
+    if (characterMorphemes.empty() || characterMorphemes.size() > 3) return false;
+    Morpheme m = characterMorphemes[0];
+    if (characterMorphemes.size() > 1) {
+        // A part of kanji may itself be a prefixed or suffixed noun (旧 +
+        // 石器, 御 + 難): read as its pieces are.
+        if (katakana) return false;
+        partReading.clear();
+        partPronunciation.clear();
+        for (std::size_t i = 0; i < characterMorphemes.size(); ++i) {
+            const Morpheme& piece = characterMorphemes[i];
+            bool prefix = i == 0 && piece.partOfSpeech == "接頭詞";
+            bool noun = piece.partOfSpeech == "名詞" && piece.subclass1 != "数" && piece.subclass1 != "非自立" &&
+                        piece.subclass1 != "代名詞" && (i > 0 || piece.subclass1 != "接尾");
+            if (!piece.known || (!prefix && !noun) || piece.reading.empty() ||
+                piece.reading.find(':') != std::string_view::npos)
+                return false;
+            partReading += piece.reading;
+            partPronunciation += piece.pronunciation;
+        }
+        m.partOfSpeech = "名詞";
+        m.subclass1 = "一般";
+        m.reading = partReading;
+        m.pronunciation = partPronunciation;
+    }
+    if (!m.known || m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数" ||
         m.subclass1 == "代名詞")
         return false;
     // Loanword parts are common nouns (アイス クリーム, キー ボックス),
@@ -1370,6 +1394,7 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     spellKana(part, m);
     if (part.needsCharacterReadings) return false;
     part.cost = m.cost;
+    part.readInPieces = characterMorphemes.size() > 1;
     // Each part a word of its own: two morae or more for loanwords, two
     // kanji or more for Chinese words.
     if (katakana ? part.morae < 2 : characterCount(norm.substr(begin, end - begin)) < 2)
@@ -1432,6 +1457,12 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                 std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling) {
                 std::string leftSpelling = wholeSpelling.substr(0, wholeSpelling.size() - rightSpelling.size());
                 std::string_view old = std::string_view(spelled).substr(left.spellBegin, left.spellEnd - left.spellBegin);
+                // A first part read in pieces must read as the whole does.
+                if (left.readInPieces && old != leftSpelling) {
+                    spelled.resize(mark);
+                    spelledSource.resize(mark);
+                    continue;
+                }
                 if (old != leftSpelling) {
                     left.spellBegin = spelled.size();
                     append(leftSpelling, left.begin);
