@@ -1471,6 +1471,7 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                 }
                 right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at)) &&
                                  (!katakana || characterCount(std::string_view(norm).substr(at, whole.end - at)) >= 7);
+                if (whole.kind == Kind::Number) left.kind = Kind::Number, left.noun = false;
                 tokens[index] = left;
                 tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
                 std::size_t added = 1;
@@ -1873,8 +1874,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
             writeLeadingNumeral(t);
-        t.compound = t.noun && t.kind == Kind::Word && !t.unit && t.breakAt == kNone && mayBeCompound(surface) &&
-                     !(t.katakanaStart && m.subclass2 == "人名");
+        // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
+        bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
+        t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&
+                     mayBeCompound(surface) && !(t.katakanaStart && m.subclass2 == "人名");
         t.mixedScript = !t.compound && t.noun && t.kind == Kind::Word && t.breakAt == kNone && m.known &&
                         m.subclass2 != "人名" && isKatakanaAndKanji(surface);
         t.fused = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && mayBeFused(surface) &&
