@@ -1724,6 +1724,17 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         t.end = end;
         std::size_t n;
         char32_t first = decodeUtf8(surface, 0, n);
+        if (n == surface.size() && !symbolName(first).empty()) {
+            // Marks read by their names (仝 ドージョー) are words.
+            t.spellBegin = spelled.size();
+            append(symbolName(first), t.begin);
+            t.spellEnd = spelled.size();
+            t.morae = moraeOf(symbolName(first));
+            tokens.push_back(t);
+            cursor = end;
+            ++k;
+            continue;
+        }
         if (isIterationMarksOnly(surface)) {
             // 々 repeats the kanji before it: a word of one kanji is read
             // again as it was (複々線 フクフクセン), others by the kanji's
