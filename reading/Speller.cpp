@@ -671,6 +671,31 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     return last;
 }
 
+// Braille writes a small vowel only in the special sounds it has cells
+// for (イェ, ウィ, クァ, シェ, スィ, ティ, トゥ, ファ, ヴォ ...); after
+// any other kana the vowel is written full size (スェーター -> スエーター).
+static void writeUnwritableSmallVowels(std::vector<char32_t>& base) {
+    struct Allowed {
+        char32_t kana;
+        std::u32string_view vowels;
+    };
+    static constexpr Allowed allowed[] = {
+        {U'イ', U"ェ"},   {U'ウ', U"ィェォ"}, {U'ヴ', U"ァィェォ"}, {U'キ', U"ェ"},   {U'ギ', U"ェ"},
+        {U'ク', U"ァィェォ"}, {U'グ', U"ァィェォ"}, {U'シ', U"ェ"},   {U'ジ', U"ェ"},   {U'ス', U"ィ"},
+        {U'ズ', U"ィ"},   {U'チ', U"ェ"},   {U'ツ', U"ァィェォ"}, {U'テ', U"ィ"},   {U'デ', U"ィ"},
+        {U'ト', U"ゥ"},   {U'ド', U"ゥ"},   {U'ニ', U"ェ"},   {U'ヒ', U"ェ"},   {U'ビ', U"ェ"},
+        {U'ピ', U"ェ"},   {U'フ', U"ァィェォ"},
+    };
+    for (std::size_t i = 1; i < base.size(); ++i) {
+        char32_t c = base[i];
+        if (c != U'ァ' && c != U'ィ' && c != U'ゥ' && c != U'ェ' && c != U'ォ') continue;
+        bool writable = false;
+        for (const Allowed& a : allowed)
+            if (a.kana == base[i - 1]) writable = a.vowels.find(c) != std::u32string_view::npos;
+        if (!writable && base[i - 1] != kLongVowel && vowelOf(base[i - 1]) != 0) base[i] = c + 1;
+    }
+}
+
 // The ウ音便 as it is said: a syllable and ウ become a long syllable
 // (オウ, ウウ -> オー, ウー; アウ -> オー: カウ -> コー; イウ -> ユー,
 // シウ -> シュー).
@@ -800,6 +825,7 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             sayUOnbin(base);
         }
     }
+    writeUnwritableSmallVowels(base);
     t.spellBegin = spelled.size();
     std::size_t breakIndex = t.breakAt;
     t.breakAt = kNone;
