@@ -820,7 +820,8 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
         if (m.partOfSpeech == "動詞" && endsInU) {
             base.back() = 0x30A6;
             if (m.conjugationForm == "連用タ接続" || (m.conjugationForm == "基本形" && uOnbinFollows)) sayUOnbin(base);
-        } else if (m.partOfSpeech == "形容詞" && endsInU && m.conjugationForm == "連用ゴザイ接続" && surfaceChars >= 3) {
+        } else if (m.partOfSpeech == "形容詞" && endsInU && m.conjugationForm == "連用ゴザイ接続" &&
+                   (surfaceChars >= 3 || !kanaOnly)) {
             base.back() = 0x30A6;
             sayUOnbin(base);
         }
