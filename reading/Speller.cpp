@@ -258,6 +258,7 @@ struct Speller::Work {
     void readCharacters(Analyzer& analyzer, Token& t);
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
+    char32_t lastKana(const Token& t) const;
     void joinSmallKana(Token& t);
     void markPhrases();
     void writeLeadingNumeral(Token& t);
@@ -674,7 +675,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
 // Braille writes a small vowel only in the special sounds it has cells
 // for (イェ, ウィ, クァ, シェ, スィ, ティ, トゥ, ファ, ヴォ ...); after
 // any other kana the vowel is written full size (スェーター -> スエーター).
-static void writeUnwritableSmallVowels(std::vector<char32_t>& base) {
+static bool isWritableSmallVowel(char32_t before, char32_t vowel) {
     struct Allowed {
         char32_t kana;
         std::u32string_view vowels;
@@ -686,14 +687,16 @@ static void writeUnwritableSmallVowels(std::vector<char32_t>& base) {
         {U'ト', U"ゥ"},   {U'ド', U"ゥ"},   {U'ニ', U"ェ"},   {U'ヒ', U"ェ"},   {U'ビ', U"ェ"},
         {U'ピ', U"ェ"},   {U'フ', U"ァィェォ"},
     };
-    for (std::size_t i = 1; i < base.size(); ++i) {
-        char32_t c = base[i];
-        if (c != U'ァ' && c != U'ィ' && c != U'ゥ' && c != U'ェ' && c != U'ォ') continue;
-        bool writable = false;
-        for (const Allowed& a : allowed)
-            if (a.kana == base[i - 1]) writable = a.vowels.find(c) != std::u32string_view::npos;
-        if (!writable && base[i - 1] != kLongVowel && vowelOf(base[i - 1]) != 0) base[i] = c + 1;
-    }
+    if (vowel != U'ァ' && vowel != U'ィ' && vowel != U'ゥ' && vowel != U'ェ' && vowel != U'ォ') return true;
+    if (before == kLongVowel || vowelOf(before) == 0) return true;
+    for (const Allowed& a : allowed)
+        if (a.kana == before) return a.vowels.find(vowel) != std::u32string_view::npos;
+    return false;
+}
+
+static void writeUnwritableSmallVowels(std::vector<char32_t>& base) {
+    for (std::size_t i = 1; i < base.size(); ++i)
+        if (!isWritableSmallVowel(base[i - 1], base[i])) base[i] += 1; // ェ -> エ
 }
 
 // The ウ音便 as it is said: a syllable and ウ become a long syllable
@@ -1148,6 +1151,15 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     }
 }
 
+// The last character a token spells.
+char32_t Speller::Work::lastKana(const Token& t) const {
+    if (t.spellEnd == t.spellBegin) return 0;
+    std::size_t e = t.spellEnd - 1;
+    while (e > t.spellBegin && (static_cast<unsigned char>(spelled[e]) & 0xC0) == 0x80) --e;
+    std::size_t n;
+    return decodeUtf8(spelled, e, n);
+}
+
 // The vowel of the last character a token spells.
 char Speller::Work::lastVowel(const Token& t) const {
     if (t.spellEnd == t.spellBegin) return 0;
@@ -1198,6 +1210,7 @@ void Speller::Work::joinSmallKana(Token& t) {
         bool smallVowel = c == 0x30A1 || c == 0x30A3 || c == 0x30A5 || c == 0x30A7 || c == 0x30A9;
         if (smallVowel && own == vowel) c += 1;
         else if (smallVowel && c == 0x30A5 && vowel == 'o') c = kLongVowel;
+        else if (i == 0 && !isWritableSmallVowel(lastKana(before), c)) c += 1;
         appendUtf8(rewritten, c);
     }
     std::size_t source = t.begin;

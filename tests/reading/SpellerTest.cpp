@@ -139,6 +139,23 @@ TEST(Speller, SpellsNamesCountersAndPrefixes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Old and spoken forms written as they are said.
+TEST(Speller, WritesSoundsAsSaid) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"言うたとおり", "ユータ トオリ"},                // ウ音便 of a verb: イウ -> ユー
+        {"酒を買うた", "サケヲ コータ"},                  // カウ -> コー
+        {"寒うございます", "サムー ゴザイマス"},          // of an adjective
+        {"よろしゅう", "ヨロシュー"},
+        {"見事な花だこと", "ミゴトナ ハナダコト"},        // こと ending a sentence
+        {"三条通り", "3ジョードオリ"},                    // a street number
+        {"旧市街地", "キュー シガイチ"},                  // a compound's part read in pieces
+        {"ヴォーカル", "ヴォーカル"},                     // a special sound Braille writes
+        {"スェード", "スエード"},                         // and one it does not
+        {"仝", "ドージョー"},                             // a mark read by its name
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Print writes the same sound many ways; the spelling writes it once.
 TEST(Speller, NormalisesPrintForms) {
     const std::pair<const char*, const char*> cases[] = {
