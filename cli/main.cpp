@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <getopt.h>
 #include <limits.h>
 #include <memory>
@@ -37,10 +38,11 @@ using namespace sorelume;
 constexpr const char* kUsage =
     "Usage: sorelume-cli [--system kantenji|kana] [--user-dict FILE] [--dict-dir DIR]\n"
     "                    [--view raised|recessed|clipboard|cells|lines|unicode|spelling] [--width N]\n"
-    "                    [TEXT ...]\n"
+    "                    [-o OUTPUT] [TEXT ...]\n"
     "       sorelume-cli [--system kantenji|kana] [--user-dict FILE] [--dict-dir DIR] [--width N]\n"
-    "                    [--jobs N] [--page COLSxLINES] [--format unicode|brf|bes] --document [FILE]\n"
-    "       sorelume-cli [--page COLSxLINES] --read brf|bes FILE\n";
+    "                    [--jobs N] [--page COLSxLINES] [--format unicode|brf|bes] [-o OUTPUT]\n"
+    "                    --document [FILE]\n"
+    "       sorelume-cli [--system kantenji|kana] [--page COLSxLINES] [-o OUTPUT] --read brf|bes FILE\n";
 
 constexpr const char* kHelp =
     "Converts Japanese text (UTF-8) into Japanese Braille.\n"
@@ -93,7 +95,12 @@ constexpr const char* kHelp =
     "      bes         BES, the Japanese Braille library format: 6-dot cells\n"
     "  --read FORMAT FILE\n"
     "                  read a brf or bes FILE and write it as Unicode Braille\n"
-    "                  (BES pages of --page lines, 18 unless it says)\n"
+    "                  (BES pages of --page lines, 18 unless it says), drawn\n"
+    "                  as the --system draws its cells (kana: 6-dot Braille)\n"
+    "  -o, --output OUTPUT\n"
+    "                  write to the file OUTPUT instead of standard output: it\n"
+    "                  is replaced only once everything is written, and keeps\n"
+    "                  what it held when the run fails; never the input file\n"
     "  --width N       cells per Braille line (default 20; 32 with --document)\n"
     "  --jobs N        threads for --document (default: one per processor); the\n"
     "                  output is the same for any N\n"
@@ -105,7 +112,8 @@ constexpr const char* kHelp =
     "their values; either is converted as \"\xE3\x80\x93\".\n"
     "Exit status: 0 done, 1 a data file or the MeCab dictionary is missing or the\n"
     "input cannot be read,\n"
-    "2 wrong command line, 3 the output cannot be written, 4 out of memory,\n"
+    "2 wrong command line, 3 the output cannot be written (OUTPUT then keeps what\n"
+    "it held), 4 out of memory,\n"
     "5 the Braille does not fit the format (8-dot cells in BRF or BES).\n";
 
 enum class View { Raised, Recessed, Clipboard, Cells, Lines, Unicode, Spelling };
@@ -118,6 +126,12 @@ int outputFailed(int error)
 {
     std::fprintf(stderr, "sorelume-cli: cannot write the output: %s\n",
                  error == EBADF ? "standard output is closed" : std::strerror(error));
+    return kOutputFailed;
+}
+
+int outputFileFailed(const OutputFile& file)
+{
+    std::fprintf(stderr, "sorelume-cli: cannot write %s: %s\n", file.path().c_str(), std::strerror(file.error()));
     return kOutputFailed;
 }
 
@@ -261,8 +275,8 @@ int usageError(const char* why)
 // chosen format and page size on their way to the real output.
 class FormattedOutput {
 public:
-    FormattedOutput(BrailleFormat format, PageSize page, CheckedOutput& real)
-        : formatter_(format, page), real_(real)
+    FormattedOutput(BrailleFormat format, PageSize page, DotLayout layout, CheckedOutput& real)
+        : formatter_(format, page, layout), real_(real)
     {
         formatter_.takeTextUnchecked(); // the document run's own Unicode Braille
         static const cookie_io_functions_t kFunctions{nullptr, &FormattedOutput::write, nullptr, nullptr};
@@ -321,16 +335,31 @@ private:
     std::string bytes_;
 };
 
-// --read: a BRF or BES file to Unicode Braille on standard output.
-int readBrailleFile(BrailleFormat format, PageSize page, const std::vector<std::string>& files, bool otherOptions)
+// Whether the input is the very file the output goes to (sorelume-cli
+// --document f.txt >> f.txt would read its own Braille forever).
+bool inputIsOutput(std::FILE* in, const OutputFile* outputFile)
+{
+    if (outputFile)
+        return outputFile->isTheFileOf(fileno(in));
+    struct stat input {};
+    struct stat output {};
+    return fstat(fileno(in), &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
+           S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+// --read: a BRF or BES file to Unicode Braille, drawn in layout.
+int readBrailleFile(BrailleFormat format, PageSize page, DotLayout layout, const std::vector<std::string>& files,
+                    bool otherOptions, std::FILE* out, OutputFile* outputFile)
 {
     if (otherOptions)
-        return usageError("--read takes no other option than --page");
+        return usageError("--read takes no other option than --system, --page and --output");
     if (files.size() != 1)
         return usageError("--read takes one FILE");
     InputFile input(files[0]);
     if (!input.file())
         return inputFailed(input.problem());
+    if (inputIsOutput(input.file(), outputFile))
+        return inputFailed("cannot read " + input.name() + ": it is the output file");
     std::string bytes;
     char buffer[1 << 16];
     std::size_t got;
@@ -340,11 +369,11 @@ int readBrailleFile(BrailleFormat format, PageSize page, const std::vector<std::
         return inputFailed(input.problem());
     std::string unicode;
     std::string problem;
-    const bool read = format == BrailleFormat::Brf ? readBrf(bytes, unicode, problem)
-                                                   : readBes(bytes, page, unicode, problem);
+    const bool read = format == BrailleFormat::Brf ? readBrf(bytes, unicode, problem, layout)
+                                                   : readBes(bytes, page, unicode, problem, layout);
     if (!read)
         return inputFailed(files[0] + ": " + problem);
-    CheckedOutput output(stdout);
+    CheckedOutput output(out);
     output.write(unicode);
     return output.finish() ? 0 : outputFailed(output.error());
 }
@@ -377,16 +406,6 @@ private:
     std::FILE* in_;
 };
 
-// Whether the input is the very file the output goes to (sorelume-cli
-// --document f.txt >> f.txt would read its own Braille forever).
-bool inputIsOutput(std::FILE* in)
-{
-    struct stat input {};
-    struct stat output {};
-    return fstat(fileno(in), &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
-           S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
-}
-
 // The end of a run: the output and every message written, or the status
 // that says what was lost. A message that cannot be written leaves the
 // status of an output that cannot be written.
@@ -399,10 +418,9 @@ int finishRun(CheckedOutput& output, InputFile& input)
     return 0;
 }
 
-int runCli(int argc, char** argv)
+int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
 {
-    if (!standardOutputOpen())
-        return outputFailed(EBADF);
+    const bool stdoutOpen = standardOutputOpen();
     std::string dictDir;
     bool haveDictDir = false;
     View view = View::Raised;
@@ -417,6 +435,8 @@ int runCli(int argc, char** argv)
     bool haveFormat = false;
     bool read = false;
     BrailleFormat readFormat = BrailleFormat::Brf;
+    std::string outputPath;
+    bool haveOutput = false;
 
     enum OptionId {
         kDictDirOption = 256,
@@ -443,20 +463,21 @@ int runCli(int argc, char** argv)
         {"page", required_argument, nullptr, kPageOption},
         {"format", required_argument, nullptr, kFormatOption},
         {"read", required_argument, nullptr, kReadOption},
+        {"output", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, kHelpOption},
         {"version", no_argument, nullptr, kVersionOption},
         {nullptr, 0, nullptr, 0},
     };
-    // Options are the long ones; "--" ends them. TEXT stays where it is
-    // among them ("-" in the option string), and a text that begins with a
-    // single dash (such as "-5度") is a text: there are no short options.
+    // Options are the long ones and -o; "--" ends them. TEXT stays where it
+    // is among them ("-" in the option string), and a text that begins with
+    // a single dash (such as "-5度") is a text: -o is the only short option.
     std::vector<std::string> texts;
     opterr = 0; // the messages below, with the usage
     optind = 1;
     for (;;) {
         int index = -1;
         const int element = optind;
-        const int option = getopt_long(argc, argv, "-:", kOptions, &index);
+        const int option = getopt_long(argc, argv, "-:o:", kOptions, &index);
         if (option == -1)
             break;
         const std::string value = optarg ? optarg : "";
@@ -464,7 +485,7 @@ int runCli(int argc, char** argv)
             // Read as short options, character by character: the rest of
             // the word is passed over, and the word taken as a text.
             texts.emplace_back(argv[element]);
-            while (optind == element && getopt_long(argc, argv, "-:", kOptions, &index) != -1) {
+            while (optind == element && getopt_long(argc, argv, "-:o:", kOptions, &index) != -1) {
             }
             continue;
         }
@@ -517,13 +538,23 @@ int runCli(int argc, char** argv)
                 return usageError(("--read takes brf or bes: " + value).c_str());
             read = true;
             break;
+        case 'o':
+            if (value.empty())
+                return usageError("--output needs a file name");
+            outputPath = value;
+            haveOutput = true;
+            break;
         case kHelpOption: {
+            if (!stdoutOpen)
+                return outputFailed(EBADF);
             CheckedOutput help(stdout);
             help.write(kUsage);
             help.write(kHelp);
             return help.finish() ? 0 : outputFailed(help.error());
         }
         case kVersionOption: {
+            if (!stdoutOpen)
+                return outputFailed(EBADF);
             CheckedOutput version(stdout);
             version.write("sorelume-cli " SORELUME_VERSION "\n");
             return version.finish() ? 0 : outputFailed(version.error());
@@ -535,8 +566,32 @@ int runCli(int argc, char** argv)
     texts.insert(texts.end(), argv + optind, argv + argc);
     if (haveDictDir && !dictDir.empty() && dictDir.back() != '/')
         dictDir += '/';
-    if (read)
-        return readBrailleFile(readFormat, page, texts, document || haveFormat || haveView || width != 0);
+    // The output: standard output, or the file of --output, made beside it
+    // and put in its place once the run succeeded.
+    if (!haveOutput && !stdoutOpen)
+        return outputFailed(EBADF);
+    if (haveOutput && !stdoutOpen) {
+        // Nothing this program opens may take the place of standard output.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != STDOUT_FILENO) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
+    if (haveOutput)
+        outputFile = std::make_unique<OutputFile>(outputPath);
+    const auto openOutput = [&]() -> std::FILE* {
+        if (!outputFile)
+            return stdout;
+        return outputFile->open() ? outputFile->file() : nullptr;
+    };
+    if (read) {
+        std::FILE* const out = openOutput();
+        if (!out)
+            return outputFileFailed(*outputFile);
+        return readBrailleFile(readFormat, page, dotLayout(brailleSystem), texts,
+                               document || haveFormat || haveView || width != 0, out, outputFile.get());
+    }
     if (!document && (page.paged() || haveFormat))
         return usageError("--page and --format go with --document");
     if (page.paged() && width > page.columns)
@@ -581,20 +636,23 @@ int runCli(int argc, char** argv)
         return inputFailed(system.problem);
     const std::unique_ptr<TextConverter> converter = system.data->newConverter();
 
-    CheckedOutput output(stdout);
     if (document) {
         InputFile input(texts.empty() ? "" : texts[0]);
         if (!input.file())
             return inputFailed(input.problem());
-        if (inputIsOutput(input.file()))
+        if (inputIsOutput(input.file(), outputFile.get()))
             return inputFailed("cannot read " + input.name() + ": it is the output file");
+        std::FILE* const out = openOutput();
+        if (!out)
+            return outputFileFailed(*outputFile);
+        CheckedOutput output(out);
         if (jobs == 0)
             jobs = std::min(availableProcessors(), limits::kDefaultMaxJobs);
         // Pages and other formats: the Unicode Braille of the document is
         // laid out on its way to standard output.
         std::unique_ptr<FormattedOutput> formatted;
         if (page.paged() || format != BrailleFormat::Unicode) {
-            formatted = std::make_unique<FormattedOutput>(format, page, output);
+            formatted = std::make_unique<FormattedOutput>(format, page, dotLayout(brailleSystem), output);
             if (!formatted->file())
                 throw std::bad_alloc();
         }
@@ -616,6 +674,17 @@ int runCli(int argc, char** argv)
         return finishRun(output, input);
     }
 
+    InputFile input("");
+    if (texts.empty()) {
+        if (!input.file())
+            return inputFailed(input.problem());
+        if (inputIsOutput(input.file(), outputFile.get()))
+            return inputFailed("cannot read " + input.name() + ": it is the output file");
+    }
+    std::FILE* const out = openOutput();
+    if (!out)
+        return outputFileFailed(*outputFile);
+    CheckedOutput output(out);
     Converter textConverter(*converter, codec, view, width, output);
     if (!texts.empty()) {
         for (const std::string& text : texts)
@@ -623,11 +692,6 @@ int runCli(int argc, char** argv)
                 textConverter.convertLine(text);
         return output.finish() ? 0 : outputFailed(output.error());
     }
-    InputFile input("");
-    if (!input.file())
-        return inputFailed(input.problem());
-    if (inputIsOutput(input.file()))
-        return inputFailed("cannot read " + input.name() + ": it is the output file");
     // One conversion per line (its line feed left out), read with stdio
     // rather than iostreams, whose start-up alone would add a few hundred
     // kilobytes to every run of this program.
@@ -646,8 +710,13 @@ int runCli(int argc, char** argv)
 int main(int argc, char** argv)
 {
     int status = 0;
+    // The file of --output takes its name only after a run that succeeded;
+    // otherwise it is removed with its new contents.
+    std::unique_ptr<OutputFile> outputFile;
     try {
-        status = runCli(argc, argv);
+        status = runCli(argc, argv, outputFile);
+        if (status == 0 && outputFile && !outputFile->commit())
+            status = outputFileFailed(*outputFile);
     } catch (const std::bad_alloc&) {
         // A line too long for the memory at hand: say so, never a crash.
         std::fputs("sorelume-cli: out of memory\n", stderr);
