@@ -89,6 +89,7 @@ struct Token {
     bool unit = false;          // a unit of measure in katakana (メートル): joins a number
     bool percent = false;       // digits with % (25%ビキ): the word after joins
     long long value = -1;       // the value of a plain number (no unit, no indicator)
+    bool oneKanjiNumeral = false; // a number written with one kanji (一, 三)
     bool endsInSign = false;    // a number ending in a digit or sign (123ー): digits after it join
     bool foreignOpen = false;   // a foreign-language phrase starts here (⠦)
     bool foreignClose = false;  // and ends here (⠴)
@@ -641,6 +642,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     long long value = appendNumeral(begin, end, counter == "日" || counter == "月");
     t.spellEnd = spelled.size();
     t.value = value;
+    t.oneKanjiNumeral = isSingleKanjiDigit(std::string_view(norm).substr(begin, end - begin));
     t.morae = 2;
 
     // A counter read natively with the number replaces its digits.
@@ -2067,6 +2069,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
+    // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).
+    if (p.kind == Kind::Number && p.oneKanjiNumeral && t.kind == Kind::Word && t.noun) return false;
     // Loanwords of two morae or more are words of their own in a
     // compound (コーヒー ミル, キー ボックス).
     if (t.kind == Kind::Word && t.loanword && p.loanword && p.morae >= 2 && t.morae >= 2) return true;
