@@ -73,6 +73,8 @@ struct Token {
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
     bool loanword = false;      // a common noun written in katakana only (コーヒー)
+    bool fullLoanword = false;  // and of three morae or more, or two with a long vowel (キー)
+    bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     int cost = 0;               // the dictionary's cost of the word
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
@@ -267,6 +269,7 @@ struct Speller::Work {
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
     std::size_t splitAtScript(std::size_t index);
+    void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
 
@@ -427,6 +430,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     // that analysis replaces the morphemes, which are all spelled by now.
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
+    keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
         else if (tokens[k].fused) k += splitFused(analyzer, k);
@@ -1076,6 +1080,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     }
     t.cost = m.cost;
     t.sinoKanji = pos == "名詞" && sub == "一般" && t.singleKanji && t.morae == 2 && endsLikeSinoReading(m.reading);
+    t.katakanaWord = isKatakanaWord(surface);
+    t.fullLoanword = t.morae >= 3 || (t.morae == 2 && surface.find("ー") != std::string_view::npos);
     t.loanword = pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" && m.cost <= kRareWordCost &&
                  isKatakanaWord(surface);
     t.personName = m.subclass2 == "人名";
@@ -1429,7 +1435,7 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
         return false;
     // Loanword parts are common nouns (アイス クリーム, キー ボックス),
     // not names (インス トーラー).
-    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 2)) return false;
+    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 3)) return false;
     part = Token{};
     part.begin = begin;
     part.end = end;
@@ -1437,14 +1443,20 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     if (part.needsCharacterReadings) return false;
     part.cost = m.cost;
     part.readInPieces = characterMorphemes.size() > 1;
-    // Each part a word of its own: two morae or more for loanwords, two
+    // Each part a word of its own: three letters and three morae or more
+    // for loanwords (two with a long vowel: メート), so that no fragment of
+    // a longer word splits off (コン パイル, パラ メータ, エー ジェント); two
     // kanji or more for Chinese words.
-    if (katakana ? part.morae < 2 : characterCount(norm.substr(begin, end - begin)) < 2)
+    bool longVowel = std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin).find("ー") !=
+                     std::string_view::npos;
+    if (katakana ? !(part.morae >= 3 || (part.morae == 2 && longVowel)) : characterCount(norm.substr(begin, end - begin)) < 2)
         return false;
     part.kind = Kind::Word;
     part.noun = true;
     part.strong = true;
     part.loanword = katakana;
+    part.fullLoanword = katakana;
+    part.katakanaWord = katakana;
     return true;
 }
 
@@ -1674,12 +1686,34 @@ std::size_t Speller::Work::splitAtScript(std::size_t index) {
     right.spellBegin = left.spellEnd;
     right.morae = rightMorae;
     right.katakanaStart = !katakanaFirst;
+    left.katakanaWord = katakanaFirst;
+    right.katakanaWord = false;
     // The map goes forward: no kana of the first part after the second's start.
     for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i) spelledSource[i] = std::min(spelledSource[i], before);
     for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
     tokens[index] = left;
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
     return 1;
+}
+
+// A katakana word MeCab does not know comes as pieces, some of them rare
+// words or names (ネゴ シエ ート): in a run of katakana pieces with such
+// a piece, none is a loanword of its own, so none is spaced.
+void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
+    std::size_t k = first;
+    while (k < tokens.size()) {
+        std::size_t end = k + 1;
+        bool katakana = tokens[k].katakanaStart && tokens[k].kind == Kind::Word;
+        if (katakana)
+            while (end < tokens.size() && tokens[end].katakanaStart && tokens[end].kind == Kind::Word &&
+                   tokens[end].begin == tokens[end - 1].end)
+                ++end;
+        bool fragments = false;
+        for (std::size_t i = k; i < end && end - k > 1; ++i) fragments = fragments || !tokens[i].loanword;
+        if (fragments)
+            for (std::size_t i = k; i < end; ++i) tokens[i].loanword = false;
+        k = end;
+    }
 }
 
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
@@ -2071,9 +2105,11 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).
     if (p.kind == Kind::Number && p.oneKanjiNumeral && t.kind == Kind::Word && t.noun) return false;
-    // Loanwords of two morae or more are words of their own in a
-    // compound (コーヒー ミル, キー ボックス).
-    if (t.kind == Kind::Word && t.loanword && p.loanword && p.morae >= 2 && t.morae >= 2) return true;
+    // Between two katakana words, each of three morae or more (two with a
+    // long vowel) is a word of its own (キー ボックス); a shorter one is
+    // part of the word (プラグイン, ステートレス).
+    if (t.kind == Kind::Word && t.katakanaWord && p.katakanaWord && t.noun && p.noun)
+        return p.fullLoanword && t.fullLoanword;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
         return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong) ||
                (p.sinoKanji && t.strong && t.morae >= 3);

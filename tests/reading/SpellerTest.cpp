@@ -109,6 +109,9 @@ TEST(Speller, SplitsCompoundsIntoWords) {
     const std::pair<const char*, const char*> cases[] = {
         {"テレビゲームで遊ぶ", "テレビ ゲームデ アソブ"},   // loanword compound
         {"コントロールする", "コントロール スル"},           // a common loanword is not split into fragments
+        {"パラメータを渡す", "パラメータヲ ワタス"},          // nor a word into short pieces
+        {"プラグインを入れる", "プラグインヲ イレル"},
+        {"エージェントが動く", "エージェントガ ウゴク"},
         {"ゴム手袋をはめる", "ゴム テブクロヲ ハメル"},      // a loanword of two morae is a word of its own
         {"三寒四温の季節", "3カン 4オンノ キセツ"},          // two numbered things
         {"一石二鳥だ", "1セキ 2チョーダ"},
