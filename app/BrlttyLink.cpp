@@ -3,7 +3,7 @@
 
 #include "app/BrlttyTexts.h"
 #include "settings/Settings.h"
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 #include "layout/Layout.h"
 
 #include <QGuiApplication>
@@ -56,10 +56,10 @@ std::vector<BrlapiDisplay::Line> breakForDisplay(std::span<const Cell> cells, in
     return lines;
 }
 
-BrlttyLink::BrlttyLink(QWidget& window, MessageBox& messages, Announce announce,
+BrlttyLink::BrlttyLink(QWidget& window, LinkReports& reports, Announce announce,
                        std::unique_ptr<PinLink> serialModels, std::unique_ptr<BrlapiClient> client)
     : window_(&window),
-      messages_(&messages),
+      reports_(&reports),
       announce_(std::move(announce)),
       serialModels_(std::move(serialModels)),
       client_(std::move(client)),
@@ -236,7 +236,7 @@ void BrlttyLink::reportFailure()
     const std::string text = failureText(display_);
     if (announce_)
         announce_(text.c_str());
-    messages_->show(text.c_str(), text::kErrorCaption);
+    reports_->report(text, kLinkProblemCaption);
 }
 
 void BrlttyLink::scheduleRetry()

@@ -25,7 +25,7 @@ class QWidget;
 
 namespace sorelume {
 
-class MessageBox;
+class LinkReports;
 
 // Breaks the cells of a conversion into display lines of at most width
 // cells (one more when it is a blank or the line end, which show as blank),
@@ -36,12 +36,12 @@ std::vector<BrlapiDisplay::Line> breakForDisplay(std::span<const Cell> cells, in
 class BrlttyLink final : public QObject, public PinLink {
     Q_OBJECT
 public:
-    using Announce = std::function<void(const char* textSjis)>;
+    using Announce = std::function<void(const char* utf8)>;
 
     // window: the top-level window whose X window id ends the display's tty
-    // path. messages and announce report a BRLTTY that cannot be reached.
+    // path. reports and announce tell of a BRLTTY that cannot be reached.
     // serialModels takes the commands of models 1 to 3 (may be null).
-    BrlttyLink(QWidget& window, MessageBox& messages, Announce announce,
+    BrlttyLink(QWidget& window, LinkReports& reports, Announce announce,
                std::unique_ptr<PinLink> serialModels,
                std::unique_ptr<BrlapiClient> client = makeBrlapiClient());
     ~BrlttyLink() override;
@@ -94,7 +94,7 @@ private:
     void checkConnection();
 
     QWidget* window_;
-    MessageBox* messages_;
+    LinkReports* reports_;
     Announce announce_;
     std::unique_ptr<PinLink> serialModels_;
     std::unique_ptr<BrlapiClient> client_;

@@ -1,27 +1,14 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// What the window says and shows for a display reached through BRLTTY, in
-// Shift-JIS as the speech plug-in and the message box take it.
+// What the window says and shows for a display reached through BRLTTY.
 #pragma once
 
 namespace sorelume::spoken {
 
 // Spoken and shown once when model 4 is chosen and BRLTTY cannot be reached.
-// BRLTTYにつながりません。BRLTTYが動いているか確かめてください
-inline constexpr char kBrlttyNotRunning[] =
-    "\x42\x52\x4c\x54\x54\x59\x82\xc9\x82\xc2\x82\xc8\x82\xaa\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"
-    "\x42\x52\x4c\x54\x54\x59\x82\xaa\x93\xae\x82\xa2\x82\xc4\x82\xa2\x82\xe9\x82\xa9\x8a\x6d\x82\xa9"
-    "\x82\xdf\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
-// BRLTTYを使う権限がありません。brlapiグループに入ってください
-inline constexpr char kBrlttyNotAllowed[] =
-    "\x42\x52\x4c\x54\x54\x59\x82\xf0\x8e\x67\x82\xa4\x8c\xa0\x8c\xc0\x82\xaa\x82\xa0\x82\xe8\x82\xdc"
-    "\x82\xb9\x82\xf1\x81\x42\x62\x72\x6c\x61\x70\x69\x83\x4f\x83\x8b\x81\x5b\x83\x76\x82\xc9\x93\xfc"
-    "\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
-// 点字ディスプレイがBRLTTYにつながっていません
-inline constexpr char kBrlttyNoDisplay[] =
-    "\x93\x5f\x8e\x9a\x83\x66\x83\x42\x83\x58\x83\x76\x83\x8c\x83\x43\x82\xaa\x42\x52\x4c\x54"
-    "\x54\x59\x82\xc9\x82\xc2\x82\xc8\x82\xaa\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1";
-// "BRLTTYにつながりません: ", followed by BrlAPI's own reason (ASCII).
-inline constexpr char kBrlttyFailed[] =
-    "\x42\x52\x4c\x54\x54\x59\x82\xc9\x82\xc2\x82\xc8\x82\xaa\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x3a\x20";
+inline constexpr char kBrlttyNotRunning[] = "BRLTTYにつながりません。BRLTTYが動いているか確かめてください";
+inline constexpr char kBrlttyNotAllowed[] = "BRLTTYを使う権限がありません。brlapiグループに入ってください";
+inline constexpr char kBrlttyNoDisplay[] = "点字ディスプレイがBRLTTYにつながっていません";
+// Followed by BrlAPI's own reason (ASCII).
+inline constexpr char kBrlttyFailed[] = "BRLTTYにつながりません: ";
 
 } // namespace sorelume::spoken

@@ -11,7 +11,7 @@
 namespace sorelume {
 
 struct Conversion;
-class MessageBox;
+class LinkReports;
 struct Settings;
 
 class PinLink {
@@ -35,8 +35,8 @@ public:
     virtual void inputEdited() {}
 };
 
-// The real link: a serial port (set-up failures go to messages) and the
-// pin display protocol.
-std::unique_ptr<PinLink> makeSerialPinLink(MessageBox& messages);
+// The real link: a serial port (set-up failures go to reports, on the
+// window's thread) and the pin display protocol.
+std::unique_ptr<PinLink> makeSerialPinLink(LinkReports& reports);
 
 } // namespace sorelume

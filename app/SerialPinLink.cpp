@@ -5,7 +5,7 @@
 #include "device/PinDisplay.h"
 #include "device/PinDisplayQueue.h"
 #include "device/PosixSerialPort.h"
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 #include "layout/Layout.h"
 #include "settings/Settings.h"
 
@@ -20,25 +20,22 @@ namespace sorelume {
 namespace {
 
 // The serial port reports from the writer thread; the message box belongs
-// to the window's thread, so each message is handed over to it.
-class WindowThreadMessages final : public MessageBox {
+// to the window's thread, so each report is handed over to it.
+class WindowThreadReports final : public LinkReports {
 public:
-    explicit WindowThreadMessages(MessageBox& target) : target_(target), window_(dynamic_cast<QObject*>(&target)) {}
+    explicit WindowThreadReports(LinkReports& target) : target_(target), window_(dynamic_cast<QObject*>(&target)) {}
 
-    void show(const char* text, const char* caption) override
+    void report(const std::string& text, const std::string& caption) override
     {
         QObject* context = window_ ? window_.data() : QCoreApplication::instance();
         if (!context)
             return;
         QMetaObject::invokeMethod(
-            context, [target = &target_, text = std::string(text), caption = std::string(caption)] {
-                target->show(text.c_str(), caption.c_str());
-            },
-            Qt::QueuedConnection);
+            context, [target = &target_, text, caption] { target->report(text, caption); }, Qt::QueuedConnection);
     }
 
 private:
-    MessageBox& target_;
+    LinkReports& target_;
     QPointer<QObject> window_; // the call is dropped once the window is gone
 };
 
@@ -47,8 +44,8 @@ private:
 // what is sent goes to the device log too when SORELUME_DEVICE_LOG names one.
 class SerialPinLink final : public PinLink {
 public:
-    explicit SerialPinLink(MessageBox& messages)
-        : messages_(messages), log_(DeviceLog::fromEnvironment()), port_(messages_), queue_(port_, log_.get()),
+    explicit SerialPinLink(LinkReports& reports)
+        : reports_(reports), log_(DeviceLog::fromEnvironment()), port_(reports_), queue_(port_, log_.get()),
           display_(queue_)
     {
     }
@@ -72,7 +69,7 @@ public:
     }
 
 private:
-    WindowThreadMessages messages_;
+    WindowThreadReports reports_;
     std::unique_ptr<DeviceLog> log_; // SORELUME_DEVICE_LOG
     PosixSerialPort port_;
     PinDisplayQueue queue_;
@@ -81,9 +78,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PinLink> makeSerialPinLink(MessageBox& messages)
+std::unique_ptr<PinLink> makeSerialPinLink(LinkReports& reports)
 {
-    return std::make_unique<SerialPinLink>(messages);
+    return std::make_unique<SerialPinLink>(reports);
 }
 
 } // namespace sorelume

@@ -107,7 +107,7 @@ WindowPresenter::WindowPresenter(MainWindow& window, Speech& speech, std::unique
     if (!pinLink_)
         pinLink_ = std::make_unique<BrlttyLink>(
             window_, *this,
-            [this](const char* textSjis) { announcer_->saySjis(textSjis, SpeechPriority::Message); },
+            [this](const char* utf8) { announcer_->say(utf8, SpeechPriority::Message); },
             makeSerialPinLink(*this));
     if (!screenReader_)
         screenReader_ = makeAtSpiScreenReaderStatus();
@@ -209,7 +209,8 @@ bool WindowPresenter::start()
         selector->repaint();
     tables_ = Tables::load(executableFolder_);
     if (!tables_->loaded()) {
-        show(tables_->message().c_str(), tables_->caption().c_str());
+        showBox(QString::fromStdString(codec_->toUtf8(tables_->caption())),
+                QString::fromStdString(codec_->toUtf8(tables_->message())));
         return false;
     }
     if (!converter_)
@@ -247,9 +248,9 @@ void WindowPresenter::openKantenjiSystem()
     settings_.kanaBraille = false;
 }
 
-void WindowPresenter::show(const char* textSjis, const char* captionSjis)
+void WindowPresenter::report(const std::string& text, const std::string& caption)
 {
-    showBox(QString::fromStdString(codec_->toUtf8(captionSjis)), QString::fromStdString(codec_->toUtf8(textSjis)));
+    showBox(QString::fromStdString(caption), QString::fromStdString(text));
 }
 
 void WindowPresenter::showBox(const QString& caption, const QString& text)

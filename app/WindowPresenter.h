@@ -7,7 +7,7 @@
 
 #include "app/Selectors.h"
 #include "convert/KanaSystem.h"
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 #include "settings/Settings.h"
 
 #include <QObject>
@@ -34,7 +34,7 @@ class SystemData;
 class Tables;
 class TextConverter;
 
-class WindowPresenter final : public QObject, public MessageBox {
+class WindowPresenter final : public QObject, public LinkReports {
     Q_OBJECT
 public:
     // executableFolder holds the dictionaries, settingsFolder the settings
@@ -53,9 +53,9 @@ public:
     // default: the system's MeCab dictionary, the user's own dictionary).
     void setKanaOptions(KanaOptions options) { kanaOptions_ = std::move(options); }
 
-    // MessageBox: a modal box with an OK button; its caption and text are
+    // LinkReports: a modal box with an OK button; its caption and text are
     // also spoken.
-    void show(const char* textSjis, const char* captionSjis) override;
+    void report(const std::string& text, const std::string& caption) override;
 
     // The control that last received the focus (the views included).
     QWidget* currentControl() const { return currentControl_; }

@@ -5,6 +5,7 @@
 // down when one takes too long: the blocked call then fails as a lost
 // connection and the caller reconnects.
 #include "device/BrlapiDisplay.h"
+#include "layout/UnicodeBraille.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -268,11 +269,8 @@ public:
             // the display's text.
             std::string text;
             text.reserve(3 * patterns.size());
-            for (std::uint8_t pattern : patterns) {
-                text += '\xE2';
-                text += static_cast<char>(0xA0 | (pattern >> 6));
-                text += static_cast<char>(0x80 | (pattern & 0x3F));
-            }
+            for (std::uint8_t pattern : patterns)
+                appendUnicodeBraille(pattern, text);
             const std::vector<unsigned char> noDots(patterns.size(), 0);
             brlapi_writeArguments_t arguments = BRLAPI_WRITEARGUMENTS_INITIALIZER;
             arguments.regionBegin = 1;

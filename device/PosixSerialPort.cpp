@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "device/PosixSerialPort.h"
 
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 
 #include <cerrno>
 #include <charconv>
@@ -144,14 +144,14 @@ void PosixSerialPort::release(const OpenPort& port)
 
 void PosixSerialPort::report(const char* text)
 {
-    messages_->show(text, text::kErrorCaption);
+    reports_->report(text, kLinkProblemCaption);
 }
 
 void PosixSerialPort::reportWithCode(const char* text, int code)
 {
     char message[96];
     std::snprintf(message, sizeof message, "%s%d", text, code);
-    messages_->show(message, text::kErrorCaption);
+    reports_->report(message, kLinkProblemCaption);
 }
 
 void PosixSerialPort::reportOpenFailed(const char* port, const std::string& path, OpenFailure failure, int error)
@@ -173,7 +173,7 @@ void PosixSerialPort::reportOpenFailed(const char* port, const std::string& path
         break;
     }
     std::fprintf(stderr, "sorelume: cannot open the serial port %s: %s\n", name.c_str(), reason);
-    messages_->show(message.c_str(), text::kErrorCaption);
+    reports_->report(message, kLinkProblemCaption);
 }
 
 int PosixSerialPort::openDevice(const std::string& path, termios& saved, OpenFailure& failure, int& error)

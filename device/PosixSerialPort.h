@@ -12,7 +12,7 @@
 
 namespace sorelume {
 
-class MessageBox;
+class LinkReports;
 
 // Device path of a settings port name: "COMn" (n from 1) is /dev/ttyS(n-1);
 // a name beginning with "/" is a device path taken as it is. Anything else
@@ -28,7 +28,7 @@ public:
     // Each write call waits at most this long for room in the output queue.
     static constexpr int kWriteTimeoutMs = 100;
 
-    explicit PosixSerialPort(MessageBox& messages) : messages_(&messages) {}
+    explicit PosixSerialPort(LinkReports& reports) : reports_(&reports) {}
     // Gives every port back as it was found: line settings restored,
     // exclusive mode and lock released.
     ~PosixSerialPort() override;
@@ -71,7 +71,7 @@ private:
     void reportWithCode(const char* text, int code);
     void reportOpenFailed(const char* port, const std::string& path, OpenFailure failure, int error);
 
-    MessageBox* messages_;
+    LinkReports* reports_;
     std::vector<OpenPort> opened_; // released with this object, i.e. at the end of the run
 };
 

@@ -6,7 +6,7 @@
 #include "app/PinLink.h"
 #include "device/SerialPort.h"
 #include "layout/Layout.h"
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 #include "settings/Settings.h"
 #include "tests/device/PtyPeer.h"
 
@@ -23,9 +23,9 @@ using namespace sorelume;
 namespace {
 
 // A message box that lives on the window's thread, as the window does.
-class ThreadRecordingMessages final : public QObject, public MessageBox {
+class ThreadRecordingMessages final : public QObject, public LinkReports {
 public:
-    void show(const char* text, const char* caption) override
+    void report(const std::string& text, const std::string& caption) override
     {
         shown.emplace_back(text, caption);
         threads.push_back(QThread::currentThread());
@@ -58,7 +58,7 @@ private slots:
         QTRY_COMPARE(messages.shown.size(), std::size_t{1});
         QCOMPARE(messages.threads[0], QThread::currentThread());
         QVERIFY(messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n", 0) == 0);
-        QCOMPARE(messages.shown[0].second, std::string(text::kErrorCaption));
+        QCOMPARE(messages.shown[0].second, std::string(kLinkProblemCaption));
     }
 
     void linesReachTheDisplayInOrder()

@@ -756,7 +756,7 @@ private slots:
         QString caption, text;
         acknowledgeNextMessageBox(caption, text);
         recorder_->take();
-        presenter_->show(sjis("エラーです").c_str(), sjis("エラー").c_str());
+        presenter_->report("エラーです", "エラー");
         QCOMPARE(recorder_->calls(), (Texts{sjis("エラー") + "@1+", sjis("エラーです") + "@1+", "end@1"}));
         recorder_->take();
         presenter_.reset();
@@ -772,7 +772,7 @@ private slots:
         QString caption, text;
         acknowledgeNextMessageBox(caption, text);
         spoken();
-        presenter_->show(sjis("エラーです").c_str(), sjis("エラー").c_str());
+        presenter_->report("エラーです", "エラー");
         QCOMPARE(text, QStringLiteral("エラーです"));
         QCOMPARE(spoken(), Texts{});
     }

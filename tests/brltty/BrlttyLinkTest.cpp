@@ -8,7 +8,6 @@
 #include "settings/Settings.h"
 #include "device/BrailleDots.h"
 #include "engine/Translator.h"
-#include "engine/Messages.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -310,7 +309,7 @@ TEST(BrlttyLinkAlone, WithoutBrlttyOneClearMessageAndTheWindowGoesOn)
     ASSERT_TRUE(processUntil([&] { return !messages.shown.empty(); }));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, spoken::kBrlttyNotRunning);
-    EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
+    EXPECT_EQ(messages.shown[0].second, kLinkProblemCaption);
     EXPECT_EQ(spoken, std::vector<std::string>{spoken::kBrlttyNotRunning});
 
     // Quiet retries; conversions and commands go on without a display.

@@ -3,7 +3,7 @@
 // something holds, and a message box that records.
 #pragma once
 
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 
 #include <QCoreApplication>
 
@@ -30,9 +30,9 @@ inline bool processUntil(const std::function<bool()>& done,
     return true;
 }
 
-class RecordingMessages final : public MessageBox {
+class RecordingMessages final : public LinkReports {
 public:
-    void show(const char* text, const char* caption) override { shown.emplace_back(text, caption); }
+    void report(const std::string& text, const std::string& caption) override { shown.emplace_back(text, caption); }
     std::vector<std::pair<std::string, std::string>> shown;
 };
 

@@ -28,7 +28,7 @@ using testing::Bytes;
 using testing::HangGuard;
 using testing::concat;
 using testing::PtyPeer;
-using testing::RecordingMessageBox;
+using testing::RecordingReports;
 using testing::WatchedPort;
 using testing::zeros;
 
@@ -51,7 +51,7 @@ Bytes numberedCells(int count)
 // test fills by hand.
 struct Rig {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort real{messages};
     WatchedPort port{real};
     PinDisplay display{port};
@@ -239,7 +239,7 @@ TEST(PinDisplay, AnUnopenablePortIsReportedOnceAndNothingIsSent)
     ASSERT_EQ(rig.messages.shown.size(), 1u);
     EXPECT_EQ(rig.messages.shown[0].first,
               std::string(text::kPortOpenFailed) + "\n" + text::kPortWord + fileName + " " + text::kPortNotATerminal);
-    EXPECT_EQ(rig.messages.shown[0].second, text::kErrorCaption);
+    EXPECT_EQ(rig.messages.shown[0].second, kLinkProblemCaption);
     std::ifstream written(fileName, std::ios::binary);
     EXPECT_EQ(std::distance(std::istreambuf_iterator<char>(written), {}), 0);
     std::remove(fileName);
@@ -569,7 +569,7 @@ TEST(DeviceLog, RecordsEveryFrameAsTheDisplayReceivesIt)
     EXPECT_EQ(DeviceLog::fromEnvironment(), nullptr) << "no log unless asked for";
 
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort real(messages);
     WatchedPort port(real);
     SerialPinOutput output(port, log.get());

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "device/SerialPort.h"
-#include "engine/Messages.h"
+#include "device/LinkReports.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +132,9 @@ private:
     std::string path_;
 };
 
-class RecordingMessageBox final : public MessageBox {
+class RecordingReports final : public LinkReports {
 public:
-    void show(const char* text, const char* caption) override { shown.emplace_back(text, caption); }
+    void report(const std::string& text, const std::string& caption) override { shown.emplace_back(text, caption); }
     std::vector<std::pair<std::string, std::string>> shown;
 };
 

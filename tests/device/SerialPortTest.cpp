@@ -23,7 +23,7 @@ namespace {
 using testing::Bytes;
 using testing::HangGuard;
 using testing::PtyPeer;
-using testing::RecordingMessageBox;
+using testing::RecordingReports;
 using testing::WatchedPort;
 
 std::string withCode(const char* text, int code) { return text + std::to_string(code); }
@@ -54,7 +54,7 @@ int otherProgramOpenError(const std::string& path)
         true);
 }
 
-bool hasDetail(const RecordingMessageBox& messages, const char* detail)
+bool hasDetail(const RecordingReports& messages, const char* detail)
 {
     return messages.shown.size() == 1 &&
            messages.shown[0].first.rfind(std::string(text::kPortOpenFailed) + "\n" + text::kPortWord, 0) == 0 &&
@@ -94,7 +94,7 @@ TEST(PosixSerialPort, SetsUpARawLineAtTheChosenSpeed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         PtyPeer peer;
-        RecordingMessageBox messages;
+        RecordingReports messages;
         PosixSerialPort port(messages);
         const SerialHandle handle = port.open(peer.path().c_str(), c.speed);
         ASSERT_GE(handle, 0);
@@ -118,7 +118,7 @@ TEST(PosixSerialPort, SetsUpARawLineAtTheChosenSpeed)
 TEST(PosixSerialPort, IgnoresXoffFromTheDevice)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
     peer.send({0x13});
@@ -134,7 +134,7 @@ TEST(PosixSerialPort, DiscardsInputQueuedBeforeOpening)
     PtyPeer peer;
     peer.send({'s', 't', 'a', 'l', 'e', '\n'});
     ::usleep(20000);
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     ASSERT_GE(port.open(peer.path().c_str(), "9600"), 0);
     pollfd input{peer.slave(), POLLIN, 0};
@@ -149,7 +149,7 @@ TEST(PosixSerialPort, HoldsThePortExclusively)
     ASSERT_EQ(::chmod(peer.path().c_str(), 0666), 0);
     ASSERT_EQ(otherProgramOpenError(peer.path()), 0) << "the probe itself cannot open the port";
 
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     ASSERT_GE(port.open(peer.path().c_str(), "9600"), 0);
     EXPECT_EQ(otherProgramOpenError(peer.path()), EBUSY);
@@ -174,13 +174,13 @@ TEST(PosixSerialPort, RefusesWhatIsNoTerminal)
     };
     for (const auto& [name, detail] : names) {
         SCOPED_TRACE(name);
-        RecordingMessageBox messages;
+        RecordingReports messages;
         PosixSerialPort port(messages);
         const SerialHandle handle = port.open(name, "9600");
         EXPECT_EQ(handle, kNoSerialHandle);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_TRUE(hasDetail(messages, detail)) << messages.shown[0].first;
-        EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
+        EXPECT_EQ(messages.shown[0].second, kLinkProblemCaption);
         const std::uint8_t byte = 0x41;
         EXPECT_EQ(writeSerialBytes(port, handle, &byte, 1), EBADF);
     }
@@ -199,13 +199,13 @@ TEST(PosixSerialPort, ReportsAnUnusableSpeedAndKeepsThePort)
     for (const char* speed : speeds) {
         SCOPED_TRACE(speed);
         PtyPeer peer;
-        RecordingMessageBox messages;
+        RecordingReports messages;
         PosixSerialPort port(messages);
         const SerialHandle handle = port.open(peer.path().c_str(), speed);
         ASSERT_GE(handle, 0);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].first, withCode(text::kPortSettingFailed, EINVAL));
-        EXPECT_EQ(messages.shown[0].second, text::kErrorCaption);
+        EXPECT_EQ(messages.shown[0].second, kLinkProblemCaption);
         const Bytes bytes = {0x41, 0x0A, 0x0D, 0x13};
         EXPECT_EQ(writeSerialBytes(port, handle, bytes.data(), bytes.size()), 0);
         EXPECT_EQ(peer.readAll(), bytes);
@@ -215,7 +215,7 @@ TEST(PosixSerialPort, ReportsAnUnusableSpeedAndKeepsThePort)
 TEST(WriteSerialBytes, ZeroBytesMakeNoCall)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort real(messages);
     WatchedPort port(real);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
@@ -229,7 +229,7 @@ TEST(WriteSerialBytes, ZeroBytesMakeNoCall)
 TEST(WriteSerialBytes, StopsAtTheFirstFailedByte)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort real(messages);
     WatchedPort port(real);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
@@ -252,7 +252,7 @@ TEST(WriteSerialBytes, StopsAtTheFirstFailedByte)
 TEST(WriteSerialBytes, GivesUpOnAStuckLineAfterTheTimeout)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort real(messages);
     WatchedPort port(real);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
@@ -275,7 +275,7 @@ TEST(PosixSerialPortClose, RestoresTheLineAndReleasesIt)
     termios before{};
     ASSERT_EQ(::tcgetattr(peer.slave(), &before), 0);
     {
-        RecordingMessageBox messages;
+        RecordingReports messages;
         PosixSerialPort port(messages);
         ASSERT_GE(port.open(peer.path().c_str(), "19200"), 0);
         termios during{};
@@ -298,12 +298,12 @@ TEST(PosixSerialPortClose, RestoresTheLineAndReleasesIt)
 TEST(PosixSerialPortOpen, ASecondProgramIsToldThePortIsInUse)
 {
     PtyPeer peer;
-    RecordingMessageBox firstMessages;
+    RecordingReports firstMessages;
     auto first = std::make_unique<PosixSerialPort>(firstMessages);
     const SerialHandle handle = first->open(peer.path().c_str(), "9600");
     ASSERT_GE(handle, 0);
 
-    RecordingMessageBox secondMessages;
+    RecordingReports secondMessages;
     PosixSerialPort second(secondMessages);
     EXPECT_EQ(second.open(peer.path().c_str(), "9600"), kNoSerialHandle);
     EXPECT_TRUE(hasDetail(secondMessages, text::kPortBusy));
@@ -312,7 +312,7 @@ TEST(PosixSerialPortOpen, ASecondProgramIsToldThePortIsInUse)
     EXPECT_EQ(writeSerialBytes(*first, handle, bytes.data(), bytes.size()), 0);
     EXPECT_EQ(peer.read(2), bytes);
     first.reset();
-    RecordingMessageBox thirdMessages;
+    RecordingReports thirdMessages;
     PosixSerialPort third(thirdMessages);
     EXPECT_GE(third.open(peer.path().c_str(), "9600"), 0);
     EXPECT_TRUE(thirdMessages.shown.empty());
@@ -327,7 +327,7 @@ TEST(PosixSerialPortOpen, TellsNoPermissionFromMissing)
     const std::string path = peer.path();
     EXPECT_EQ(inChild(
                   [&] {
-                      RecordingMessageBox messages;
+                      RecordingReports messages;
                       PosixSerialPort port(messages);
                       return port.open(path.c_str(), "9600") == kNoSerialHandle &&
                                      hasDetail(messages, text::kPortNoPermission) &&
@@ -337,7 +337,7 @@ TEST(PosixSerialPortOpen, TellsNoPermissionFromMissing)
                   },
                   true),
               0);
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     EXPECT_EQ(port.open("/dev/ttyUSB-sorelume-missing", "9600"), kNoSerialHandle);
     EXPECT_TRUE(hasDetail(messages, text::kPortMissing));
@@ -361,7 +361,7 @@ TEST(PosixSerialPortOpen, NeverTakesTheProgramsOwnTerminal)
                     return 2;
                 if (way == "standard input")
                     ::dup2(fd, 0);
-                RecordingMessageBox messages;
+                RecordingReports messages;
                 PosixSerialPort port(messages);
                 const char* name = way == "/dev/tty" ? "/dev/tty" : path.c_str();
                 return port.open(name, "9600") == kNoSerialHandle && hasDetail(messages, text::kPortOwnTerminal)
@@ -387,7 +387,7 @@ TEST(PosixSerialPortWrite, OpensAReplugedDeviceAgain)
     auto first = std::make_unique<PtyPeer>();
     std::filesystem::remove(link);
     std::filesystem::create_symlink(first->path(), link);
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     const SerialHandle handle = port.open(link.c_str(), "9600");
     ASSERT_GE(handle, 0);
@@ -418,7 +418,7 @@ TEST(PosixSerialPortWrite, OpensAReplugedDeviceAgain)
 TEST(PosixSerialPortWrite, OpensTheSameNodeAgainAfterAHangUp)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
     ASSERT_GE(handle, 0);
@@ -457,7 +457,7 @@ TEST(PosixSerialPortWrite, OpensTheSameNodeAgainAfterAHangUp)
 TEST(PosixSerialPortWrite, DiscardsWhatTheDeviceSends)
 {
     PtyPeer peer;
-    RecordingMessageBox messages;
+    RecordingReports messages;
     PosixSerialPort port(messages);
     const SerialHandle handle = port.open(peer.path().c_str(), "9600");
     ASSERT_GE(handle, 0);

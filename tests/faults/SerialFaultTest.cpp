@@ -50,7 +50,7 @@ private:
 
 struct Session {
     PtyPeer peer;
-    sorelume::testing::RecordingMessageBox linkMessages;
+    sorelume::testing::RecordingReports linkMessages;
     PosixSerialPort real{linkMessages};
     TimedPort port{real};
     PinDisplay display{port};
