@@ -6,6 +6,7 @@
 #include "app/SelectorAccessibility.h"
 #include "app/Selectors.h"
 #include "app/SpokenTexts.h"
+#include "app/TextAccessibility.h"
 #include "convert/Limits.h"
 
 #include <QAction>
@@ -171,6 +172,8 @@ void MainWindow::createControls()
     title_->setAlignment(Qt::AlignHCenter);
 
     inputBox_ = new InputBox(limits::kInputBoxCharacters, panel_);
+    // Before anything asks for its accessible interface, which Qt keeps.
+    exposeTextInCharacters(inputBox_);
     inputBox_->setObjectName(QStringLiteral("inputBox"));
     inputBox_->setFont(pixelFont(kFixedFont, scaled(21), true));
     inputBox_->setFocusPolicy(Qt::StrongFocus);

@@ -1015,6 +1015,44 @@ private slots:
         QCOMPARE(spoken(), inSjis({"5行中3行目"}));
     }
 
+    // The input box's accessible text counts characters, as AT-SPI does:
+    // a character beyond the Basic Multilingual Plane is one, for the
+    // text, the caret, a selection and an edit.
+    void theInputBoxsAccessibleTextCountsCharacters()
+    {
+        start();
+        QPlainTextEdit* box = edit("inputBox");
+        box->setPlainText(QStringLiteral("𠮷野家😀です"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 6);
+        QCOMPARE(text->text(0, 6), QStringLiteral("𠮷野家😀です"));
+        const QStringList characters = {"𠮷", "野", "家", "😀", "で", "す"};
+        for (int k = 0; k < 6; ++k) {
+            int start = -1, end = -1;
+            QCOMPARE(text->text(k, k + 1), characters[k]);
+            QCOMPARE(text->textAtOffset(k, QAccessible::CharBoundary, &start, &end), characters[k]);
+            QCOMPARE(start, k);
+            QCOMPARE(end, k + 1);
+        }
+        text->setCursorPosition(4);
+        QCOMPARE(box->textCursor().position(), 6);  // after 😀: six UTF-16 units
+        QCOMPARE(text->cursorPosition(), 4);
+        text->setSelection(0, 3, 4);
+        QCOMPARE(box->textCursor().selectedText(), QStringLiteral("😀"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 3);
+        QCOMPARE(end, 4);
+        accessible->editableTextInterface()->insertText(1, QStringLiteral("🍣"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("𠮷🍣野家😀です"));
+        accessible->editableTextInterface()->deleteText(0, 2);
+        QCOMPARE(box->toPlainText(), QStringLiteral("野家😀です"));
+        QVERIFY(accessible->state().editable);
+        QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+    }
+
     // The Braille system selector: its choice is the settings file's fourth
     // line; the Braille text, the copy, the dot art and the display follow it
     // at once; Escape puts back the system in use.

@@ -33,6 +33,7 @@ GENERIC_MODULES = ["/usr/lib/speech-dispatcher-modules/sd_generic",
 
 # Keysyms of the keys the test types.
 TAB, RETURN, ESCAPE, DOWN, F1 = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54, 0xFFBE
+HOME, RIGHT, END = 0xFF50, 0xFF53, 0xFF57
 KEY_T, KEY_Q = 0x74, 0x71
 CONTROL_MASK = 1 << 2
 
@@ -54,6 +55,7 @@ HEARD_WITHIN = 1.5
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     pyatspi = None
 
@@ -441,6 +443,42 @@ def run(folder, root):
         spoken.expect([MODEL_PROMPT])
         press(ESCAPE)
         spoken.expect([INPUT_PROMPT])
+
+        # Characters beyond the Basic Multilingual Plane are one character
+        # each, as AT-SPI counts: the whole text is read, every offset and
+        # the caret (also in its events) stay on their characters.
+        text = "𠮷野家😀です"
+        input_box.queryEditableText().setTextContents(text)
+        reader = input_box.queryText()
+        wait_for("the text beyond the BMP", lambda: reader.getText(0, -1) == text)
+        assert reader.characterCount == len(text), reader.characterCount
+        assert [reader.getText(k, k + 1) for k in range(len(text))] == list(text)
+        assert [reader.getTextAtOffset(k, pyatspi.TEXT_BOUNDARY_CHAR) for k in range(len(text))] == \
+            [(c, k, k + 1) for k, c in enumerate(text)]
+        carets = []
+
+        def caret_moved(event):
+            carets.append(event.detail1)
+        pyatspi.Registry.registerEventListener(caret_moved, "object:text-caret-moved")
+        time.sleep(0.3)
+        for key in (HOME, RIGHT, RIGHT, RIGHT, RIGHT, END):
+            press(key)
+
+        def caret_events():
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            return carets[-1:] == [len(text)] and carets
+        wait_for("the caret's events", caret_events, timeout=10)
+        pyatspi.Registry.deregisterEventListener(caret_moved, "object:text-caret-moved")
+        assert carets[-6:] == [0, 1, 2, 3, 4, 6], carets
+        assert reader.caretOffset == len(text)
+        reader.setCaretOffset(3)
+        assert reader.caretOffset == 3
+        assert reader.getTextAtOffset(reader.caretOffset, pyatspi.TEXT_BOUNDARY_CHAR) == ("😀", 3, 4)
+        window_log.flush()
+        with open(os.path.join(root, "sorelume.log"), encoding="utf-8", errors="replace") as log:
+            assert "out of range" not in log.read()
 
         # Ctrl+Q right after a conversion with a notice: the last words are
         # heard before the window ends.
