@@ -868,7 +868,7 @@ void Speller::Work::spellAscii(Token& t) {
     // information-processing passage, where every sign keeps its own form.
     bool passage = (letters && s.find_first_of("@\\_") != std::string_view::npos) ||
                    s.find("://") != std::string_view::npos || (!letters && !digits && infoSigns && s.size() >= 2) ||
-                   (!letters && s.find('\\') != std::string_view::npos && s.size() >= 2);
+                   (!letters && s.find('\\') != std::string_view::npos && (s.size() >= 2 || !digits));
     // Letters with a full stop inside (U.S.A., h26a.pdf) are quoted as
     // foreign text, where the full stop keeps its English form.
     bool quoted = false;
@@ -1718,6 +1718,16 @@ void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
 
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
+// Two letters or more, all Greek or Cyrillic.
+static bool isForeignLetterWord(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n, ++count) {
+        char32_t c = decodeUtf8(s, i, n);
+        if (!((c >= 0x0391 && c <= 0x03C9) || (c >= 0x0400 && c <= 0x04FF))) return false;
+    }
+    return count >= 2;
+}
+
 static bool isIterationMarksOnly(std::string_view s) {
     if (s.empty()) return false;
     for (std::size_t i = 0, n = 0; i < s.size(); i += n)
@@ -1844,6 +1854,20 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         for (std::size_t i = 0, l = 0; i < surface.size() && !wordish; i += l) {
             char32_t c = decodeUtf8(surface, i, l);
             wordish = isKanaOrKanji(c) && c != kLongVowel;
+        }
+        if (!wordish && isForeignLetterWord(surface)) {
+            // A word of Greek or Cyrillic letters is a foreign word,
+            // written as it stands and spaced like Latin.
+            t.spellBegin = spelled.size();
+            for (std::size_t i = begin, l = 0; i < end; i += l) append(decodeUtf8(norm, i, l), i);
+            t.spellEnd = spelled.size();
+            t.kind = Kind::Latin;
+            t.letters = true;
+            t.morae = static_cast<int>(characterCount(surface));
+            tokens.push_back(t);
+            cursor = end;
+            ++k;
+            continue;
         }
         if (!wordish) {
             // Signs: written as they stand, one token each.
