@@ -1718,6 +1718,15 @@ void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
 
 static bool isKanaOrKanji(char32_t c) { return isHiragana(c) || isKatakana(c) || isKanji(c); }
 
+static bool isKanaOnly(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+        char32_t c = decodeUtf8(s, i, n);
+        if (!isHiragana(c) && !isKatakana(c)) return false;
+    }
+    return true;
+}
+
 // Two letters or more, all Greek or Cyrillic.
 static bool isForeignLetterWord(std::string_view s) {
     std::size_t count = 0;
@@ -1797,7 +1806,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             k = j;
             continue;
         }
-        if (m.subclass1 == "数") {
+        // A numeral written in kana (ニ, さん) is spelled as the kana it is.
+        if (m.subclass1 == "数" && !isKanaOnly(surface)) {
             std::size_t next = addNumber(k, segmentBegin);
             if (next != k) {
                 cursor = tokens.back().end;
