@@ -1934,6 +1934,16 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         spellKana(t, m);
         uOnbinFollows = false;
+        // 何 is said ナン before の, で, と and だ (ナンノ, ナンデ).
+        if (surface == "何" && m.reading == "ナニ" && k + 1 < morphemes.size() &&
+            morphemes[k + 1].offset == m.offset + m.length) {
+            std::string_view next = std::string_view(norm).substr(segmentBegin + morphemes[k + 1].offset, 3);
+            if (next == "の" || next == "で" || next == "と" || next == "だ" || next == "て") {
+                t.spellBegin = spelled.size();
+                append("ナン", t.begin);
+                t.spellEnd = spelled.size();
+            }
+        }
         // A counter after a number sounds as it joins it (1ポン, 3パク).
         if (m.subclass2 == "助数詞" && !tokens.empty() && tokens.back().kind == Kind::Number &&
             tokens.back().end == t.begin) {

@@ -157,6 +157,7 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"ヴォーカル", "ヴォーカル"},                     // a special sound Braille writes
         {"スェード", "スエード"},                         // and one it does not
         {"仝", "ドージョー"},                             // a mark read by its name
+        {"何のために", "ナンノ タメニ"},                  // 何 before の is said ナン
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
