@@ -430,11 +430,11 @@ void MainWindow::describeControls()
     describe(inputBox_, inputHint_->text(), lineNote_->text().trimmed());
     describe(clearButton_, clearButton_->text(), clearKey_->text());
     describe(exitButton_, exitButton_->text(), exitKey_->text());
-    describe(modelSelector_, modelLabel_->text(), QString::fromUtf8(spoken::kModelPrompt));
-    describe(speedSelector_, speedLabel_->text(), QString::fromUtf8(spoken::kSpeedPrompt));
-    describe(portSelector_, portLabel_->text(), QString::fromUtf8(spoken::kPortPrompt));
-    describe(systemSelector_, systemLabel_->text(), QString::fromUtf8(spoken::kSystemPrompt));
-    describe(brailleText_, brailleCaption_->text(), QString::fromUtf8(spoken::kBrailleTextPrompt));
+    describe(modelSelector_, modelLabel_->text(), {});
+    describe(speedSelector_, speedLabel_->text(), {});
+    describe(portSelector_, portLabel_->text(), {});
+    describe(systemSelector_, systemLabel_->text(), {});
+    describe(brailleText_, brailleCaption_->text(), {});
     describe(raisedView_, raisedCaption_->text(), clipboardNote_->text());
     describe(recessedView_, recessedCaption_->text(), clipboardNote_->text());
     modelLabel_->setBuddy(modelSelector_);
@@ -470,6 +470,20 @@ QWidget* MainWindow::controlOf(QWidget* widget) const
 }
 
 void MainWindow::ringControl(QWidget* control) { panel_->setFocusedControl(control); }
+
+void MainWindow::describeForScreenReader(bool shown)
+{
+    const std::pair<QWidget*, const char*> prompts[] = {
+        {modelSelector_, spoken::kModelPrompt}, {speedSelector_, spoken::kSpeedPrompt},
+        {portSelector_, spoken::kPortPrompt},   {systemSelector_, spoken::kSystemPrompt},
+        {brailleText_, spoken::kBrailleTextPrompt}};
+    for (const auto& [control, prompt] : prompts) {
+        const QString description = shown ? QString::fromUtf8(prompt) : QString();
+        // Unchanged, no event: a screen reader may speak a new description.
+        if (control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    }
+}
 
 void MainWindow::showBraille(const QString& raised, const QString& recessed, const QString& unicode)
 {

@@ -72,6 +72,11 @@ public:
     QWidget* controlOf(QWidget* widget) const;
     // Draws the focus ring around control (null: none).
     void ringControl(QWidget* control);
+    // What to do in a selector and how to read the Braille text: the
+    // accessible description of those controls while a screen reader
+    // speaks for them (shown), none while the window says it itself, so
+    // that a screen reader the window does not know of never repeats it.
+    void describeForScreenReader(bool shown);
 
     // The conversion's texts: the two dot views and the Unicode Braille.
     void showBraille(const QString& raised, const QString& recessed, const QString& unicode);

@@ -194,6 +194,7 @@ bool WindowPresenter::start()
 {
     speechAvailable_ = speech_.available();
     announcer_->enable(speechAvailable_);
+    window_.describeForScreenReader(announcer_->screenReaderRuns());
     loadSettings();
     // Before the display starts: it draws the cells in the system's layout.
     if (settings_.kanaBraille)
@@ -416,6 +417,7 @@ void WindowPresenter::controlLeft(QWidget* control)
 
 void WindowPresenter::controlEntered(QWidget* control)
 {
+    window_.describeForScreenReader(announcer_->screenReaderRuns());
     if (auto* selector = qobject_cast<QComboBox*>(control))
         selectionOnArrival_ = selector->currentIndex();
     if (control == window_.inputBox())

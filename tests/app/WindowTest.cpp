@@ -917,16 +917,50 @@ private slots:
         QCOMPARE(spoken(), Texts{});
     }
 
+    // With a screen reader every control has a name and a description.
     void everyControlHasAnAccessibleName()
     {
         start();
+        screenReader_->running_ = true;
+        key(Qt::Key_Tab);
         for (QWidget* control : std::initializer_list<QWidget*>{
                  edit("inputBox"), edit("brailleText"), edit("raisedView"), edit("recessedView"), widget("clearButton"), widget("exitButton"),
-                 combo("modelSelector"), combo("speedSelector"), combo("portSelector")}) {
+                 combo("modelSelector"), combo("speedSelector"), combo("portSelector"), combo("systemSelector")}) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!control->accessibleDescription().isEmpty(), qPrintable(control->objectName()));
         }
         QCOMPARE(combo("modelSelector")->accessibleName(), QStringLiteral("ピンディス機種"));
+    }
+
+    // What the window says on arrival in a selector or the Braille text is
+    // their accessible description only while a screen reader speaks
+    // instead of the window: one that the window does not know of reads
+    // the name and value, never the sentence the window says too.
+    void aPromptIsSaidOrDescribedNeverBoth()
+    {
+        start();
+        const std::pair<const char*, std::string> prompted[] = {
+            {"modelSelector", kModelPrompt}, {"speedSelector", kSpeedPrompt}, {"portSelector", sjis("ポートを選択してください")},
+            {"systemSelector", kSystemPrompt}, {"brailleText", kBraillePrompt}};
+        const auto check = [&](bool screenReader) {
+            for (const auto& [name, prompt] : prompted) {
+                const QString description = widget(name)->accessibleDescription();
+                QCOMPARE(description, screenReader ? QString::fromStdString(Codec().toUtf8(prompt)) : QString());
+            }
+        };
+        check(false);
+        spoken();
+        key(Qt::Key_Tab);
+        QCOMPARE(spoken(), Texts{kBraillePrompt});
+        check(false);
+        screenReader_->running_ = true;
+        key(Qt::Key_Tab);
+        QCOMPARE(spoken(), Texts{});
+        check(true);
+        screenReader_->running_ = false;
+        key(Qt::Key_Tab);
+        QCOMPARE(spoken(), Texts{kExitButton});
+        check(false);
     }
 
     // The controls keep the designed arrangement: the title on top, the

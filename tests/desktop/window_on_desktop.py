@@ -349,6 +349,8 @@ def run(folder, root):
         assert combos["通信速度"].name == "9600"
         assert selector_value(combos["ポートNo．"]) == []  # the stored port is no item
         assert selector_value(combos["点字の種類"]) == ["漢点字"]
+        # The window says what to do there itself: no description repeats it.
+        assert [combo.description for combo in combos.values()] == [""] * 4
         # The value is also the selector's text, where Orca reads it when
         # the focus arrives.
         assert combos["通信速度"].queryText().getText(0, -1) == "9600"
@@ -392,6 +394,8 @@ def run(folder, root):
         press(ESCAPE)
         spoken.expect(["9600"], absent=["ピンディスの機種を選択してください", "通信速度を選択してください",
                                         "19200", "テキスト文字を入力してください"])
+        # It is the description then, for the screen reader to say.
+        assert combos["通信速度"].description == SPEED_PROMPT
         press(RETURN)
         spoken.expect(["あ" * 118 + "いう"], absent=["テキスト文字を入力してください"])
 
@@ -421,6 +425,7 @@ def run(folder, root):
         # A selector says its value on arrival, before what to do there.
         press(KEY_T, control=True)
         spoken.expect(["ピンディス機種、ブレイルノートBN40A", MODEL_PROMPT])
+        assert combos["ピンディス機種"].description == ""
         press(TAB)
         spoken.expect(["通信速度、9600", SPEED_PROMPT])
         press(ESCAPE)
