@@ -790,7 +790,7 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
         }
         // A kana word keeps its own letters, and the two words the
         // dictionary marks in it (ありがとう:ございます).
-        if (kanaOnly && breakIndex == kNone) {
+        if (kanaOnly && breakIndex == kNone && m.reading.find(':') != std::string_view::npos) {
             std::size_t letters = 0, mark = kNone;
             for (std::size_t i = 0, n = 0; i < m.reading.size(); i += n) {
                 if (decodeUtf8(m.reading, i, n) == ':') mark = mark == kNone ? letters : mark;
@@ -1080,10 +1080,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     }
     t.cost = m.cost;
     t.sinoKanji = pos == "名詞" && sub == "一般" && t.singleKanji && t.morae == 2 && endsLikeSinoReading(m.reading);
-    t.katakanaWord = isKatakanaWord(surface);
-    t.fullLoanword = t.morae >= 3 || (t.morae == 2 && surface.find("ー") != std::string_view::npos);
-    t.loanword = pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" && m.cost <= kRareWordCost &&
-                 isKatakanaWord(surface);
+    t.katakanaWord = t.katakanaStart && isKatakanaWord(surface);
+    t.fullLoanword = t.katakanaWord && (t.morae >= 3 || (t.morae == 2 && surface.find("ー") != std::string_view::npos));
+    t.loanword = t.katakanaWord && pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" &&
+                 m.cost <= kRareWordCost;
     t.personName = m.subclass2 == "人名";
     t.proper = pos == "名詞" && sub == "固有名詞";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
@@ -1551,7 +1551,11 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
     std::size_t n;
     decodeUtf8(norm, whole.begin, n);
     for (std::size_t at = whole.begin + n, previous = whole.begin; at < whole.end; previous = at, at += n) {
-        decodeUtf8(norm, at, n);
+        char32_t here = decodeUtf8(norm, at, n);
+        // Only a kanji after the first part, or the particle ending it, can
+        // start the second part: nothing else is worth asking about.
+        std::string_view before = std::string_view(norm).substr(previous, at - previous);
+        if (!isKanji(here) && before != "の" && before != "が" && before != "に" && before != "を") continue;
         analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
         if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) continue;
         const Morpheme& r = characterMorphemes[0];
@@ -1831,7 +1835,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             ++k;
             continue;
         }
-        if (isIterationMarksOnly(surface)) {
+        if (surface.substr(0, 3) == "々" && isIterationMarksOnly(surface)) {
             // 々 repeats the kanji before it: a word of one kanji is read
             // again as it was (複々線 フクフクセン), others by the kanji's
             // own reading.
@@ -1928,7 +1932,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             ++k;
             continue;
         }
-        if (k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length) {
+        if ((m.partOfSpeech == "動詞" || m.partOfSpeech == "形容詞") && k + 1 < morphemes.size() &&
+            morphemes[k + 1].offset == m.offset + m.length) {
             std::string_view next = std::string_view(norm).substr(segmentBegin + morphemes[k + 1].offset, morphemes[k + 1].length);
             uOnbinFollows = next == "た" || next == "たり" || next == "て" || next == "ても" || next == "ては";
         }
@@ -2009,10 +2014,11 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
         t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&
                      mayBeCompound(surface) && !(t.katakanaStart && m.subclass2 == "人名");
-        t.mixedScript = !t.compound && t.noun && t.kind == Kind::Word && t.breakAt == kNone && m.known &&
-                        m.subclass2 != "人名" && isKatakanaAndKanji(surface);
-        t.fused = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && mayBeFused(surface) &&
-                  ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立"));
+        bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
+        t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);
+        t.fused = mayHoldTwo && !t.mixedScript &&
+                  ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立")) &&
+                  mayBeFused(surface);
         // A long vowel mark or a lone kana sign MeCab splits off belongs to the word before.
         if (surface.substr(0, 3) == "ー" ||
             ((m.partOfSpeech == "記号" || m.partOfSpeech == "フィラー") && characterCount(surface) == 1))
