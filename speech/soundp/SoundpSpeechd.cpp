@@ -67,6 +67,38 @@ std::string toUtf8(const char* sjis)
     return out;
 }
 
+// A text ends a sentence or clause already when it ends with one of these.
+bool endsWithPause(const std::string& text)
+{
+    for (const char* mark : {"。", "、", "！", "？", ".", "!", "?", ","}) {
+        const std::size_t length = std::strlen(mark);
+        if (text.size() >= length && text.compare(text.size() - length, length, mark) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Appends a text to one line of speech, after a pause ("。") where the
+// line so far does not end with one. Every line break becomes such a pause
+// too: given a message of several lines, speech-dispatcher's generic
+// output module now and then takes lines of its own protocol for text,
+// saying settings and losing or repeating the texts around them.
+void appendSpoken(std::string& line, const std::string& text)
+{
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > from) {
+            if (!line.empty() && !endsWithPause(line))
+                line += "。";
+            line.append(text, from, end - from);
+        }
+        from = end + 1;
+    }
+}
+
 // One utterance: its texts are said one after the other, as one message.
 struct Utterance {
     std::string text;
@@ -101,11 +133,7 @@ public:
     void hold(const std::string& text, SPDPriority priority)
     {
         std::lock_guard lock(mutex_);
-        if (!text.empty()) {
-            if (!held_.empty())
-                held_ += '\n';
-            held_ += text;
-        }
+        appendSpoken(held_, text);
         // speech-dispatcher numbers its priorities from the highest.
         heldPriority_ = std::min(heldPriority_, priority);
     }
@@ -284,7 +312,8 @@ SOUNDP_EXPORT int SoundMessage(const char* text, int /*mode*/)
 {
     if (!text)
         return -1;
-    std::string utf8 = toUtf8(text);
+    std::string utf8;
+    appendSpoken(utf8, toUtf8(text));
     if (utf8.empty())
         return 0;
     Speaker::instance().say(std::move(utf8), SPD_MESSAGE);
@@ -308,9 +337,9 @@ SOUNDP_EXPORT int SoundStop()
     return 0;
 }
 
-// The texts of one utterance go to speech-dispatcher as one message, a line
-// break between them: its priorities then act on the utterance as a whole,
-// and its parts never cut each other short.
+// The texts of one utterance go to speech-dispatcher as one message of one
+// line, a pause between them: its priorities then act on the utterance as a
+// whole, and its parts never cut each other short.
 SOUNDP_EXPORT int SoundSpeak(const char* text, int priority, int more)
 {
     SPDPriority level;

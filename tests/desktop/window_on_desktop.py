@@ -198,8 +198,15 @@ class Desktop:
                 process.wait()
 
 
+def pieces(text):
+    """A text as said: Sorelume gives one event's texts as one line, a pause
+    ("。") between them; the pieces between the pauses are compared."""
+    return [piece for piece in unicodedata.normalize("NFKC", text).split("。") if piece]
+
+
 class SpokenLog:
-    """What speech-dispatcher's output module was asked to say."""
+    """What speech-dispatcher's output module was asked to say, piece by
+    piece."""
 
     def __init__(self, path):
         self.path = path
@@ -211,13 +218,13 @@ class SpokenLog:
         # speech-dispatcher hands full-width punctuation on as its ASCII
         # form; the texts are compared in that form.
         with open(self.path, encoding="utf-8", errors="replace") as log:
-            return [unicodedata.normalize("NFKC", line.rstrip("\n")) for line in log]
+            return [piece for line in log for piece in pieces(line.rstrip("\n"))]
 
     def expect(self, expected, absent=()):
         """Waits until the texts said since the last call include expected,
         in order; then checks that none of absent was said among them."""
-        expected = [unicodedata.normalize("NFKC", text) for text in expected]
-        absent = [unicodedata.normalize("NFKC", text) for text in absent]
+        expected = [piece for text in expected for piece in pieces(text)]
+        absent = [piece for text in absent for piece in pieces(text)]
 
         def found():
             said = self.lines()[self.read_up_to:]

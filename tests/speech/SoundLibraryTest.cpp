@@ -259,6 +259,10 @@ TEST(SpeechDispatcherPlugin, SpeaksTheTextAsUtf8InJapaneseAtMessagePriority)
     const std::vector<std::string> commands = server.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SET SELF LANGUAGE ja"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SET SELF PRIORITY MESSAGE"), commands.end());
+    // A message box's lines: one line of speech, a pause between them.
+    EXPECT_EQ(soundMessage("Port\r\nCOM1", 128), 0);
+    ASSERT_TRUE(server.waitForSpoken(3));
+    EXPECT_EQ(server.spoken().back(), "Port。COM1");
 }
 
 TEST(SpeechDispatcherPlugin, AnUtteranceIsOneMessageAtItsPriority)
@@ -272,11 +276,15 @@ TEST(SpeechDispatcherPlugin, AnUtteranceIsOneMessageAtItsPriority)
         std::string message;
         std::string command;
     } cases[] = {
-        {{"9600", kClearSjis}, {kSoundPriorityText, kSoundPriorityText}, std::string("9600\n") + kClearUtf8,
+        {{"9600", kClearSjis}, {kSoundPriorityText, kSoundPriorityText}, std::string("9600。") + kClearUtf8,
          "SET SELF PRIORITY TEXT"},
         {{"A", ""}, {kSoundPriorityText, kSoundPriorityMessage}, "A", "SET SELF PRIORITY MESSAGE"},
-        {{"B", "", "C"}, {kSoundPriorityImportant, kSoundPriorityText, kSoundPriorityText}, "B\nC",
+        {{"B", "", "C"}, {kSoundPriorityImportant, kSoundPriorityText, kSoundPriorityText}, "B。C",
          "SET SELF PRIORITY IMPORTANT"},
+        // One line always: a line break is a pause, and a text that ends
+        // with one gets no second.
+        {{"D\r\nE\n", "F.", "G"}, {kSoundPriorityText, kSoundPriorityText, kSoundPriorityText}, "D。E。F.G",
+         "SET SELF PRIORITY TEXT"},
     };
     std::size_t said = 0;
     for (const auto& c : cases) {
