@@ -39,7 +39,8 @@ public:
     using Announce = std::function<void(const char* utf8)>;
 
     // window: the top-level window whose X window id ends the display's tty
-    // path. reports and announce tell of a BRLTTY that cannot be reached.
+    // path. reports and announce (may be empty) tell of a BRLTTY that cannot
+    // be reached.
     // serialModels takes the commands of models 1 to 3 (may be null).
     BrlttyLink(QWidget& window, LinkReports& reports, Announce announce,
                std::unique_ptr<PinLink> serialModels,

@@ -104,11 +104,10 @@ WindowPresenter::WindowPresenter(MainWindow& window, Speech& speech, std::unique
       codec_(std::make_unique<Codec>()),
       conversion_(std::make_unique<Conversion>())
 {
+    // BRLTTY's problems are said by their box (or read there by a screen
+    // reader): the link says nothing of its own besides.
     if (!pinLink_)
-        pinLink_ = std::make_unique<BrlttyLink>(
-            window_, *this,
-            [this](const char* utf8) { announcer_->say(utf8, SpeechPriority::Message); },
-            makeSerialPinLink(*this));
+        pinLink_ = std::make_unique<BrlttyLink>(window_, *this, nullptr, makeSerialPinLink(*this));
     if (!screenReader_)
         screenReader_ = makeAtSpiScreenReaderStatus();
     announcer_ = std::make_unique<Announcer>(speech_, *codec_, *screenReader_);

@@ -795,6 +795,32 @@ private slots:
         QCOMPARE(spoken(), inSjis({caption, text}));
     }
 
+    // BRLTTY out of reach: its box is said once, caption and text, and its
+    // sentence not a second time before it.
+    void anUnreachableBrlttyIsSaidOnce()
+    {
+        // A BrlAPI port where nothing listens.
+        qputenv("BRLAPI_HOST", "127.0.0.1:59");
+        qputenv("BRLAPI_AUTH", "none");
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        writeFile(settingsFile(), "COM1\n9600\n4\n");
+        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
+        QString caption, text;
+        acknowledgeNextMessageBox(caption, text);
+        spoken();
+        presenter_.reset();
+        window_ = std::make_unique<MainWindow>();
+        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
+                                         std::make_unique<FakeScreenReader>());
+        QVERIFY(presenter_->start());
+        QTRY_VERIFY(!text.isEmpty());
+        qunsetenv("BRLAPI_HOST");
+        qunsetenv("BRLAPI_AUTH");
+        QCOMPARE(caption, QStringLiteral("エラー"));
+        QVERIFY2(text.startsWith(QStringLiteral("BRLTTYにつながりません")), qPrintable(text));
+        QCOMPARE(spoken(), inSjis({caption, text}));
+    }
+
     // Text that the box cut at its limit and characters that became "〓"
     // are said and shown with the conversion that meets them, once.
     void cutAndSubstitutedCharactersAreReportedOncePerConversion()
