@@ -41,7 +41,10 @@ void DocumentConverter::convertLine(std::string_view utf8, long lineNumber, std:
     while (breaker.next(line, line_)) {
         if (onLine)
             lines_.add(line);
-        appendDocumentLine(line, out, layout_);
+        if (cellBytes_)
+            appendDocumentCells(line, out);
+        else
+            appendDocumentLine(line, out, layout_);
         if (drain && !onLine && out.size() >= kDrainAt)
             drain(out);
     }

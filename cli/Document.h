@@ -49,6 +49,9 @@ public:
     // Whether the next line is the first of the document (no empty line
     // before its Braille): for converting a document in parts.
     void setFirstLine(bool first) { firstLine_ = first; }
+    // Writes the lines as cell bytes (appendDocumentCells) for a formatter
+    // of pages and files, instead of Unicode Braille.
+    void writeCellBytes() { cellBytes_ = true; }
 
     TextConverter& converter() { return converter_; }
 
@@ -57,6 +60,7 @@ private:
     int width_;
     DotLayout layout_; // how the converter's system draws its cells
     bool firstLine_ = true;
+    bool cellBytes_ = false;
     std::vector<Cell> line_;
     std::vector<Cell> indented_;
     BrailleLines lines_;

@@ -222,6 +222,7 @@ public:
         return line;
     }
 
+    void writeCellBytes() { converter_.writeCellBytes(); }
     SystemState state() const { return system_->carriedState(); }
     // A fresh converter's state.
     SystemState freshState() const
@@ -270,6 +271,14 @@ ParallelDocumentRun::ParallelDocumentRun(const SystemData& system, int width, in
         threads_.push_back(thread);
     }
     pthread_attr_destroy(&attributes);
+}
+
+void ParallelDocumentRun::writeCellBytes()
+{
+    // The workers wait for their first block: none has begun a line yet.
+    own_->writeCellBytes();
+    for (auto& worker : workers_)
+        worker->writeCellBytes();
 }
 
 void* ParallelDocumentRun::startWorker(void* start)

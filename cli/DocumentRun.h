@@ -47,6 +47,8 @@ public:
     // known, for the progress bar on standard error) and writes its Braille
     // to output, the reports to reports. Stops reading once the output fails.
     void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
+    // Writes cell bytes for a formatter instead of Unicode Braille.
+    void writeCellBytes() { converter_.writeCellBytes(); }
 
 private:
     // A line, or with ends false a piece of a long one.
@@ -75,6 +77,8 @@ public:
 
     // As DocumentRun::run, with the same output.
     void run(std::FILE* in, long long size, CheckedOutput& output, std::FILE* reports);
+    // As DocumentRun::writeCellBytes; before run().
+    void writeCellBytes();
 
     // The state every block is first translated in, before the state the
     // block truly starts in is known: by default a fresh converter's (a

@@ -278,7 +278,7 @@ public:
     FormattedOutput(BrailleFormat format, PageSize page, DotLayout layout, CheckedOutput& real)
         : formatter_(format, page, layout), real_(real)
     {
-        formatter_.takeTextUnchecked(); // the document run's own Unicode Braille
+        formatter_.takeCellBytes(); // what the document run writes for it
         static const cookie_io_functions_t kFunctions{nullptr, &FormattedOutput::write, nullptr, nullptr};
         file_ = fopencookie(this, "w", kFunctions);
         if (file_)
@@ -659,9 +659,13 @@ int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
         CheckedOutput& documentOutput = formatted ? formatted->output() : output;
         if (jobs > 1) {
             ParallelDocumentRun run(*system.data, width, jobs);
+            if (formatted)
+                run.writeCellBytes();
             run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
         } else {
             DocumentRun run(*converter, width);
+            if (formatted)
+                run.writeCellBytes();
             run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
         }
         if (formatted && !formatted->finish()) {

@@ -55,6 +55,26 @@ struct FileBytes {
 };
 constexpr FileBytes kFileBytes;
 
+// The UTF-8 bytes of the Unicode Braille character of every dot byte, in
+// either layout.
+struct UnicodeBytes {
+    char bytes[2][256][3];
+    constexpr UnicodeBytes() : bytes()
+    {
+        for (int layout = 0; layout < 2; ++layout) {
+            for (unsigned d = 0; d < 256; ++d) {
+                const auto dots = static_cast<std::uint8_t>(d);
+                const unsigned codePoint =
+                    0x2800u + (layout == 0 ? eightDotPattern(dots) : sixDotPattern(dots));
+                bytes[layout][d][0] = static_cast<char>(0xE0 | (codePoint >> 12));
+                bytes[layout][d][1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+                bytes[layout][d][2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            }
+        }
+    }
+};
+constexpr UnicodeBytes kUnicodeBytes;
+
 // The dot byte of each Unicode Braille pattern as the document mode writes
 // it in either layout (the inverse of unicodePattern).
 struct PatternDots {
@@ -68,14 +88,6 @@ struct PatternDots {
     }
 };
 constexpr PatternDots kPatternDots;
-
-void appendUnicodePattern(std::uint8_t pattern, std::string& out)
-{
-    const unsigned codePoint = 0x2800u + pattern;
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-}
 
 // BES: a cell is 0xA0 plus its 6-dot pattern; a line ends with 0xFE.
 constexpr unsigned char kBesFirstCell = 0xA0;
@@ -179,15 +191,18 @@ void BrailleWriter::begin(std::string& out)
 void BrailleWriter::put(std::span<const std::uint8_t> dots, std::string& out)
 {
     switch (format_) {
-    case BrailleFormat::Unicode:
-        if (layout_ == DotLayout::Kantenji)
-            for (std::uint8_t d : dots)
-                appendUnicodeCell(d, out);
-        else
-            for (std::uint8_t d : dots)
-                appendUnicodePattern(sixDotPattern(d), out);
-        out += '\n';
+    case BrailleFormat::Unicode: {
+        const auto& bytes = kUnicodeBytes.bytes[layout_ == DotLayout::Kantenji ? 0 : 1];
+        const std::size_t at = out.size();
+        out.resize(at + 3 * dots.size() + 1);
+        char* to = out.data() + at;
+        for (std::uint8_t d : dots) {
+            std::memcpy(to, bytes[d], 3);
+            to += 3;
+        }
+        *to = '\n';
         break;
+    }
     case BrailleFormat::Brf:
     case BrailleFormat::Bes: {
         const bool brf = format_ == BrailleFormat::Brf;
@@ -347,6 +362,24 @@ bool unicodeLineCells(std::string_view line, std::vector<std::uint8_t>& cells, D
     return wrong == 0;
 }
 
+namespace {
+
+// The dot bytes of a line of cell bytes (appendDocumentCells).
+void cellBytesToCells(std::string_view line, std::vector<std::uint8_t>& cells)
+{
+    cells.resize(line.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        auto byte = static_cast<std::uint8_t>(line[i]);
+        if (byte == static_cast<std::uint8_t>(kCellEscape) && i + 1 < line.size())
+            byte = static_cast<std::uint8_t>(line[++i] ^ 0x80);
+        cells[n++] = byte;
+    }
+    cells.resize(n);
+}
+
+} // namespace
+
 bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string& out)
 {
     while (!line.empty() && line.front() == '\f') {
@@ -356,6 +389,11 @@ bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string&
     if (!ended && line.empty())
         return true;
     ++lines_;
+    if (cellBytes_) {
+        cellBytesToCells(line, cells_);
+        status_ = writer_.line(cells_, out);
+        return status_ == BrailleWriter::Status::Written;
+    }
     if (writer_.format() == BrailleFormat::Unicode && (!checkText_ || isUnicodeBraille(line))) {
         status_ = writer_.unicodeLine(line, out);
         return status_ == BrailleWriter::Status::Written;
@@ -570,7 +608,34 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
     return scratch;
 }
 
-void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout layout)
+namespace {
+
+void appendCellBytes(std::span<const Cell> cells, std::string& out)
+{
+    const std::size_t at = out.size();
+    out.resize(at + cells.size() + 1);
+    char* to = out.data() + at;
+    for (const Cell& cell : cells) {
+        const char byte = static_cast<char>(cell.dots);
+        if (byte == '\n' || byte == '\f' || byte == kCellEscape) {
+            // Rare: the room for the line feed is taken, and more made.
+            const std::size_t written = static_cast<std::size_t>(to - out.data());
+            out.resize(out.size() + 1);
+            to = out.data() + written;
+            *to++ = kCellEscape;
+            *to++ = static_cast<char>(cell.dots ^ 0x80);
+        } else {
+            *to++ = byte;
+        }
+    }
+    *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+// The drawn lines of one Braille line of the document mode, each given to
+// put, a page break between them where a page end was.
+template <class Put>
+void splitDocumentLine(std::span<const Cell> line, std::string& out, const Put& put)
 {
     // The drawn cells end at a line end; page ends split them. Both are
     // control cells, with the upper row's two dots.
@@ -591,13 +656,25 @@ void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout 
         const bool last = end == rest.size();
         // A page end alone leaves no empty line behind it, or in front.
         if (drawn > 0 || (last && !brokeAPage))
-            appendUnicodeLine(rest.first(drawn), out, layout);
+            put(rest.first(drawn));
         if (last)
             return;
         out += '\f';
         brokeAPage = true;
         rest = rest.subspan(end + 1);
     }
+}
+
+} // namespace
+
+void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout layout)
+{
+    splitDocumentLine(line, out, [&](std::span<const Cell> drawn) { appendUnicodeLine(drawn, out, layout); });
+}
+
+void appendDocumentCells(std::span<const Cell> line, std::string& out)
+{
+    splitDocumentLine(line, out, [&](std::span<const Cell> drawn) { appendCellBytes(drawn, out); });
 }
 
 } // namespace sorelume

@@ -118,6 +118,9 @@ public:
     // Text written by the document mode itself is Unicode Braille and
     // nothing else: for a Unicode file it is then taken as it is, unchecked.
     void takeTextUnchecked() { checkText_ = false; }
+    // The text is the document mode's cell bytes (appendDocumentCells)
+    // instead of Unicode Braille.
+    void takeCellBytes() { cellBytes_ = true; }
 
     // False when a line cannot be written (see status()); nothing more is
     // then written.
@@ -143,6 +146,7 @@ private:
     long lines_ = 0;
     bool notBraille_ = false;
     bool checkText_ = true;
+    bool cellBytes_ = false;
 };
 
 // Whether a line is Unicode Braille text and nothing else.
@@ -182,5 +186,13 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
 // and every page end made a page break (a form feed in front of the line
 // that follows) instead of a cell.
 void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout layout = DotLayout::Kantenji);
+
+// The same lines as cell bytes, for a DocumentFormatter that takes them
+// (takeCellBytes): each cell its dot byte, with lines and page breaks as in
+// Unicode Braille text. A dot byte that is a line feed, a form feed or
+// kCellEscape is written as kCellEscape and the byte with its top bit
+// flipped. A third of the bytes of Unicode Braille, and nothing to look up.
+inline constexpr char kCellEscape = 0x1B;
+void appendDocumentCells(std::span<const Cell> line, std::string& out);
 
 } // namespace sorelume

@@ -220,6 +220,60 @@ TEST(Formats, TextInPiecesOfAnySizeIsWrittenAlike)
     }
 }
 
+TEST(Formats, CellBytesGiveWhatUnicodeBrailleGives)
+{
+    // Every dot byte (those that are a line feed, a form feed or the escape
+    // among them), lines broken at page ends and line ends, blanks at the
+    // ends: the cell bytes of the document mode, laid out in any format and
+    // fed in pieces of any size, give what its Unicode Braille gives.
+    std::vector<std::vector<Cell>> lines;
+    std::vector<Cell> every;
+    for (unsigned d = 0; d < 256; ++d)
+        if (d != kLineEndDots && d != kPageEndDots)
+            every.push_back(Cell{static_cast<std::uint8_t>(d), kFree, {'*', 'x'}});
+    lines.push_back(every);
+    const Cell pageEnd{kPageEndDots, kFree, {'\x87', '\x6E'}};
+    const Cell lineEnd{kLineEndDots, kFree, {'\x98', '\x9E'}};
+    const Cell blank{0, kFree, {'\x81', '\x40'}};
+    const Cell feed{'\n', kFree, {'*', 'x'}};
+    const Cell formFeed{'\f', kFree, {'*', 'x'}};
+    const Cell escape{static_cast<std::uint8_t>(kCellEscape), kFree, {'*', 'x'}};
+    lines.push_back({feed, formFeed, pageEnd, escape, blank, lineEnd});
+    lines.push_back({pageEnd});
+    lines.push_back({});
+    lines.push_back({formFeed, blank, blank, pageEnd, pageEnd, feed, lineEnd, escape});
+    for (std::uint8_t d : {0x40, 0x12, 0x3F})
+        lines.push_back(std::vector<Cell>(40, Cell{d, kFree, {'*', 'x'}}));
+
+    std::string unicode;
+    std::string cellBytes;
+    for (const auto& line : lines) {
+        appendDocumentLine(line, unicode);
+        appendDocumentCells(line, cellBytes);
+    }
+    EXPECT_LT(cellBytes.size(), unicode.size() / 2);
+    for (const BrailleFormat f : {BrailleFormat::Unicode, BrailleFormat::Brf}) {
+        for (const PageSize page : {PageSize{}, PageSize{100, 5}}) {
+            DocumentFormatter fromUnicode(f, page);
+            std::string expected;
+            const bool written = fromUnicode.feed(unicode, expected) && fromUnicode.finish(expected);
+            for (std::size_t piece : {1u, 2u, 3u, 7u, 1u << 16}) {
+                SCOPED_TRACE(std::string(formatName(f)) + " piece " + std::to_string(piece));
+                DocumentFormatter fromCells(f, page);
+                fromCells.takeCellBytes();
+                std::string out;
+                bool fed = true;
+                for (std::size_t at = 0; at < cellBytes.size() && fed; at += piece)
+                    fed = fromCells.feed(std::string_view(cellBytes).substr(at, piece), out);
+                EXPECT_EQ(fed && fromCells.finish(out), written);
+                EXPECT_EQ(fromCells.status(), fromUnicode.status());
+                EXPECT_EQ(fromCells.failedLine(), fromUnicode.failedLine());
+                EXPECT_EQ(out, expected);
+            }
+        }
+    }
+}
+
 TEST(Formats, TheBesLayout)
 {
     // A header, cells as 0xA0 plus the dots (bit 0 dot 1 ... bit 5 dot 6), a
