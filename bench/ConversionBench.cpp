@@ -3,6 +3,7 @@
 // the document mode.
 #include "cli/Document.h"
 #include "engine/Translator.h"
+#include "format/BrailleFile.h"
 #include "layout/Layout.h"
 #include "text/Codec.h"
 
@@ -95,6 +96,79 @@ void Document(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(Document)->Unit(benchmark::kMillisecond);
+
+// The lines of the document without kanji (6-dot Braille only, which every
+// format holds).
+std::vector<std::string> kanaLines()
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : documentLines()) {
+        bool kanji = false;
+        for (std::size_t i = 0; i + 2 < line.size() && !kanji; ++i) {
+            const auto lead = static_cast<unsigned char>(line[i]);
+            if ((lead & 0xF0) != 0xE0)
+                continue;
+            const unsigned codePoint = ((lead & 0x0Fu) << 12) |
+                                       ((static_cast<unsigned char>(line[i + 1]) & 0x3Fu) << 6) |
+                                       (static_cast<unsigned char>(line[i + 2]) & 0x3Fu);
+            kanji = (codePoint >= 0x3400 && codePoint < 0xA000) || (codePoint >= 0xF900 && codePoint < 0xFB00);
+        }
+        if (!kanji)
+            kept.push_back(line);
+    }
+    if (kept.empty())
+        for (int i = 0; i < 300; ++i)
+            kept.push_back("てんじの ほんは ぺーじに わけて よみます。 ＡＢＣ 1,048,576 と 3.14 です。");
+    return kept;
+}
+
+// The document mode with its pages and files: argument 0 writes Unicode
+// Braille lines as they are (no formatter), 1 Unicode Braille on 32x22
+// pages, 2 BRF on 32x22 pages, 3 BES on 32x18 pages. The text is the
+// document's lines without kanji, the same for every argument: what
+// paging and formatting add is the difference to argument 0.
+void DocumentFormats(benchmark::State& state)
+{
+    const std::unique_ptr<Tables> tables = loadedTables();
+    const std::vector<std::string> lines = kanaLines();
+    const std::unique_ptr<SystemData> system = openSystem(BrailleSystem::Kantenji, *tables).data;
+    const std::unique_ptr<TextConverter> converter8 = system->newConverter();
+    const int kind = static_cast<int>(state.range(0));
+    const BrailleFormat format = kind == 2 ? BrailleFormat::Brf : kind == 3 ? BrailleFormat::Bes : BrailleFormat::Unicode;
+    const PageSize page = kind == 3 ? kTwoSidedPage : kOneSidedPage;
+    long long bytes = 0;
+    for (const std::string& line : lines)
+        bytes += static_cast<long long>(line.size()) + 1;
+    std::string out;
+    std::string file;
+    for (auto _ : state) {
+        DocumentConverter converter(*converter8, 32);
+        DocumentFormatter formatter(format, page);
+        if (kind > 0) {
+            converter.writeCellBytes();
+            formatter.takeCellBytes();
+        }
+        long number = 0;
+        const auto drain = [&] {
+            if (kind > 0 && !formatter.feed(out, file))
+                std::abort();
+            out.clear();
+            file.clear();
+        };
+        for (const std::string& line : lines) {
+            converter.convertLine(line, ++number, out);
+            if (out.size() > (1 << 16))
+                drain();
+        }
+        drain();
+        if (kind > 0 && !formatter.finish(file))
+            std::abort();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(DocumentFormats)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -390,8 +390,13 @@ bool DocumentFormatter::takeLine(std::string_view line, bool ended, std::string&
         return true;
     ++lines_;
     if (cellBytes_) {
-        cellBytesToCells(line, cells_);
-        status_ = writer_.line(cells_, out);
+        // Most lines hold no escaped byte: their bytes are their cells.
+        std::span<const std::uint8_t> cells(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+        if (std::memchr(line.data(), kCellEscape, line.size())) {
+            cellBytesToCells(line, cells_);
+            cells = cells_;
+        }
+        status_ = writer_.line(cells, out);
         return status_ == BrailleWriter::Status::Written;
     }
     if (writer_.format() == BrailleFormat::Unicode && (!checkText_ || isUnicodeBraille(line))) {
@@ -610,27 +615,17 @@ std::span<const Cell> indentParagraph(std::span<const Cell> cells, int width, st
 
 namespace {
 
-void appendCellBytes(std::span<const Cell> cells, std::string& out)
-{
-    const std::size_t at = out.size();
-    out.resize(at + cells.size() + 1);
-    char* to = out.data() + at;
-    for (const Cell& cell : cells) {
-        const char byte = static_cast<char>(cell.dots);
-        if (byte == '\n' || byte == '\f' || byte == kCellEscape) {
-            // Rare: the room for the line feed is taken, and more made.
-            const std::size_t written = static_cast<std::size_t>(to - out.data());
-            out.resize(out.size() + 1);
-            to = out.data() + written;
-            *to++ = kCellEscape;
-            *to++ = static_cast<char>(cell.dots ^ 0x80);
-        } else {
-            *to++ = byte;
-        }
+// The dot bytes that cell bytes escape: line feed, form feed, the escape.
+struct EscapedBytes {
+    bool escaped[256];
+    constexpr EscapedBytes() : escaped()
+    {
+        escaped[static_cast<unsigned char>('\n')] = true;
+        escaped[static_cast<unsigned char>('\f')] = true;
+        escaped[static_cast<unsigned char>(kCellEscape)] = true;
     }
-    *to++ = '\n';
-    out.resize(static_cast<std::size_t>(to - out.data()));
-}
+};
+constexpr EscapedBytes kEscapedBytes;
 
 // The drawn lines of one Braille line of the document mode, each given to
 // put, a page break between them where a page end was.
@@ -674,7 +669,47 @@ void appendDocumentLine(std::span<const Cell> line, std::string& out, DotLayout 
 
 void appendDocumentCells(std::span<const Cell> line, std::string& out)
 {
-    splitDocumentLine(line, out, [&](std::span<const Cell> drawn) { appendCellBytes(drawn, out); });
+    // As appendDocumentLine, in one pass that writes each byte as it reads
+    // its cell. A cell takes at most two bytes, and so does a page end (a
+    // line feed and a form feed), the last line feed the spare byte.
+    const std::size_t at = out.size();
+    out.resize(at + 2 * line.size() + 1);
+    char* to = out.data() + at;
+    char* lineStart = to;
+    bool brokeAPage = false;
+    const auto endLine = [&] {
+        // Blanks at the end are left out; an escaped byte is never a zero.
+        while (to > lineStart && to[-1] == 0)
+            --to;
+    };
+    for (const Cell& cell : line) {
+        const std::uint8_t dots = cell.dots;
+        if ((dots & 0x88) == 0x88) {
+            if (dots == kLineEndDots)
+                break;
+            if (dots == kPageEndDots) {
+                // A page end alone leaves no empty line behind it.
+                endLine();
+                if (to > lineStart)
+                    *to++ = '\n';
+                *to++ = '\f';
+                lineStart = to;
+                brokeAPage = true;
+                continue;
+            }
+        }
+        if (kEscapedBytes.escaped[dots]) {
+            *to++ = kCellEscape;
+            *to++ = static_cast<char>(dots ^ 0x80);
+        } else {
+            *to++ = static_cast<char>(dots);
+        }
+    }
+    endLine();
+    // ... nor one in front of the line after it.
+    if (to > lineStart || !brokeAPage)
+        *to++ = '\n';
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 } // namespace sorelume
