@@ -144,7 +144,11 @@ void DocumentFormats(benchmark::State& state)
     for (auto _ : state) {
         DocumentConverter converter(*converter8, 32);
         DocumentFormatter formatter(format, page);
-        if (kind > 0) {
+        // As sorelume-cli does: Unicode Braille laid out as it is written,
+        // BRF and BES from cell bytes.
+        if (kind == 1) {
+            formatter.takeTextUnchecked();
+        } else if (kind > 1) {
             converter.writeCellBytes();
             formatter.takeCellBytes();
         }

@@ -278,7 +278,13 @@ public:
     FormattedOutput(BrailleFormat format, PageSize page, DotLayout layout, CheckedOutput& real)
         : formatter_(format, page, layout), real_(real)
     {
-        formatter_.takeCellBytes(); // what the document run writes for it
+        // Unicode Braille is laid out on pages as the document run writes
+        // it; for BRF and BES the run writes cell bytes (cellBytes()), with
+        // nothing to decode.
+        if (format == BrailleFormat::Unicode)
+            formatter_.takeTextUnchecked();
+        else
+            formatter_.takeCellBytes();
         static const cookie_io_functions_t kFunctions{nullptr, &FormattedOutput::write, nullptr, nullptr};
         file_ = fopencookie(this, "w", kFunctions);
         if (file_)
@@ -295,6 +301,8 @@ public:
 
     std::FILE* file() const { return file_; }
     CheckedOutput& output() { return *output_; }
+    // Whether the document run writes cell bytes for it.
+    bool cellBytes() const { return formatter_.writer().format() != BrailleFormat::Unicode; }
     // Writes what is left; false when a line could not be written in the
     // format (refused()) or the output failed.
     bool finish()
@@ -659,12 +667,12 @@ int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
         CheckedOutput& documentOutput = formatted ? formatted->output() : output;
         if (jobs > 1) {
             ParallelDocumentRun run(*system.data, width, jobs);
-            if (formatted)
+            if (formatted && formatted->cellBytes())
                 run.writeCellBytes();
             run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
         } else {
             DocumentRun run(*converter, width);
-            if (formatted)
+            if (formatted && formatted->cellBytes())
                 run.writeCellBytes();
             run.run(input.file(), fileSize(input.file()), documentOutput, stderr);
         }

@@ -461,7 +461,8 @@ std::string DocumentFormatter::problem() const
         return line + " holds a character that is no Braille cell";
     switch (status_) {
     case BrailleWriter::Status::EightDotCell:
-        return line + " has cells of 8 dots (Kantenji), which a " +
+        return line + " has cells of 8 dots" + (writer_.layout() == DotLayout::Kantenji ? " (Kantenji)" : "") +
+               ", which a " +
                (writer_.format() == BrailleFormat::Brf ? std::string("BRF") : std::string("BES")) +
                " file cannot hold (6-dot cells only); nothing from that line on is written";
     case BrailleWriter::Status::TooWide:
