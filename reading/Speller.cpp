@@ -1991,6 +1991,19 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // A word said twice (畳語): of two morae it is one word (ゴオゴオ),
+        // of three or more two (コテン コテン).
+        if (t.kind == Kind::Word && isKanaOnly(surface)) {
+            std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+            std::size_t half = spelling.size() / 2;
+            if (spelling.size() % 2 == 0 && half > 0 && spelling.substr(0, half) == spelling.substr(half) &&
+                (static_cast<unsigned char>(spelling[half]) & 0xC0) != 0x80 && moraeOf(spelling.substr(0, half)) >= 3 &&
+                t.breakAt == kNone)
+                t.breakAt = t.spellBegin + half;
+            if (!tokens.empty() && tokens.back().end == t.begin && tokens.back().kind == Kind::Word && t.morae <= 2 &&
+                std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == surface)
+                t.kind = Kind::Attach;
+        }
         // こと ending a sentence after だ or です is a particle of feeling
         // (ハナダコト), joined.
         if (surface == "こと" && !tokens.empty() && tokens.back().end == t.begin && tokens.back().particle &&

@@ -158,6 +158,8 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"スェード", "スエード"},                         // and one it does not
         {"仝", "ドージョー"},                             // a mark read by its name
         {"何のために", "ナンノ タメニ"},                  // 何 before の is said ナン
+        {"ゆらりゆらり", "ユラリ ユラリ"},                // a word of three morae said twice: two words
+        {"ぶうぶう", "ブーブー"},                         // of two: one word
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
