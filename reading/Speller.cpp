@@ -1991,6 +1991,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // いらっしゃる that the dictionary cuts after い is one word.
+        if (surface.substr(0, 12) == "らっしゃ" && !tokens.empty() && tokens.back().end == t.begin &&
+            std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == "い")
+            t.kind = Kind::Attach;
         // A word said twice (畳語): of two morae it is one word (ゴオゴオ),
         // of three or more two (コテン コテン).
         if (t.kind == Kind::Word && isKanaOnly(surface)) {

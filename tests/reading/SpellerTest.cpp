@@ -160,6 +160,7 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"何のために", "ナンノ タメニ"},                  // 何 before の is said ナン
         {"ゆらりゆらり", "ユラリ ユラリ"},                // a word of three morae said twice: two words
         {"ぶうぶう", "ブーブー"},                         // of two: one word
+        {"見ていらっしゃる", "ミテ イラッシャル"},        // one word, however the dictionary cuts it
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
