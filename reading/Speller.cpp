@@ -671,6 +671,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         append(native, t.begin);
         t.spellEnd = spelled.size();
         t.morae = moraeOf(native);
+        t.classical = counter == "人"; // フタリシテ: by two
         tokens.push_back(t);
         return last + 1;
     }
@@ -1114,6 +1115,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     } else if (pos == "名詞") {
         if (sub == "接尾") {
             t.suffix = true;
+            t.classical = surface == "人"; // 3ニンシテ: by three
             t.personSuffix = m.subclass2 == "人名";
             // A suffix of three or more morae in kanji is a unit of its
             // own (若者 同士); shorter ones join the word.
@@ -1991,6 +1993,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
+        if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
+            lastKana(tokens.back()) == 0x30C3)
+            t.kind = Kind::Attach, t.teForm = true;
         // いらっしゃる that the dictionary cuts after い is one word.
         if (surface.substr(0, 12) == "らっしゃ" && !tokens.empty() && tokens.back().end == t.begin &&
             std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == "い")

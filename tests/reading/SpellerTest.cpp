@@ -161,6 +161,8 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"ゆらりゆらり", "ユラリ ユラリ"},                // a word of three morae said twice: two words
         {"ぶうぶう", "ブーブー"},                         // of two: one word
         {"見ていらっしゃる", "ミテ イラッシャル"},        // one word, however the dictionary cuts it
+        {"三人して運ぶ", "3ニンシテ ハコブ"},             // して of means after a count of people
+        {"勝てっこない", "カテッコ ナイ"},                 // っこ ends the word, ない is spaced
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
