@@ -1093,13 +1093,17 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     bool afterPrefix = previous && previous->kind == Kind::Prefix;
     t.teForm = ((surface == "て" || surface == "で") && !(pos == "動詞" && sub == "自立")) || surface == "じゃ" ||
                surface == "っこ";
-    if (m.conjugationForm == "連用テ接続" && surface.size() >= 3 && surface.substr(surface.size() - 3) == "く")
+    if (m.conjugationForm == "連用テ接続" && surface.size() >= 3 && surface.substr(surface.size() - 3) == "く") {
         t.classical = true;
+        // ない after an adjective's ～く is a word of its own (サムク ナイ).
+        t.endsAdverbialKu = pos == "形容詞" || (pos == "助動詞" && (m.baseForm == "たい" || m.baseForm == "ない"));
+    }
     if (pos == "助詞" || pos == "助動詞") {
         t.kind = Kind::Attach;
         t.particle = true;
         // ない after て/で, じゃ or っこ is spaced (休んで ない, そうじゃ ない).
-        if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous && previous->teForm)
+        if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous &&
+            (previous->teForm || previous->endsAdverbialKu))
             t.kind = Kind::Word;
         // ござる is a verb of politeness after a word (オハヨー ゴザイマス, ソーデ ゴザイマス).
         if (pos == "助動詞" && m.baseForm == "ござる") t.kind = Kind::Word, t.particle = false;
@@ -1997,6 +2001,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
             lastKana(tokens.back()) == 0x30C3)
             t.kind = Kind::Attach, t.teForm = true;
+        // なくなる after a ～く form is ない + なる, two words (タベタク ナク ナル).
+        if ((m.baseForm == "なくなる" || m.baseForm == "無くなる") && surface.size() > 6 && !tokens.empty() &&
+            tokens.back().end == t.begin && lastKana(tokens.back()) == 0x30AF && t.breakAt == kNone)
+            t.breakAt = t.spellBegin + 6; // after ナク
         // いらっしゃる that the dictionary cuts after い is one word.
         if (surface.substr(0, 12) == "らっしゃ" && !tokens.empty() && tokens.back().end == t.begin &&
             std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == "い")

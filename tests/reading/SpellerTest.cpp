@@ -163,6 +163,8 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"見ていらっしゃる", "ミテ イラッシャル"},        // one word, however the dictionary cuts it
         {"三人して運ぶ", "3ニンシテ ハコブ"},             // して of means after a count of people
         {"勝てっこない", "カテッコ ナイ"},                 // っこ ends the word, ない is spaced
+        {"眠くなくなる", "ネムク ナク ナル"},              // ない + なる after a ～く form
+        {"今日は寒くない", "キョーワ サムク ナイ"},        // ない after an adjective's ～く is spaced
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
