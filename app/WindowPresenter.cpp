@@ -209,8 +209,7 @@ bool WindowPresenter::start()
         selector->repaint();
     tables_ = Tables::load(executableFolder_);
     if (!tables_->loaded()) {
-        showBox(QString::fromStdString(codec_->toUtf8(tables_->caption())),
-                QString::fromStdString(codec_->toUtf8(tables_->message())));
+        showBox(QString::fromStdString(tables_->caption()), QString::fromStdString(tables_->message()));
         return false;
     }
     if (!converter_)

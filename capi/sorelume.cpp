@@ -153,11 +153,8 @@ sorelume_status sorelume_tables_open(const char* folder, sorelume_tables** table
         auto opened = std::make_unique<sorelume_tables>();
         opened->tables = sorelume::Tables::load(folder);
         if (!opened->tables->loaded()) {
-            if (message) {
-                sorelume::Codec codec;
-                copyText(message, message_size,
-                         codec.toUtf8(opened->tables->caption()) + ": " + codec.toUtf8(opened->tables->message()));
-            }
+            if (message)
+                copyText(message, message_size, opened->tables->caption() + ": " + opened->tables->message());
             return SORELUME_ERROR_DATA;
         }
         sorelume::OpenedSystem system = sorelume::openSystem(sorelume::BrailleSystem::Kantenji, *opened->tables);

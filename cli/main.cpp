@@ -141,10 +141,10 @@ int inputFailed(const std::string& problem)
     return kInputFailed;
 }
 
-// Shows a message as "CAPTION: TEXT" on standard error (both Shift-JIS).
-void showMessage(Codec& codec, const char* prefix, const char* caption, const char* text)
+// Shows a message as "CAPTION: TEXT" on standard error.
+void showMessage(const std::string& caption, const std::string& text)
 {
-    const std::string line = prefix + codec.toUtf8(caption) + ": " + codec.toUtf8(text) + "\n";
+    const std::string line = caption + ": " + text + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
@@ -626,7 +626,7 @@ int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
     Codec codec;
     const std::unique_ptr<Tables> tables = Tables::load(haveDictDir ? dictDir : executableFolder());
     if (!tables->loaded()) {
-        showMessage(codec, "", tables->caption().c_str(), tables->message().c_str());
+        showMessage(tables->caption(), tables->message());
         return 1;
     }
     OpenedSystem system;

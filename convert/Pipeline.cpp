@@ -139,8 +139,8 @@ private:
         report.kind = Report::Kind::NoBraille;
         report.code = error.code;
         report.character = codec_.toUtf8(error.character);
-        report.caption = codec_.toUtf8(error.caption);
-        report.text = codec_.toUtf8(error.text);
+        report.caption = error.caption;
+        report.text = error.text;
         return report;
     }
 

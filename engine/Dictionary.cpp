@@ -128,12 +128,12 @@ const char* loadMessage(LoadResult result)
 {
     switch (result) {
     case LoadResult::Loaded: return "";
-    case LoadResult::Kigou1Missing: return text::kKigou1Missing;
-    case LoadResult::Kigou2Missing: return text::kKigou2Missing;
-    case LoadResult::KanjiTableMissing: return text::kKanjiTableMissing;
+    case LoadResult::Kigou1Missing: return message::kKigou1Missing;
+    case LoadResult::Kigou2Missing: return message::kKigou2Missing;
+    case LoadResult::KanjiTableMissing: return message::kKanjiTableMissing;
     case LoadResult::Kigou1Damaged:
     case LoadResult::Kigou2Damaged:
-    case LoadResult::KanjiTableDamaged: return text::kKigou1Damaged;
+    case LoadResult::KanjiTableDamaged: return message::kDictionaryDamaged;
     }
     return "";
 }

@@ -2,7 +2,6 @@
 // Character dispatch: direct cell entry, the "@" commands, half-width
 // normalisation and the routing of every other character to its converter.
 #include "engine/Engine.h"
-#include "engine/Messages.h"
 #include "engine/Routes.h"
 
 #include <cstdio>

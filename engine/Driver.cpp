@@ -140,7 +140,7 @@ void Engine::reportConversionError(const char* character, const char* text)
     copySlot(d.character, character);
     d.code = charCode(character);
     std::snprintf(d.text, sizeof d.text, "%s", text);
-    d.caption = text::kConversionErrorCaption;
+    d.caption = message::kConversionErrorCaption;
     diagnostics_.push_back(d);
 }
 

@@ -2,7 +2,6 @@
 // Kanji as the one to three cells of their kanji code record, kanji numerals
 // as Braille digits, and user-defined characters from KIGOU1 section 4.
 #include "engine/Engine.h"
-#include "engine/Messages.h"
 
 #include <cstdint>
 #include <cstdio>

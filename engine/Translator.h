@@ -39,7 +39,7 @@ enum class LoadResult {
     KanjiTableDamaged,
 };
 
-// The message of a result that is no success (Shift-JIS); empty for Loaded.
+// The message of a result that is no success (UTF-8); empty for Loaded.
 const char* loadMessage(LoadResult result);
 
 // Where the loader finds the bytes of a data file: a folder on disk
@@ -68,9 +68,9 @@ public:
 
     Status status() const { return status_; }
     bool loaded() const { return status_ == Status::Loaded; }
-    // The message and caption of a missing or damaged file (Shift-JIS), else empty.
+    // The message and caption of a missing or damaged file (UTF-8), else empty.
     std::string message() const { return loadMessage(status_); }
-    std::string caption() const { return loaded() ? "" : text::kErrorCaption; }
+    std::string caption() const { return loaded() ? "" : message::kErrorCaption; }
     const Dictionary& dictionary() const { return *dictionary_; }
 
 private:
@@ -80,12 +80,13 @@ private:
 };
 
 // A character that could not be converted: the window shows text under
-// caption in a message box, in the order the characters came.
+// caption in a message box, in the order the characters came. The texts
+// are UTF-8; the character is as the engine read it.
 struct Diagnostic {
     char character[3]; // the character, Shift-JIS, zero-terminated
     std::uint16_t code; // its code (first byte x 256 + second byte)
     char text[12];      // the message text: the code in hexadecimal
-    const char* caption; // "外字変換エラー", Shift-JIS
+    const char* caption; // "外字変換エラー"
 };
 
 struct Translation {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// Shared parts of the fuzz targets: a message box that only counts, a
-// serial port that records what a pin display would receive, the data files,
+// Shared parts of the fuzz targets: a serial port that records what a pin display would receive, the data files,
 // and the checks that hold after every conversion.
 #pragma once
 
@@ -20,23 +19,6 @@
 #include <string>
 
 namespace sorelume::fuzz {
-
-class CountingMessages final : public MessageBox {
-public:
-    void show(const char* text, const char* caption) override
-    {
-        SORELUME_CHECK(text != nullptr && caption != nullptr);
-        // Both texts must be zero-terminated within a sane length.
-        SORELUME_CHECK(std::strlen(text) < 256);
-        SORELUME_CHECK(std::strlen(caption) < 64);
-        last = text;
-        lastCaption = caption;
-        ++shown;
-    }
-    int shown = 0;
-    std::string last;
-    std::string lastCaption;
-};
 
 // A link that keeps the bytes of the last frame. Handle 3 stands for an
 // opened port.
@@ -115,7 +97,7 @@ inline void checkTranslation(const Translation& t, int stopAfterCells)
         SORELUME_CHECK(stopAfterCells > 0 && t.cells.size() > static_cast<std::size_t>(stopAfterCells));
     for (const Diagnostic& d : t.diagnostics) {
         SORELUME_CHECK(std::strlen(d.text) < sizeof d.text);
-        SORELUME_CHECK(std::strcmp(d.caption, text::kConversionErrorCaption) == 0);
+        SORELUME_CHECK(std::strcmp(d.caption, message::kConversionErrorCaption) == 0);
     }
 }
 

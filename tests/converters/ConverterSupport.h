@@ -17,7 +17,7 @@
 
 namespace sorelume::test {
 
-// The conversion errors as the window would show them: text, caption (Shift-JIS).
+// The conversion errors as the window would show them: text, caption.
 struct RecordingMessages {
     std::vector<std::pair<std::string, std::string>> shown;
 };

@@ -170,7 +170,7 @@ TEST_F(KanjiConverter, UserDefinedNumberOutOfRangeIsReportedAndUsesEntryZero)
     EXPECT_EQ(convertBytes("\xF8\x40"), "37/N/37");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, "0100");
-    EXPECT_EQ(messages.shown[0].second, text::kConversionErrorCaption);
+    EXPECT_EQ(messages.shown[0].second, "外字変換エラー");
 
     // 0xEB40 moves to 0xF422, below the first trail byte: a negative number.
     messages.shown.clear();

@@ -29,12 +29,7 @@ struct Message {
 // The messages of the loader and the conversion errors, as the window would
 // show them one after the other.
 struct RecordingMessages {
-    // Both Shift-JIS.
-    void show(const std::string& text, const std::string& caption)
-    {
-        Codec codec;
-        shown.push_back({codec.toUtf8(text), codec.toUtf8(caption)});
-    }
+    void show(const std::string& text, const std::string& caption) { shown.push_back({text, caption}); }
     std::vector<Message> shown;
 };
 
@@ -44,7 +39,7 @@ inline LoadResult loadFolder(Dictionary& dictionary, const std::string& folder, 
 {
     const LoadResult result = loadDictionaries(dictionary, folder);
     if (result != LoadResult::Loaded)
-        messages.show(loadMessage(result), text::kErrorCaption);
+        messages.show(loadMessage(result), message::kErrorCaption);
     return result;
 }
 
