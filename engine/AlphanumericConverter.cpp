@@ -34,7 +34,7 @@ int Engine::greekDotLookup(std::uint16_t k) const
     return kNoDotEntry;
 }
 
-void Engine::convertAlphanumeric(const char* current, const char* next)
+void Engine::convertAlphanumeric(const Slot& current, const Slot& next)
 {
     const std::uint16_t c = charCode(current);
     const std::uint16_t e = charCode(next);
@@ -76,10 +76,9 @@ void Engine::convertAlphanumeric(const char* current, const char* next)
     }
 
     // Capitals are looked up as their small letters.
-    char key[3];
-    copySlot(key, current);
+    Slot key = current;
     if (isCapitalCode(c))
-        key[1] = static_cast<char>(byteAt(key, 1) + 0x21);
+        key.setBytes(key[0], static_cast<char>(byteAt(key, 1) + 0x21));
     const auto dot = static_cast<std::uint8_t>(dotLookup(key) & 0xFF);
 
     char cls = kTiedPrevious;

@@ -45,13 +45,6 @@ bool isHexDigitByte(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-void setCode(char* slot, std::uint16_t code)
-{
-    slot[0] = static_cast<char>(code >> 8);
-    slot[1] = static_cast<char>(code & 0xFF);
-    slot[2] = 0;
-}
-
 // The full-width form of a single byte, or 0 when it has none (control
 // characters and DEL).
 std::uint16_t fullWidthForm(std::uint8_t b)
@@ -66,10 +59,10 @@ std::uint16_t fullWidthForm(std::uint8_t b)
 // Turns a single-byte slot into its full-width form. A byte without one
 // keeps its slot as it is, so the characters after it are still read (an
 // emptied slot would end the conversion there).
-void widen(char* slot)
+void widen(Slot& slot)
 {
     if (std::uint16_t code = fullWidthForm(byteAt(slot, 0)))
-        setCode(slot, code);
+        slot.setCode(code);
 }
 
 // The kana (and kana iteration marks) that take a voiced mark; the voiced
@@ -101,19 +94,19 @@ bool isHalfWidthMark(const char* slot, std::uint8_t mark) { return byteAt(slot, 
 // Joins a half-width voiced mark to the kana in slot; false (slot kept)
 // when the character cannot take it, so that the mark stays a character
 // of its own rather than turning, say, a form feed into a carriage return.
-bool joinVoicedMark(char* slot)
+bool joinVoicedMark(Slot& slot)
 {
     if (!isOneOf(slot, kVoiceable))
         return false;
-    setCode(slot, isChar(slot, kKatakanaU) ? kKatakanaVu : static_cast<std::uint16_t>(charCode(slot) + 1));
+    slot.setCode(isChar(slot, kKatakanaU) ? kKatakanaVu : static_cast<std::uint16_t>(charCode(slot) + 1));
     return true;
 }
 
-bool joinSemiVoicedMark(char* slot)
+bool joinSemiVoicedMark(Slot& slot)
 {
     if (!isOneOf(slot, kSemiVoiceable))
         return false;
-    setCode(slot, static_cast<std::uint16_t>(charCode(slot) + 2));
+    slot.setCode(static_cast<std::uint16_t>(charCode(slot) + 2));
     return true;
 }
 
@@ -153,7 +146,7 @@ constexpr SmallKanaAfterV kSmallKanaAfterV[] = {
 
 } // namespace
 
-void Engine::dispatch(char* current, char* next, char* nextButOne)
+void Engine::dispatch(Slot& current, Slot& next, const Slot& nextButOne)
 {
     if (isHexDigitByte(current[0]) && current[1] == 0)
         directCellEntry(current, next, nextButOne);
@@ -163,7 +156,7 @@ void Engine::dispatch(char* current, char* next, char* nextButOne)
         classify(current, next, nextButOne);
 }
 
-void Engine::directCellEntry(char* current, char* next, char* nextButOne)
+void Engine::directCellEntry(const Slot& current, Slot& next, const Slot& nextButOne)
 {
     if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();
@@ -178,7 +171,7 @@ void Engine::directCellEntry(char* current, char* next, char* nextButOne)
     classifyTypedCell(value, cls, dot);
     cells_.append(code, cls, dot);
     state_.lookahead = 1;
-    copySlot(next, nextButOne);
+    next = nextButOne;
 }
 
 void Engine::classifyTypedCell(int value, char& cls, std::uint8_t& dot)
@@ -211,14 +204,14 @@ void Engine::classifyTypedCell(int value, char& cls, std::uint8_t& dot)
     }
 }
 
-void Engine::atCommand(char* current, char* next, char* nextButOne)
+void Engine::atCommand(Slot& current, Slot& next, const Slot& nextButOne)
 {
     const char command = next[1] == 0 ? next[0] : 0;
     if (command == '/') {
         state_.katakanaHeld = true;
         cells_.append("@/", kFree, 0);
         state_.lookahead = 1;
-        copySlot(next, nextButOne);
+        next = nextButOne;
         return;
     }
     if (state_.mode == Mode::Katakana) {
@@ -231,13 +224,13 @@ void Engine::atCommand(char* current, char* next, char* nextButOne)
             appendNumericIndicator();
             state_.mode = Mode::Numeric;
         }
-        char digit[3];
-        setCode(digit, static_cast<std::uint16_t>(0x824F + (command - '0')));
+        Slot digit;
+        digit.setCode(static_cast<std::uint16_t>(0x824F + (command - '0')));
         const auto dot = static_cast<std::uint8_t>((dotLookup(digit) & 0xFF) >> 1);
         const char code[2] = {'@', command};
         cells_.append(code, nextButOne[0] == '@' ? kTiedNext : kTiedPrevious, dot);
         state_.lookahead = 1;
-        copySlot(next, nextButOne);
+        next = nextButOne;
         return;
     }
     for (const AtCommand& c : kAtCommands) {
@@ -253,14 +246,14 @@ void Engine::atCommand(char* current, char* next, char* nextButOne)
         if (command == ':')
             state_.mode = Mode::None;
         state_.lookahead = 1;
-        copySlot(next, nextButOne);
+        next = nextButOne;
         return;
     }
     // No command: the "@" is an ordinary character.
     classify(current, next, nextButOne);
 }
 
-void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
+void Engine::normaliseHalfWidth(Slot& current, Slot& next, const Slot& nextButOne)
 {
     if (next[0] == '*' || next[0] == '\\')
         return;
@@ -270,11 +263,11 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
         widen(current); // "`" becomes "｀" through the table
     if (isHalfWidthMark(next, kHalfWidthVoicedMark) && joinVoicedMark(current)) {
         ++state_.lookahead;
-        copySlot(next, nextButOne);
+        next = nextButOne;
     }
     if (isHalfWidthMark(next, kHalfWidthSemiVoicedMark) && joinSemiVoicedMark(current)) {
         ++state_.lookahead;
-        copySlot(next, nextButOne);
+        next = nextButOne;
     }
     if (isSingleByte(next) && next[0] != ' ' && next[0] != '\r' && next[0] != '\f') {
         if (isHexDigitByte(next[0]))
@@ -287,7 +280,7 @@ void Engine::normaliseHalfWidth(char* current, char* next, char* nextButOne)
         ++state_.lookahead;
 }
 
-void Engine::convertUnconvertible(const char* current)
+void Engine::convertUnconvertible(const Slot& current)
 {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", charCode(current));
@@ -295,9 +288,9 @@ void Engine::convertUnconvertible(const char* current)
     cells_.append(current, kFree, 0);
 }
 
-void Engine::appendWithoutDots(const char* current) { cells_.append(current, kFree, 0); }
+void Engine::appendWithoutDots(const Slot& current) { cells_.append(current, kFree, 0); }
 
-void Engine::convertFullWidthV(const char* current, char* next, const char* nextButOne)
+void Engine::convertFullWidthV(const Slot& current, Slot& next, const Slot& nextButOne)
 {
     for (const SmallKanaAfterV& v : kSmallKanaAfterV) {
         if (!isChar(next, v.kana))
@@ -305,13 +298,13 @@ void Engine::convertFullWidthV(const char* current, char* next, const char* next
         cells_.append(current, kTiedNext, v.first);
         cells_.append(next, kTiedPrevious, v.second);
         state_.lookahead = 1;
-        copySlot(next, nextButOne);
+        next = nextButOne;
         return;
     }
     convertAlphanumeric(current, next);
 }
 
-void Engine::classify(char* current, char* next, char* nextButOne)
+void Engine::classify(Slot& current, Slot& next, const Slot& nextButOne)
 {
     if (isSingleByte(current) || isSingleByte(next))
         normaliseHalfWidth(current, next, nextButOne);
@@ -325,7 +318,7 @@ void Engine::classify(char* current, char* next, char* nextButOne)
     if (first >= 0xEB && first <= 0xF3 && current[1] != 0) {
         const unsigned shift = first < 0xEF ? 0x8E2 : 0x4A1;
         const auto moved = static_cast<std::uint16_t>(charCode(current) + shift);
-        setCode(current, moved);
+        current.setCode(moved);
         userDefined = (moved & 0xFF) == 0;
     }
 
@@ -334,10 +327,8 @@ void Engine::classify(char* current, char* next, char* nextButOne)
     else if (!route(current, next, nextButOne))
         return;
 
-    if (isEmpty(next)) {
-        next[0] = '\n';
-        next[1] = 0;
-    }
+    if (isEmpty(next))
+        next.setByte('\n');
 }
 
 } // namespace sorelume

@@ -35,15 +35,12 @@ bool isOrdinaryTwoByte(const char* s)
 }
 
 // The line-end code and "㌻" in the text stand for a line and a page end.
-void markLineOrPageEnd(char* slot)
+void markLineOrPageEnd(Slot& slot)
 {
-    if (isChar(slot, kLineEndCode)) {
-        slot[0] = '\r';
-        slot[1] = 0;
-    } else if (isChar(slot, kPageMark)) {
-        slot[0] = '\f';
-        slot[1] = 0;
-    }
+    if (isChar(slot, kLineEndCode))
+        slot.setByte('\r');
+    else if (isChar(slot, kPageMark))
+        slot.setByte('\f');
 }
 
 // Reads the character windows take from the input buffer.
@@ -52,18 +49,17 @@ public:
     explicit Reader(const InputBuffer& input) : bytes_(input.bytes.data()) {}
 
     // Fills a slot with the next character; an empty slot stays empty.
-    void read(char* slot)
+    void read(Slot& slot)
     {
-        if (slot[0] == 0)
+        if (isEmpty(slot))
             return;
         char b = take();
         if (b == '\t')
             b = take();
-        slot[0] = b;
-        slot[1] = 0;
-        slot[2] = 0;
         if (isLeadByte(static_cast<std::uint8_t>(b)))
-            slot[1] = take();
+            slot.setBytes(b, take());
+        else
+            slot.setByte(b);
     }
 
 private:
@@ -134,10 +130,11 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
         out[at + i] = 0;
 }
 
-void Engine::reportConversionError(const char* character, const char* text)
+void Engine::reportConversionError(const Slot& character, const char* text)
 {
     Diagnostic d{};
-    copySlot(d.character, character);
+    d.character[0] = character[0];
+    d.character[1] = character[1];
     d.code = charCode(character);
     std::snprintf(d.text, sizeof d.text, "%s", text);
     d.caption = message::kConversionErrorCaption;
@@ -156,17 +153,18 @@ void Engine::appendKatakanaClose() { cells_.append("*k", kTiedPrevious, 0x30); }
 void Engine::appendKatakanaOpen() { cells_.append("*k", kTiedNext, 0x30); }
 void Engine::appendNumericIndicator() { cells_.append("*n", kTiedNext, 0x17); }
 
-void Engine::consumeNext(char* next, const char* nextButOne)
+void Engine::consumeNext(Slot& next, const Slot& nextButOne)
 {
     ++state_.lookahead;
-    copySlot(next, nextButOne);
+    next = nextButOne;
 }
 
 void Engine::translate()
 {
-    char current[3] = {1, 0, 0};
-    char next[3] = {1, 0, 0};
-    char nextButOne[3] = {1, 0, 0};
+    // Not empty, so that the first reads fill them.
+    Slot current('\1', 0);
+    Slot next('\1', 0);
+    Slot nextButOne('\1', 0);
 
     // A fresh stream; the mode, a held katakana passage and an open
     // bracket start afresh, the rest
@@ -194,8 +192,8 @@ void Engine::translate()
 
     // Moves the window on by one character plus what was used up.
     auto advance = [&] {
-        copySlot(current, next);
-        copySlot(next, nextButOne);
+        current = next;
+        next = nextButOne;
     };
     auto readAfterAdvance = [&] {
         if (state_.lookahead == 1) {
@@ -211,8 +209,8 @@ void Engine::translate()
     };
     // Slots emptied at the end of the text stay empty; a refill after a
     // command must be able to read again.
-    auto refill = [&](char* slot) {
-        slot[0] = 1;
+    auto refill = [&](Slot& slot) {
+        slot.setByte(1);
         reader.read(slot);
     };
 
@@ -226,10 +224,8 @@ void Engine::translate()
             state_.lookahead = 0;
             markLineOrPageEnd(next);
             if (isLeadByte(byteAt(next, 0)) && byteAt(current, 0) < 0xEB) {
-                if (route(current, next, nextButOne) && isEmpty(next)) {
-                    next[0] = '\n';
-                    next[1] = 0;
-                }
+                if (route(current, next, nextButOne) && isEmpty(next))
+                    next.setByte('\n');
             } else {
                 classify(current, next, nextButOne);
             }
@@ -241,7 +237,7 @@ void Engine::translate()
             cells_.append(kSpaceCode, kLeadingBlank, 0);
             if (isSpace(next)) {
                 state_.lookahead = 1;
-                copySlot(next, nextButOne);
+                next = nextButOne;
             }
         } else {
             if (isChar(current, kIdeographicSpace))
@@ -259,18 +255,17 @@ void Engine::translate()
                 // A page end takes the line end after it.
                 if (isSingle(current, '\f') && isSingle(next, '\r')) {
                     state_.lookahead = 1;
-                    copySlot(next, nextButOne);
+                    next = nextButOne;
                 }
                 if (isSingle(current, '\n')) {
                     // A line feed makes no cell.
                 } else {
                     // Half-width spaces are blanks; two of them make one.
                     if (isSingle(current, ' ')) {
-                        current[0] = kSpaceCode[0];
-                        current[1] = kSpaceCode[1];
+                        current.setBytes(kSpaceCode[0], kSpaceCode[1]);
                         if (isSingle(next, ' ')) {
                             state_.lookahead = 1;
-                            copySlot(next, nextButOne);
+                            next = nextButOne;
                         }
                     }
                     bool typedBlank = current[0] == '*' && next[0] == 'B';
@@ -293,7 +288,7 @@ void Engine::translate()
                         if (typedBlank) {
                             cells_.append("*B", kFree, 0);
                             state_.lookahead = 1;
-                            copySlot(next, nextButOne);
+                            next = nextButOne;
                         } else {
                             cells_.append(kSpaceCode, kFree, 0);
                         }
@@ -320,7 +315,7 @@ void Engine::translate()
                                 refill(nextButOne);
                             } else {
                                 cells_.append("\\R", kForcedEnd, kLineEndDot);
-                                copySlot(current, nextButOne);
+                                current = nextButOne;
                                 refill(next);
                                 refill(nextButOne);
                             }
@@ -334,14 +329,14 @@ void Engine::translate()
                                     refill(next);
                                     refill(nextButOne);
                                 } else {
-                                    copySlot(current, nextButOne);
+                                    current = nextButOne;
                                     refill(next);
                                     refill(nextButOne);
                                 }
                             } else {
                                 state_.passage = true;
                                 cells_.append("\\e", kFree, 0);
-                                copySlot(current, nextButOne);
+                                current = nextButOne;
                                 refill(next);
                                 refill(nextButOne);
                             }
@@ -350,7 +345,7 @@ void Engine::translate()
                             const char code[2] = {'\\', next[0]};
                             cells_.reset();
                             cells_.append(code, kRestart, 0);
-                            copySlot(current, nextButOne);
+                            current = nextButOne;
                             refill(next);
                             refill(nextButOne);
                         }

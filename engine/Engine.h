@@ -94,31 +94,33 @@ private:
     friend class test::EngineAccess;
 
     // Records a conversion error of the current character.
-    void reportConversionError(const char* character, const char* text);
+    void reportConversionError(const Slot& character, const char* text);
 
     // --- Character dispatch and converters --------------------------------
-    void dispatch(char* current, char* next, char* nextButOne);
-    void directCellEntry(char* current, char* next, char* nextButOne);
-    void atCommand(char* current, char* next, char* nextButOne);
-    void classify(char* current, char* next, char* nextButOne);
-    void normaliseHalfWidth(char* current, char* next, char* nextButOne);
+    // Each step gets the window's three slots (engine/Sjis.h): it may change
+    // the ones it takes as writable, and only through their members.
+    void dispatch(Slot& current, Slot& next, const Slot& nextButOne);
+    void directCellEntry(const Slot& current, Slot& next, const Slot& nextButOne);
+    void atCommand(Slot& current, Slot& next, const Slot& nextButOne);
+    void classify(Slot& current, Slot& next, const Slot& nextButOne);
+    void normaliseHalfWidth(Slot& current, Slot& next, const Slot& nextButOne);
     // Class letter and dot byte of a cell typed in hexadecimal or taken from
     // a user-defined character, by its group marks and the pairing state.
     void classifyTypedCell(int value, char& cls, std::uint8_t& dot);
 
     // Hands the current character to its converter (engine/Routes.h).
-    bool route(char* current, char* next, char* nextButOne);
+    bool route(const Slot& current, Slot& next, const Slot& nextButOne);
     // The rarer routes, kept out of the way of the common ones: a code
     // beyond every table (a conversion error), a symbol row without cells,
     // and "Ｖ" that may join the small kana after it.
-    void convertUnconvertible(const char* current);
-    void appendWithoutDots(const char* current);
-    void convertFullWidthV(const char* current, char* next, const char* nextButOne);
-    void convertKana(char* current, char* next, char* nextButOne);
-    void convertAlphanumeric(const char* current, const char* next);
-    void convertSymbol(char* current, char* next, char* nextButOne);
-    void convertKanji(char* current, char* next, char* nextButOne);
-    void convertUserDefined(const char* current);
+    void convertUnconvertible(const Slot& current);
+    void appendWithoutDots(const Slot& current);
+    void convertFullWidthV(const Slot& current, Slot& next, const Slot& nextButOne);
+    void convertKana(const Slot& current, Slot& next, const Slot& nextButOne);
+    void convertAlphanumeric(const Slot& current, const Slot& next);
+    void convertSymbol(const Slot& current, Slot& next, const Slot& nextButOne);
+    void convertKanji(const Slot& current, const Slot& next, const Slot& nextButOne);
+    void convertUserDefined(const Slot& current);
 
     // Dot byte of a digit, Latin or Greek letter or hiragana (KIGOU1
     // sections 1 and 2); 0xFF when there is none. Inline: every kana, digit
@@ -153,7 +155,7 @@ private:
     void appendKatakanaOpen();       // "*k", 'T', 0x30
     void appendNumericIndicator();   // "*n", 'T', 0x17
     // Uses up the next character: lookahead +1, next-but-one into next.
-    void consumeNext(char* next, const char* nextButOne);
+    void consumeNext(Slot& next, const Slot& nextButOne);
 
     const Dictionary& dictionary_; // read-only, shared
     CellStream cells_;

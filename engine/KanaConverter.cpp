@@ -55,14 +55,14 @@ bool isKatakana(const char* s)
 }
 
 // The hiragana form of a katakana; any other character is kept as typed.
-void toHiragana(const char* from, char* to)
+Slot toHiragana(const Slot& from)
 {
-    copySlot(to, from);
-    if (!isKatakana(from))
-        return;
-    const std::uint8_t b = byteAt(from, 1);
-    to[0] = static_cast<char>(kHiraganaLead);
-    to[1] = static_cast<char>(b < 0x80 ? b + 0x5F : b + 0x5E);
+    Slot to = from;
+    if (isKatakana(from)) {
+        const std::uint8_t b = byteAt(from, 1);
+        to.setBytes(static_cast<char>(kHiraganaLead), static_cast<char>(b < 0x80 ? b + 0x5F : b + 0x5E));
+    }
+    return to;
 }
 
 bool isHiragana(const char* s, std::uint8_t second)
@@ -198,7 +198,7 @@ SoundClass soundClassOf(std::uint8_t second)
 
 } // namespace
 
-void Engine::convertKana(char* current, char* next, char* nextButOne)
+void Engine::convertKana(const Slot& current, Slot& next, const Slot& nextButOne)
 {
     // Separation from a foreign word, and from a number where the kana
     // would read as a digit.
@@ -230,8 +230,7 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
     // The two cells of a kana that uses up the next character; the codes
     // are both characters as typed.
     auto appendPairConsuming = [&](std::uint8_t first, std::uint8_t second) {
-        char typedNext[3];
-        copySlot(typedNext, next);
+        const Slot typedNext = next;
         cells_.append(current, kTiedNext, first);
         cells_.append(typedNext, kTiedPrevious, second);
         consumeNext(next, nextButOne);
@@ -249,14 +248,12 @@ void Engine::convertKana(char* current, char* next, char* nextButOne)
         return;
     }
 
-    char kana[3];
-    char following[3];
+    Slot kana = current;
+    Slot following = next;
     if (byteAt(current, 0) == kKatakanaLead) {
-        toHiragana(current, kana);
-        toHiragana(next, following);
+        kana = toHiragana(current);
+        following = toHiragana(next);
     } else {
-        copySlot(kana, current);
-        copySlot(following, next);
         state_.mode = Mode::Kana;
     }
 

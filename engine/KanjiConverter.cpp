@@ -47,7 +47,7 @@ const std::uint8_t* Engine::kanjiRecord(const char* character) const
     return slot ? dictionary_.kanji[slot] : nullptr;
 }
 
-void Engine::convertKanji(char* current, char* next, char* nextButOne)
+void Engine::convertKanji(const Slot& current, const Slot& next, const Slot& nextButOne)
 {
     switch (state_.mode) {
     case Mode::Katakana:
@@ -110,7 +110,7 @@ void Engine::convertKanji(char* current, char* next, char* nextButOne)
     }
 }
 
-void Engine::convertUserDefined(const char* current)
+void Engine::convertUserDefined(const Slot& current)
 {
     if (state_.mode == Mode::Katakana) {
         appendKatakanaClose();

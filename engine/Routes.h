@@ -79,7 +79,7 @@ inline constexpr RouteTable kRoutes = makeRouteTable();
 
 // Hands the current character to its converter; false for a character of a
 // symbol row without cells, which leaves the window as it is.
-inline bool Engine::route(char* current, char* next, char* nextButOne)
+inline bool Engine::route(const Slot& current, Slot& next, const Slot& nextButOne)
 {
     using routes::Route;
     switch (routes::kRoutes.of[charCode(current)]) {

@@ -6,11 +6,40 @@
 
 namespace sorelume {
 
-// A character slot of the translation window: one character of one or two
-// bytes, zero-terminated, in three bytes of room.
-using Slot = char[3];
-
 constexpr std::uint8_t byteAt(const char* s, int i) { return static_cast<std::uint8_t>(s[i]); }
+
+// A character slot of the translation window: one character of one or two
+// bytes, zero-terminated, in three bytes of room; empty when its first byte
+// is zero. A step changes a slot only through the members below, which
+// write inside those three bytes; it reads as the zero-terminated character
+// it holds, so the helpers that take const char* read it as they are.
+class Slot {
+public:
+    constexpr Slot() = default;
+    constexpr Slot(char first, char second) : bytes_{first, second, 0} {}
+
+    constexpr operator const char*() const { return bytes_; }
+
+    // One byte (a single-byte character, a control character, or 0 for empty).
+    constexpr void setByte(char b)
+    {
+        bytes_[0] = b;
+        bytes_[1] = 0;
+    }
+    constexpr void setBytes(char first, char second)
+    {
+        bytes_[0] = first;
+        bytes_[1] = second;
+    }
+    // The character whose code is first byte x 256 + second byte.
+    constexpr void setCode(std::uint16_t code)
+    {
+        setBytes(static_cast<char>(code >> 8), static_cast<char>(code & 0xFF));
+    }
+
+private:
+    char bytes_[3] = {0, 0, 0}; // the third stays zero
+};
 
 // True for the first byte of a two-byte character.
 constexpr bool isLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
@@ -30,14 +59,6 @@ constexpr bool isChar(const char* s, std::uint16_t code)
 
 constexpr bool isEmpty(const char* s) { return s[0] == 0; }
 
-// Copies one slot into another (three bytes, always zero-terminated). An
-// empty slot always has a zero second byte, so both bytes copy as they are.
-inline void copySlot(char* to, const char* from)
-{
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = 0;
-}
 
 // The JIS X 0208 code (row + 0x20, column + 0x20) of a two-byte Shift-JIS
 // character, or 0 when the bytes are no valid pair or the lead byte is 0xF0

@@ -126,7 +126,7 @@ void Engine::removeTrailingBlank()
         cells_.removeLast();
 }
 
-void Engine::convertSymbol(char* current, char* next, char* nextButOne)
+void Engine::convertSymbol(const Slot& current, Slot& next, const Slot& nextButOne)
 {
     const char* s = current;
     const char* n = next;
@@ -217,8 +217,7 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
                 state_.mode = Mode::Kana;
                 numeral += 8; // bit 3 marks the end of the run
             }
-            char numeralCode[3];
-            copySlot(numeralCode, n);
+            const Slot numeralCode = next;
             cells_.append(s, kTiedNext, 0x83);
             cells_.append(numeralCode, cls, static_cast<std::uint8_t>(numeral));
             consumeNext(next, nextButOne);
@@ -256,8 +255,7 @@ void Engine::convertSymbol(char* current, char* next, char* nextButOne)
     if (isChar(s, kLeftArrow) && isChar(n, kRightArrow)) {
         if (!state_.bracketOpen)
             appendBlankCell();
-        char arrowCode[3];
-        copySlot(arrowCode, n);
+        const Slot arrowCode = next;
         cells_.append(s, kTiedNext, 0x25);
         cells_.append("*t", kTiedPrevious, 0x22);
         cells_.append(arrowCode, kTiedPrevious, 0x22);

@@ -87,12 +87,9 @@ using KanaConverter = ConverterTest;
 
 TEST_F(KanaConverter, UsesUpTheSmallKanaAndMovesTheWindow)
 {
-    char current[3];
-    char next[3];
-    char nextButOne[3];
-    copySlot(current, sjis("キ").c_str());
-    copySlot(next, sjis("ャ").c_str());
-    copySlot(nextButOne, sjis("あ").c_str());
+    const Slot current = slotOf(sjis("キ").c_str());
+    Slot next = slotOf(sjis("ャ").c_str());
+    Slot nextButOne = slotOf(sjis("あ").c_str());
     inside.state().mode = Mode::Katakana;
     inside.convertKana(current, next, nextButOne);
     EXPECT_EQ(inside.state().lookahead, 1);
@@ -100,8 +97,8 @@ TEST_F(KanaConverter, UsesUpTheSmallKanaAndMovesTheWindow)
     EXPECT_EQ(describe(engine), "キ/T/04 ャ/H/41");
 
     // A pair at the end of the text leaves the next slot empty.
-    copySlot(next, sjis("ャ").c_str());
-    nextButOne[0] = 0;
+    next = slotOf(sjis("ャ").c_str());
+    nextButOne.setByte(0);
     inside.state().lookahead = 0;
     inside.convertKana(current, next, nextButOne);
     EXPECT_EQ(next[0], 0);
@@ -109,8 +106,8 @@ TEST_F(KanaConverter, UsesUpTheSmallKanaAndMovesTheWindow)
 
 TEST_F(KanaConverter, ModesAfterTheKana)
 {
-    char next[3] = {'\r', 0, 0};
-    char nextButOne[3] = {'\n', 0, 0};
+    Slot next('\r', 0);
+    const Slot nextButOne('\n', 0);
     const struct {
         Mode before;
         const char* kana;
@@ -123,8 +120,7 @@ TEST_F(KanaConverter, ModesAfterTheKana)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kana);
         inside.state().mode = c.before;
-        char current[3];
-        copySlot(current, sjis(c.kana).c_str());
+        const Slot current = slotOf(sjis(c.kana).c_str());
         inside.convertKana(current, next, nextButOne);
         EXPECT_EQ(inside.state().mode, c.after);
     }
