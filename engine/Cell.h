@@ -2,6 +2,7 @@
 // A Braille cell and the cell stream a translation builds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,13 +84,14 @@ struct Cell {
     bool isPageEnd() const { return codeIs('\x87', '\x6E'); } // "㌻"
 };
 
-// The cells of one translation, in order.
+// The cells of one translation, in order. Counted in std::size_t: a long
+// text makes more cells than an int holds.
 class CellStream {
 public:
     void reset() { cells_.clear(); }
     void reserve(std::size_t n) { cells_.reserve(n); }
     bool empty() const { return cells_.empty(); }
-    int size() const { return static_cast<int>(cells_.size()); }
+    std::size_t size() const { return cells_.size(); }
 
     void append(const char* code, char kind, std::uint8_t dots) { cells_.push_back({dots, kind, {code[0], code[1]}}); }
     // Appends one cell whose code is the two-byte value code.
@@ -103,11 +105,11 @@ public:
             cells_.pop_back();
     }
 
-    const Cell& operator[](int i) const { return cells_[static_cast<std::size_t>(i)]; }
-    const char* codeAt(int i) const { return (*this)[i].code; }
-    std::uint8_t code0(int i) const { return static_cast<std::uint8_t>((*this)[i].code[0]); }
-    std::uint8_t code1(int i) const { return static_cast<std::uint8_t>((*this)[i].code[1]); }
-    bool codeIs(int i, char a, char b) const { return (*this)[i].codeIs(a, b); }
+    const Cell& operator[](std::size_t i) const { return cells_[i]; }
+    const char* codeAt(std::size_t i) const { return (*this)[i].code; }
+    std::uint8_t code0(std::size_t i) const { return static_cast<std::uint8_t>((*this)[i].code[0]); }
+    std::uint8_t code1(std::size_t i) const { return static_cast<std::uint8_t>((*this)[i].code[1]); }
+    bool codeIs(std::size_t i, char a, char b) const { return (*this)[i].codeIs(a, b); }
     char lastClass() const { return cells_.empty() ? 0 : cells_.back().kind; }
     std::uint8_t lastDot() const { return cells_.empty() ? 0 : cells_.back().dots; }
     const Cell* data() const { return cells_.data(); }

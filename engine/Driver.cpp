@@ -73,40 +73,40 @@ private:
     }
 
     const char* bytes_;
-    int position_ = 0;
+    std::size_t position_ = 0;
 };
 
 } // namespace
 
-void Engine::setInput(const char* text, int length, int maxCharacters)
+void Engine::setInput(const char* text, std::size_t length, std::size_t maxCharacters)
 {
     // Room for every byte, CR LF and the four zero bytes of the driver; a
     // text never needs more, so the loop below writes without checks.
-    input_.bytes.resize(static_cast<std::size_t>(length) + 6);
+    input_.bytes.resize(length + 6);
     char* out = input_.bytes.data();
-    int at = 0;
-    int chars = 0;
-    if (maxCharacters <= 0) {
+    std::size_t at = 0;
+    std::size_t chars = 0;
+    if (maxCharacters == 0) {
         // No character limit (whole documents): the text ends at its first
         // carriage return or zero byte, and is copied at once.
-        int end = length;
+        std::size_t end = length;
         for (const char stop : {'\r', '\0'})
-            if (const void* found = std::memchr(text, stop, static_cast<std::size_t>(end)))
-                end = static_cast<int>(static_cast<const char*>(found) - text);
+            if (const void* found = std::memchr(text, stop, end))
+                end = static_cast<std::size_t>(static_cast<const char*>(found) - text);
         // A byte that cannot start a pair ends a character (alone or as a
         // second byte), so the characters after it start right after it: of
         // the run of possible first bytes up to the end, an odd count leaves
         // the last one without its second byte.
-        int run = 0;
+        std::size_t run = 0;
         while (run < end && isLeadByte(static_cast<std::uint8_t>(text[end - 1 - run])))
             ++run;
         if (run % 2 == 1)
             --end;
-        std::memcpy(out, text, static_cast<std::size_t>(end));
+        std::memcpy(out, text, end);
         at = end;
         length = 0;
     }
-    for (int i = 0; i < length && (maxCharacters <= 0 || chars < maxCharacters); ++chars) {
+    for (std::size_t i = 0; i < length && (maxCharacters == 0 || chars < maxCharacters); ++chars) {
         const char b = text[i];
         if (b == '\r' || b == 0)
             break;
@@ -126,7 +126,7 @@ void Engine::setInput(const char* text, int length, int maxCharacters)
     out[at++] = '\r';
     out[at++] = '\n';
     input_.length = at;
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         out[at + i] = 0;
 }
 
@@ -174,15 +174,15 @@ void Engine::translate()
     state_.lookahead = 0;
     cells_.reset();
     // A character makes a few cells: room for the usual text at once.
-    cells_.reserve(static_cast<std::size_t>(input_.length) * 2 + 16);
+    cells_.reserve(input_.length * 2 + 16);
     diagnostics_.clear();
     complete_ = true;
     state_.mode = Mode::None;
     state_.position = 1;
-    if (input_.bytes.size() < static_cast<std::size_t>(input_.length) + 4)
-        input_.bytes.resize(static_cast<std::size_t>(input_.length) + 4);
-    for (int i = 0; i < 4; ++i)
-        input_.bytes[static_cast<std::size_t>(input_.length + i)] = 0;
+    if (input_.bytes.size() < input_.length + 4)
+        input_.bytes.resize(input_.length + 4);
+    for (std::size_t i = 0; i < 4; ++i)
+        input_.bytes[input_.length + i] = 0;
     Reader reader(input_);
 
     // The window: the current, the next and the next-but-one character.

@@ -50,14 +50,14 @@ struct EngineState {
     bool bracketOpen = false;   // reset: an opening mark waits for its closing mark
     NumeralKind numeralKind = NumeralKind::Other; // set before every read
     int lookahead = 0;       // reset, and again before each character
-    int position = 0;        // the character's place in the text, from 1
+    std::size_t position = 0; // the character's place in the text, from 1
 };
 
 // The text being translated: Shift-JIS bytes ended with CR LF and four zero
 // bytes. It grows with the longest text seen.
 struct InputBuffer {
     std::string bytes;
-    int length = 0; // the text with its CR LF, without the zero bytes
+    std::size_t length = 0; // the text with its CR LF, without the zero bytes
 };
 
 namespace test {
@@ -71,9 +71,10 @@ public:
     // Fills the input buffer from a Shift-JIS text: cut at its first
     // carriage return (respecting two-byte characters) and after
     // maxCharacters (0: no cut), then ended with CR LF.
-    void setInput(const char* text, int length, int maxCharacters = Translator::kInputBoxCharacters);
+    void setInput(const char* text, std::size_t length,
+                  std::size_t maxCharacters = Translator::kInputBoxCharacters);
     // Stops a translation once it holds more than this many cells (0: no limit).
-    void setCellLimit(int cells) { stopAfterCells_ = cells; }
+    void setCellLimit(std::size_t cells) { stopAfterCells_ = cells; }
     // Translates the input buffer into the cell stream (rebuilt from empty).
     void translate();
 
@@ -162,7 +163,7 @@ private:
     EngineState state_;
     InputBuffer input_;
     std::vector<Diagnostic> diagnostics_;
-    int stopAfterCells_ = Translator::kInputBoxCells; // 0: no limit
+    std::size_t stopAfterCells_ = Translator::kInputBoxCells; // 0: no limit
     bool complete_ = true;
 };
 

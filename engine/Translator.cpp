@@ -26,15 +26,15 @@ Translator::~Translator() = default;
 
 Translation Translator::translate(std::string_view text, Limits limits)
 {
-    // Cell positions are ints: a text of a gigabyte or more is more than
-    // this engine holds, like a text larger than memory.
+    // One translation holds the text's cells at once (a few per byte):
+    // a text of a gigabyte or more is refused as too large for memory.
     if (text.size() >= kMaxTextBytes)
         throw std::bad_alloc();
     Engine& e = *engine_;
-    e.setInput(text.data(), static_cast<int>(text.size()), limits.characters);
+    e.setInput(text.data(), text.size(), limits.characters);
     e.setCellLimit(limits.cells);
     e.translate();
-    return {std::span<const Cell>(e.cells().data(), static_cast<std::size_t>(e.cells().size())), e.complete(),
+    return {std::span<const Cell>(e.cells().data(), e.cells().size()), e.complete(),
             std::span<const Diagnostic>(e.diagnostics())};
 }
 

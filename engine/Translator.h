@@ -117,8 +117,8 @@ public:
     static constexpr int kInputBoxCharacters = 120;
     static constexpr int kInputBoxCells = 255;
     struct Limits {
-        int characters; // the text is cut after this many (0: no cut)
-        int cells;      // stop once more cells than this are held (0: none)
+        std::size_t characters; // the text is cut after this many (0: no cut)
+        std::size_t cells;      // stop once more cells than this are held (0: none)
     };
     static constexpr Limits kInputBox{kInputBoxCharacters, kInputBoxCells};
     static constexpr Limits kWhole{0, 0};

@@ -141,7 +141,7 @@ std::string describe(std::span<const Cell> cells)
 
 std::string describe(const Engine& engine)
 {
-    return describe(std::span(engine.cells().data(), static_cast<std::size_t>(engine.cells().size())));
+    return describe(std::span(engine.cells().data(), engine.cells().size()));
 }
 
 std::string describeText(const Engine& engine)

@@ -66,7 +66,7 @@ protected:
     // The same for raw Shift-JIS bytes (codes that no codec would produce).
     std::string convertBytes(const std::string& bytes)
     {
-        engine.setInput(bytes.data(), static_cast<int>(bytes.size()));
+        engine.setInput(bytes.data(), bytes.size());
         engine.translate();
         // The conversion errors, as the window shows them afterwards.
         for (const Diagnostic& d : engine.diagnostics())

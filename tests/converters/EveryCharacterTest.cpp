@@ -28,17 +28,17 @@ protected:
     // Converts text and checks the stream; returns false on the first fault.
     bool convertsWhole(const std::string& text)
     {
-        engine.setInput(text.data(), static_cast<int>(text.size()));
+        engine.setInput(text.data(), text.size());
         engine.translate();
         const CellStream& cells = engine.cells();
         // Every cell has a class letter and two code bytes, none of them zero.
         bool whole = true;
-        for (int i = 0; i < cells.size(); ++i)
+        for (std::size_t i = 0; i < cells.size(); ++i)
             whole = whole && cells[i].kind != 0 && cells[i].code[0] != 0 && cells[i].code[1] != 0;
         // The text ends with the line end, or with the page end of "㌻",
         // which takes the carriage return after it.
-        const int last = cells.size() - 1;
-        whole = whole && last >= 0 &&
+        const std::size_t last = cells.size() - 1;
+        whole = whole && !cells.empty() &&
                 ((cells.code0(last) == 0x98 && cells.code1(last) == 0x9E) ||
                  (cells.code0(last) == 0x87 && cells.code1(last) == 0x6E));
         ++conversions;

@@ -101,7 +101,7 @@ TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
 {
     // 0xEB9F moves to 0xF481, the first extended record.
     convertBytes("\xEB\x9F");
-    ASSERT_EQ(engine.cells().size(), 2); // the kanji and the line end
+    ASSERT_EQ(engine.cells().size(), 2u); // the kanji and the line end
     EXPECT_EQ(engine.cells()[0].dots, 0x34);
     EXPECT_EQ(engine.cells().code0(0), 0xF4);
     EXPECT_EQ(engine.cells().code1(0), 0x81);

@@ -47,12 +47,12 @@ TEST_P(Sentences, CellsAndLines)
 {
     const Sentence& s = GetParam();
     const std::string bytes = sjis(s.text);
-    engine.setInput(bytes.data(), static_cast<int>(bytes.size()));
+    engine.setInput(bytes.data(), bytes.size());
     engine.translate();
     EXPECT_EQ(describe(engine), std::string(s.cells) + " LE/N/98");
 
     BrailleLines lines;
-    breakLines(std::span(engine.cells().data(), static_cast<std::size_t>(engine.cells().size())), kWindowCellsPerLine, false,
+    breakLines(std::span(engine.cells().data(), engine.cells().size()), kWindowCellsPerLine, false,
                lines);
     int expectedLines = 0;
     while (expectedLines < 3 && s.lines[expectedLines][0] != 0)

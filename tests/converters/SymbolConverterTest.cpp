@@ -135,12 +135,12 @@ TEST_F(SymbolConverter, TrailingBlankRemoval)
 
     inside.cells().append("*b", kFree, 0);
     inside.removeTrailingBlank();
-    EXPECT_EQ(engine.cells().size(), 0);
+    EXPECT_EQ(engine.cells().size(), 0u);
     EXPECT_EQ(inside.state().mode, Mode::Kana);
 
     inside.cells().append("\x81\x40", kFree, 0); // a typed space is kept
     inside.removeTrailingBlank();
-    EXPECT_EQ(engine.cells().size(), 1);
+    EXPECT_EQ(engine.cells().size(), 1u);
 }
 
 TEST_F(SymbolConverter, PauseMarkSuppressesTheBlankAfter)

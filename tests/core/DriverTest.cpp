@@ -123,8 +123,8 @@ TEST(Driver, InputHoldsAt120Characters)
     for (int i = 0; i < 70; ++i)
         text += "@@";
     Engine engine(*f.dictionary);
-    engine.setInput(text.data(), static_cast<int>(text.size()));
-    EXPECT_EQ(EngineAccess(engine).input().length, 122) << "120 characters, CR and LF";
+    engine.setInput(text.data(), text.size());
+    EXPECT_EQ(EngineAccess(engine).input().length, 122u) << "120 characters, CR and LF";
 }
 
 TEST(Driver, InputIsCutAtTheFirstCarriageReturn)
@@ -175,7 +175,7 @@ TEST(Driver, AWholeTextEndsAtItsFirstCarriageReturnOnACharacter)
     Engine engine(*f.dictionary);
     const EngineAccess inside(engine);
     for (const std::string& text : texts) {
-        engine.setInput(text.data(), static_cast<int>(text.size()), 0);
+        engine.setInput(text.data(), text.size(), 0);
         const InputBuffer& input = inside.input();
         EXPECT_EQ(input.bytes.substr(0, static_cast<std::size_t>(input.length)), wholeTextAsRead(text))
             << testing::PrintToString(text);

@@ -70,7 +70,7 @@ inline std::vector<Cell> cellsOf(std::span<const sorelume::Cell> cells)
     return out;
 }
 
-inline std::vector<Cell> cellsOf(const CellStream& cells) { return cellsOf(std::span(cells.data(), static_cast<std::size_t>(cells.size()))); }
+inline std::vector<Cell> cellsOf(const CellStream& cells) { return cellsOf(std::span(cells.data(), cells.size())); }
 
 inline const std::string kLineEnd = "\x98\x9e";
 
