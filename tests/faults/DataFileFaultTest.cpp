@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +237,88 @@ TEST_F(DataFileFault, WhatIsNoRegularFileCountsAsMissing)
         }
     }
     ::alarm(0);
+}
+
+// A data file that turns into a FIFO while the loader reads the folder (a
+// swap between a check of the name and the open) never holds the start:
+// each load ends, with the tables or with the file's missing-file result.
+// A hang is ended by the test's time-out (tests/faults/CMakeLists.txt).
+TEST_F(DataFileFault, AFileSwappedForAFifoWhileLoadingNeverHolds)
+{
+    const struct {
+        const char* name;
+        LoadResult missing;
+    } files[] = {
+        {"KIGOU1.DIC", LoadResult::Kigou1Missing},
+        {"KIGOU2.DIC", LoadResult::Kigou2Missing},
+        {"kanjcodg.tbl", LoadResult::KanjiTableMissing},
+    };
+    const fs::path store = folder / "store";
+    fs::create_directories(store);
+    for (const FileCase& f : kFiles)
+        std::ofstream(store / f.name, std::ios::binary) << real[f.name];
+    auto dictionary = std::make_unique<Dictionary>();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        writeFiles("", "");
+        const fs::path path = folder / file.name;
+        const std::string linked = (folder / "linked").string();
+        const std::string fifo = (folder / "fifo").string();
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        // Puts the real file and a FIFO in place in turn, each by a rename,
+        // so the name always exists and is now one, now the other.
+        std::thread swapper([&] {
+            while (!stop.load()) {
+                if (::link((store / file.name).c_str(), linked.c_str()) == 0)
+                    ::rename(linked.c_str(), path.c_str());
+                if (::mkfifo(fifo.c_str(), 0600) == 0)
+                    ::rename(fifo.c_str(), path.c_str());
+                swaps.fetch_add(1);
+            }
+        });
+        int loaded = 0;
+        int missing = 0;
+        for (int attempt = 0; attempt < 1000 || swaps.load() < 2; ++attempt) {
+            const LoadResult result = loadDictionaries(*dictionary, folder.string());
+            if (result == LoadResult::Loaded)
+                ++loaded;
+            else if (result == file.missing)
+                ++missing;
+            else
+                ADD_FAILURE() << "result " << static_cast<int>(result);
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_GE(swaps.load(), 2) << "the file was swapped while loading";
+        EXPECT_GE(loaded + missing, 1000);
+        fs::remove(path);
+        fs::remove(linked);
+        fs::remove(fifo);
+    }
+}
+
+// A FIFO in place of a data file from the start is refused and closed
+// again: no reader of it stays behind for a writer to meet.
+TEST_F(DataFileFault, AFifoIsRefusedAndLeftWithoutAReader)
+{
+    for (const FileCase& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        writeFiles("", "");
+        const fs::path path = folder / f.name;
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        auto dictionary = std::make_unique<Dictionary>();
+        EXPECT_NE(loadDictionaries(*dictionary, folder.string()), LoadResult::Loaded);
+        // Had the loader opened the FIFO for reading and still held it, this
+        // non-blocking open for writing would find a reader.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        EXPECT_EQ(writer, -1);
+        EXPECT_EQ(errno, ENXIO) << "no reader left on the FIFO";
+        if (writer >= 0)
+            ::close(writer);
+        fs::remove(path);
+    }
 }
 
 } // namespace
