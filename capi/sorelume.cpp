@@ -4,6 +4,7 @@
 #define SORELUME_BUILDING
 #include "sorelume.h"
 
+#include "convert/KanaSystem.h"
 #include "convert/Pipeline.h"
 #include "engine/Translator.h"
 #include "format/BrailleFile.h"
@@ -34,7 +35,15 @@ struct sorelume_translator {
         : converter(system.newConverter()), layout(sorelume::dotLayout(system.system()))
     {
     }
+    // A translator with a system of its own (a kana system with its own
+    // user dictionary).
+    explicit sorelume_translator(std::unique_ptr<sorelume::SystemData> system) : sorelume_translator(*system)
+    {
+        ownSystem = std::move(system);
+    }
 
+    std::unique_ptr<sorelume::SystemData> ownSystem; // null when the tables' system is shared
+    std::vector<sorelume::UserDictionaryProblem> userDictionaryProblems;
     std::unique_ptr<sorelume::TextConverter> converter;
     sorelume::DotLayout layout;
     std::vector<std::size_t> sources;
@@ -222,6 +231,53 @@ sorelume_status sorelume_translator_new_system(const sorelume_tables* tables, so
     } catch (...) {
         return SORELUME_ERROR_SYSTEM;
     }
+}
+
+sorelume_status sorelume_translator_new_kana(const sorelume_tables* tables, const char* user_dictionary,
+                                             sorelume_translator** translator, char* message, size_t message_size)
+{
+    if (translator)
+        *translator = nullptr;
+    if (message && message_size > 0)
+        message[0] = 0;
+    if (!tables || !translator)
+        return SORELUME_ERROR_ARGUMENT;
+    try {
+        sorelume::KanaOptions options;
+        if (user_dictionary)
+            options.userDictionary = user_dictionary;
+        std::vector<sorelume::UserDictionaryProblem> problems;
+        sorelume::OpenedSystem opened = sorelume::openKanaSystem(options, problems);
+        if (!opened.data) {
+            if (message)
+                copyText(message, message_size, opened.problem);
+            return SORELUME_ERROR_DICTIONARY;
+        }
+        auto made = std::make_unique<sorelume_translator>(std::move(opened.data));
+        made->userDictionaryProblems = std::move(problems);
+        *translator = made.release();
+        return SORELUME_OK;
+    } catch (const std::bad_alloc&) {
+        return SORELUME_ERROR_MEMORY;
+    } catch (...) {
+        return SORELUME_ERROR_SYSTEM;
+    }
+}
+
+size_t sorelume_user_dictionary_problem_count(const sorelume_translator* translator)
+{
+    return translator ? translator->userDictionaryProblems.size() : 0;
+}
+
+sorelume_status sorelume_get_user_dictionary_problem(const sorelume_translator* translator, size_t index,
+                                                     size_t* line, const char** reason)
+{
+    if (!translator || !line || !reason || index >= translator->userDictionaryProblems.size())
+        return SORELUME_ERROR_ARGUMENT;
+    const sorelume::UserDictionaryProblem& problem = translator->userDictionaryProblems[index];
+    *line = problem.line;
+    *reason = problem.reason.c_str();
+    return SORELUME_OK;
 }
 
 void sorelume_translator_free(sorelume_translator* translator) { delete translator; }

@@ -154,6 +154,16 @@ std::unique_ptr<TextConverter> KanaData::newConverter() const { return std::make
 
 OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<std::string>* userDictionaryProblems)
 {
+    std::vector<UserDictionaryProblem> problems;
+    OpenedSystem opened = openKanaSystem(options, problems);
+    if (userDictionaryProblems)
+        for (const UserDictionaryProblem& problem : problems)
+            userDictionaryProblems->push_back(problem.path + ":" + std::to_string(problem.line) + ": " + problem.reason);
+    return opened;
+}
+
+OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictionaryProblem>& userDictionaryProblems)
+{
     OpenedSystem opened;
     reading::DictionaryOpening dictionary = reading::MecabDictionary::open(options.dictionaryFolder);
     if (!dictionary) {
@@ -170,10 +180,8 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<std::string>
     }
     if (!path.empty()) {
         auto loaded = std::make_shared<const reading::UserDictionary>(reading::UserDictionary::load(path));
-        if (userDictionaryProblems) {
-            for (const reading::UserDictionary::Problem& problem : loaded->problems())
-                userDictionaryProblems->push_back(path + ":" + std::to_string(problem.line) + ": " + problem.reason);
-        }
+        for (const reading::UserDictionary::Problem& problem : loaded->problems())
+            userDictionaryProblems.push_back({path, problem.line, problem.reason});
         user = std::move(loaded);
     }
     opened.data = std::make_unique<KanaData>(std::move(dictionary.dictionary), std::move(user));

@@ -6,6 +6,7 @@
 
 #include "convert/Pipeline.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,21 @@ struct KanaOptions {
     std::string userDictionary;
 };
 
+// A malformed line of the user dictionary, or line 0 when the file cannot
+// be read.
+struct UserDictionaryProblem {
+    std::string path;
+    std::size_t line = 0;
+    std::string reason;
+};
+
 // Opens the kana system: the MeCab dictionary (mapped, shared by every
 // converter) and the user dictionary. A missing or unreadable MeCab
 // dictionary gives a problem that names the Debian package to install. A
-// user dictionary's malformed lines ("FILE:LINE: reason") go to
-// userDictionaryProblems; the rest of it is used.
+// user dictionary's malformed lines go to userDictionaryProblems; the rest
+// of it is used.
+OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictionaryProblem>& userDictionaryProblems);
+// The same with the problems as lines of text, "FILE:LINE: reason".
 OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<std::string>* userDictionaryProblems = nullptr);
 
 } // namespace sorelume

@@ -139,6 +139,27 @@ SORELUME_API sorelume_status sorelume_translator_new(const sorelume_tables *tabl
 SORELUME_API sorelume_status sorelume_translator_new_system(const sorelume_tables *tables, sorelume_system system,
                                                             sorelume_translator **translator, char *message,
                                                             size_t message_size);
+
+/* A kana translator (SORELUME_SYSTEM_KANA) with the user dictionary at the
+ * path user_dictionary: a UTF-8 text file of lines
+ * "word<TAB>Braille kana spelling[<TAB>part of speech]" whose words are
+ * read as the file spells them. NULL takes the default user dictionary, as
+ * sorelume_translator_new_system does. The translator keeps its own copy
+ * of the dictionary (the MeCab dictionary is mapped, not copied). A line
+ * the translator cannot use is skipped and reported, the rest is used: a
+ * file that cannot be read is one problem of line 0, and the translator is
+ * still made (SORELUME_OK). Errors as for sorelume_translator_new_system. */
+SORELUME_API sorelume_status sorelume_translator_new_kana(const sorelume_tables *tables, const char *user_dictionary,
+                                                          sorelume_translator **translator, char *message,
+                                                          size_t message_size);
+
+/* The problems of the user dictionary of a translator made by
+ * sorelume_translator_new_kana, in the order of the file (none for the
+ * other translators): each one's line (from 1; 0 when the file cannot be
+ * read) and reason (UTF-8, valid as long as the translator). */
+SORELUME_API size_t sorelume_user_dictionary_problem_count(const sorelume_translator *translator);
+SORELUME_API sorelume_status sorelume_get_user_dictionary_problem(const sorelume_translator *translator, size_t index,
+                                                                  size_t *line, const char **reason);
 SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
 
 /* Forgets the state carried from one text to the next (capitals,

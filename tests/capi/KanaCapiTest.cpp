@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The kana system through the C interface: a translator of the chosen
 // system, its 6-dot Unicode Braille, the spelling and the cell sources,
-// with the real MeCab dictionary.
+// with the real MeCab dictionary; a translator with a user dictionary of
+// its own, and the lines of it that cannot be used.
 #include <sorelume.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +90,115 @@ TEST_F(KanaCApi, RefusesMissingArgumentsAndNamesThePackageOfTheDictionary)
               SORELUME_ERROR_ARGUMENT);
     EXPECT_EQ(translator, nullptr);
     EXPECT_NE(std::strstr(sorelume_strerror(SORELUME_ERROR_DICTIONARY), "open-jtalk-mecab-naist-jdic"), nullptr);
+}
+
+// A user dictionary written by the test, in a folder of its own.
+class UserDictionaryFile {
+public:
+    explicit UserDictionaryFile(const std::string& text)
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("sorelume-capi-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+    {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::ofstream(path(), std::ios::binary) << text;
+    }
+    ~UserDictionaryFile() { std::filesystem::remove_all(folder_); }
+    std::string folder() const { return folder_.string(); }
+    std::string path() const { return (folder_ / "user-dictionary.txt").string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+std::vector<std::pair<size_t, std::string>> problemsOf(const sorelume_translator* translator)
+{
+    std::vector<std::pair<size_t, std::string>> problems;
+    for (size_t i = 0; i < sorelume_user_dictionary_problem_count(translator); ++i) {
+        size_t line = 99;
+        const char* reason = nullptr;
+        EXPECT_EQ(sorelume_get_user_dictionary_problem(translator, i, &line, &reason), SORELUME_OK);
+        problems.emplace_back(line, reason ? reason : "(null)");
+    }
+    return problems;
+}
+
+std::string spellingOf(sorelume_translator* translator, const char* text)
+{
+    EXPECT_EQ(sorelume_translate(translator, text, SORELUME_NUL_TERMINATED, 32), SORELUME_OK);
+    return sorelume_spelling(translator);
+}
+
+TEST_F(KanaCApi, AUserDictionaryOverridesReadingsAndReportsTheLinesItCannotUse)
+{
+    const UserDictionaryFile file("# spellings a transcriber corrected\n"
+                                  "東京\tヒガシキョー\n"
+                                  "no tab on this line\n"
+                                  "行く\t\n"
+                                  "点字\tてんじ\n"
+                                  "\n"
+                                  "私\tワタクシ\t名詞\n");
+    sorelume_translator* own = nullptr;
+    char message[256] = "unchanged";
+    ASSERT_EQ(sorelume_translator_new_kana(tables_, file.path().c_str(), &own, message, sizeof message), SORELUME_OK);
+    EXPECT_STREQ(message, "");
+    EXPECT_EQ(spellingOf(own, "私は東京へ行きます"), "ワタクシワ ヒガシキョーエ イキマス");
+    EXPECT_EQ(problemsOf(own), (std::vector<std::pair<size_t, std::string>>{
+                                   {3, "no tab between the word and its spelling"},
+                                   {4, "the spelling is empty"},
+                                   {5, "the spelling must be katakana (it holds hiragana or kanji)"},
+                               }));
+    // The translator of the tables keeps its own reading.
+    EXPECT_EQ(spellingOf(kana_, "私は東京へ行きます"), "ワタシワ トーキョーエ イキマス");
+    EXPECT_EQ(sorelume_user_dictionary_problem_count(kana_), 0u);
+    sorelume_translator_free(own);
+}
+
+TEST_F(KanaCApi, AUserDictionaryThatCannotBeReadIsAProblemOfLineZero)
+{
+    const UserDictionaryFile file("");
+    const std::string missing = file.folder() + "/none.txt";
+    sorelume_translator* own = nullptr;
+    ASSERT_EQ(sorelume_translator_new_kana(tables_, missing.c_str(), &own, nullptr, 0), SORELUME_OK);
+    const auto problems = problemsOf(own);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].first, 0u);
+    EXPECT_NE(problems[0].second.find(missing), std::string::npos) << problems[0].second;
+    EXPECT_EQ(spellingOf(own, "東京"), "トーキョー");
+    sorelume_translator_free(own);
+}
+
+TEST_F(KanaCApi, WithoutAPathTheDefaultUserDictionaryIsRead)
+{
+    const UserDictionaryFile file("東京\tヒガシキョー\n");
+    std::filesystem::create_directories(file.folder() + "/sorelume");
+    std::filesystem::copy_file(file.path(), file.folder() + "/sorelume/user-dictionary.txt");
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", file.folder().c_str(), 1);
+    sorelume_translator* own = nullptr;
+    const sorelume_status status = sorelume_translator_new_kana(tables_, nullptr, &own, nullptr, 0);
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(status, SORELUME_OK);
+    EXPECT_EQ(spellingOf(own, "東京"), "ヒガシキョー");
+    EXPECT_EQ(sorelume_user_dictionary_problem_count(own), 0u);
+    sorelume_translator_free(own);
+}
+
+TEST_F(KanaCApi, UserDictionaryCallsRefuseMissingArguments)
+{
+    sorelume_translator* translator = reinterpret_cast<sorelume_translator*>(1);
+    EXPECT_EQ(sorelume_translator_new_kana(nullptr, "x", &translator, nullptr, 0), SORELUME_ERROR_ARGUMENT);
+    EXPECT_EQ(translator, nullptr);
+    EXPECT_EQ(sorelume_translator_new_kana(tables_, "x", nullptr, nullptr, 0), SORELUME_ERROR_ARGUMENT);
+    size_t line = 0;
+    const char* reason = nullptr;
+    EXPECT_EQ(sorelume_get_user_dictionary_problem(kana_, 0, &line, &reason), SORELUME_ERROR_ARGUMENT);
+    EXPECT_EQ(sorelume_get_user_dictionary_problem(nullptr, 0, &line, &reason), SORELUME_ERROR_ARGUMENT);
+    EXPECT_EQ(sorelume_user_dictionary_problem_count(nullptr), 0u);
 }
 
 } // namespace
