@@ -6,49 +6,15 @@
 namespace sorelume::test {
 namespace {
 
-using AlphanumericCells = CellTable;
+using AlphanumericCells = CaseTable;
 
-TEST_P(AlphanumericCells, GivesTheCellsOfTheRules)
+TEST_P(AlphanumericCells, GivesTheBrailleOfTheRules)
 {
-    EXPECT_EQ(convert(GetParam().text), GetParam().cells);
+    expectCase(convertCells(GetParam().text), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Alphanumerics, AlphanumericCells,
-    ::testing::Values(
-        CellCase{"１２３", "*n/T/17 １/T/40 ２/T/60 ３/H/44"},
-        CellCase{"１．５", "*n/T/17 １/T/40 ．/T/20 ５/H/42"},
-        CellCase{"１，０００", "*n/T/17 １/T/40 ，/T/10 ０/T/26 ０/T/26 ０/H/26"},
-        CellCase{"ａｂ", "*g/T/03 ａ/T/40 ｂ/H/60"},
-        // Half-width letters beyond "f" arrive as full-width letters.
-        CellCase{"xyz", "*g/T/03 ｘ/T/55 ｙ/T/57 ｚ/H/53"},
-        // Capitals: doubled before a run, single before a small letter,
-        // and a run stays open across small letters.
-        CellCase{"ＡＢＣ", "*g/T/03 *l/T/01 *l/T/01 Ａ/T/40 Ｂ/T/60 Ｃ/H/44"},
-        CellCase{"Ａｂ", "*g/T/03 *l/T/01 Ａ/T/40 ｂ/H/60"},
-        CellCase{"ＡＢｃＤ", "*g/T/03 *l/T/01 *l/T/01 Ａ/T/40 Ｂ/T/60 ｃ/T/44 Ｄ/H/46"},
-        CellCase{"ＡｂＣ", "*g/T/03 *l/T/01 Ａ/T/40 ｂ/T/60 *l/T/01 Ｃ/H/44"},
-        // A full-width space closes the run; a half-width one does not.
-        CellCase{"ＡＢ　Ｃ", "*g/T/03 *l/T/01 *l/T/01 Ａ/T/40 Ｂ/H/60 　/N/00 *g/T/03 *l/T/01 Ｃ/H/44"},
-        CellCase{"１ａ", "*n/T/17 １/H/40 *g/T/03 ａ/H/40"},
-        CellCase{"ａ１", "*g/T/03 ａ/H/40 *n/T/17 １/H/40"},
-        CellCase{"ａ１ｂ", "*g/T/03 ａ/H/40 *n/T/17 １/H/40 *g/T/03 ｂ/H/60"},
-        // Greek: small and capital share the record; the indicator differs.
-        CellCase{"α", "*g/T/03 *s/T/04 α/H/40"},
-        CellCase{"Α", "*g/T/03 *l/T/05 Α/H/40"},
-        CellCase{"αβ", "*g/T/03 *s/T/04 α/H/40 *s/T/04 β/H/60"},
-        CellCase{"ａα", "*g/T/03 ａ/H/40 *s/T/04 α/H/40"},
-        // Katakana closes before a digit or letter.
-        CellCase{"カ１", "*k/T/30 カ/N/41 *k/H/30 *n/T/17 １/H/40"},
-        CellCase{"カａ", "*k/T/30 カ/N/41 *k/H/30 *g/T/03 ａ/H/40"},
-        // A letter before an "@" command stays tied to it.
-        CellCase{"ａ@+", "*g/T/03 ａ/T/40 @+/T/10 *t/H/21"},
-        // Within a quotation: no foreign-letter indicator.
-        CellCase{"“ａ？”", "“/T/31 ａ/H/40 ？/H/31 ”/H/13"},
-        CellCase{"ａ？ｂ", "*g/T/03 ａ/H/40 ？/H/31 *g/T/03 ｂ/H/60"},
-        // Ｖ with a small kana is written like ヴァ.
-        CellCase{"Ｖぁ", "Ｖ/T/23 ぁ/H/51"},
-        CellCase{"Ｖあ", "*g/T/03 *l/T/01 Ｖ/H/71 *b/N/00 あ/N/40"}));
+// The cases: tests/converters/cases/alphanumeric.txt
+INSTANTIATE_TEST_SUITE_P(Alphanumerics, AlphanumericCells, ::testing::ValuesIn(readCases("alphanumeric.txt")));
 
 using AlphanumericConverter = ConverterTest;
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "ConverterSupport.h"
 
+#include "layout/UnicodeBraille.h"
 #include "text/Codec.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace sorelume::test {
 
@@ -153,6 +155,61 @@ std::string describeText(const Engine& engine)
     if (out.size() > lineEnd.size() && out.compare(out.size() - lineEnd.size() - 1, std::string::npos, " " + lineEnd) == 0)
         out.resize(out.size() - lineEnd.size() - 1);
     return out;
+}
+
+void PrintTo(const BrailleCase& c, std::ostream* os) { *os << c.where << " " << c.text; }
+
+std::vector<BrailleCase> readCases(const std::string& name, std::size_t columns)
+{
+    const std::string path = std::string(SORELUME_CASES_DIR) + name;
+    std::vector<BrailleCase> cases;
+    std::ifstream in(path);
+    if (!in)
+        return {{"", "(no such file)", "", path, {}}};
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string where = name + ":" + std::to_string(number);
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        if (fields.size() != columns) {
+            cases.push_back({line, "(not " + std::to_string(columns) + " columns)", "", where, {}});
+            continue;
+        }
+        cases.push_back({fields[0], fields[1], fields[2], where, std::vector<std::string>(fields.begin() + 3, fields.end())});
+    }
+    if (cases.empty())
+        cases.push_back({"", "(no cases)", "", path, {}});
+    return cases;
+}
+
+std::string brailleOf(std::span<const Cell> cells)
+{
+    std::string out;
+    for (const Cell& cell : cells)
+        appendUnicodeBraille(eightDotPattern(cell.dots), out);
+    return out;
+}
+
+std::string tiesOf(std::span<const Cell> cells)
+{
+    std::string out;
+    for (const Cell& cell : cells)
+        out += cell.kind;
+    return out;
+}
+
+void expectCase(std::span<const Cell> cells, const BrailleCase& expected)
+{
+    EXPECT_EQ(brailleOf(cells), expected.braille) << expected.where << " " << expected.text;
+    EXPECT_EQ(tiesOf(cells), expected.ties) << expected.where << " " << expected.text;
 }
 
 } // namespace sorelume::test

@@ -63,6 +63,17 @@ protected:
     // end that closes the text.
     std::string convert(const std::string& utf8) { return convertBytes(sjis(utf8)); }
 
+    // The cells of one conversion of a UTF-8 text, without the line end
+    // that closes it; valid until the next conversion.
+    std::span<const Cell> convertCells(const std::string& utf8)
+    {
+        convert(utf8);
+        std::span<const Cell> cells(engine.cells().data(), engine.cells().size());
+        if (!cells.empty() && cells.back().isLineEnd())
+            cells = cells.first(cells.size() - 1);
+        return cells;
+    }
+
     // The same for raw Shift-JIS bytes (codes that no codec would produce).
     std::string convertBytes(const std::string& bytes)
     {
@@ -84,14 +95,29 @@ protected:
 
 namespace sorelume::test {
 
-// One text and the cells it must give (without the closing line end).
-struct CellCase {
-    const char* text;
-    const char* cells;
+// One case of a table file (tests/converters/cases/): a text and the
+// Braille it must give, without the closing line end.
+struct BrailleCase {
+    std::string text;    // UTF-8
+    std::string braille; // Unicode Braille in Kantenji's dot layout
+    std::string ties;    // the class letter of each cell
+    std::string where;   // FILE:LINE
+    std::vector<std::string> more; // the columns after the third
 };
 
-inline void PrintTo(const CellCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const BrailleCase& c, std::ostream* os);
 
-class CellTable : public ConverterTest, public ::testing::WithParamInterface<CellCase> {};
+// The cases of a table file of columns columns (3 or more). A file that
+// cannot be read or a malformed line gives a case that fails and says why.
+std::vector<BrailleCase> readCases(const std::string& name, std::size_t columns = 3);
+
+// Cells as a table file writes them.
+std::string brailleOf(std::span<const Cell> cells);
+std::string tiesOf(std::span<const Cell> cells);
+
+// Compares cells with a case, Braille and ties.
+void expectCase(std::span<const Cell> cells, const BrailleCase& expected);
+
+class CaseTable : public ConverterTest, public ::testing::WithParamInterface<BrailleCase> {};
 
 } // namespace sorelume::test

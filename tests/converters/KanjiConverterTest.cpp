@@ -65,37 +65,15 @@ TEST_F(KanjiConverter, RecordSlotsOfBothLevelsAndTheExtendedCodes)
     }
 }
 
-class KanjiTable : public KanjiConverter, public ::testing::WithParamInterface<CellCase> {};
+class KanjiTable : public KanjiConverter, public ::testing::WithParamInterface<BrailleCase> {};
 
-TEST_P(KanjiTable, GivesTheCellsOfTheRules)
+TEST_P(KanjiTable, GivesTheBrailleOfTheRules)
 {
-    EXPECT_EQ(convert(GetParam().text), GetParam().cells);
+    expectCase(convertCells(GetParam().text), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kanji, KanjiTable,
-    ::testing::Values(
-        CellCase{"亜", "亜/N/40"},
-        CellCase{"漢", "漢/T/44 *t/H/12"},
-        CellCase{"漢字", "漢/T/44 *t/H/12 字/T/21 *m/H/62 *t/H/16"},
-        CellCase{"腕弌熙", "腕/N/66 弌/N/24 熙/N/26"},
-        // No cells in the table: one blank cell carrying the kanji.
-        CellCase{"本", "本/N/00"},
-        CellCase{"あ本い", "あ/N/40 本/N/00 い/N/60"},
-        // Mode on entry.
-        CellCase{"ａ亜", "*g/T/03 ａ/H/40 *b/N/00 亜/N/40"},
-        CellCase{"カ亜", "*k/T/30 カ/N/41 *k/H/30 亜/N/40"},
-        CellCase{"１亜", "*n/T/17 １/H/40 亜/N/40"},
-        // Kanji numerals: a start cell, digits, a mark on the last one.
-        CellCase{"一二三", "*d/T/83 一/T/40 二/T/60 三/H/4C"},
-        CellCase{"三．五", "*d/T/83 三/T/44 ．/T/20 五/H/4A"},
-        CellCase{"二，〇〇〇", "*d/T/83 二/T/60 ，/T/10 〇/T/26 〇/T/26 〇/H/2E"},
-        CellCase{"〇一。", "*d/T/83 〇/T/26 一/H/48 。/T/23"},
-        CellCase{"九", "*d/T/83 九/H/2C"},
-        CellCase{"五人", "*d/T/83 五/H/4A 人/N/00"},
-        CellCase{"１二", "*n/T/17 １/H/40 *d/T/83 二/H/68"},
-        CellCase{"カ七", "*k/T/30 カ/N/41 *k/H/30 *d/T/83 七/H/6E"},
-        CellCase{"三．あ", "*d/T/83 三/H/4C ．/H/23 あ/N/40"}));
+// The cases: tests/converters/cases/kanji.txt
+INSTANTIATE_TEST_SUITE_P(Kanji, KanjiTable, ::testing::ValuesIn(readCases("kanji.txt")));
 
 TEST_F(KanjiConverter, ExtendedCodesAreShiftedOntoTheTable)
 {

@@ -6,88 +6,15 @@
 namespace sorelume::test {
 namespace {
 
-using SymbolCells = CellTable;
+using SymbolCells = CaseTable;
 
-TEST_P(SymbolCells, GivesTheCellsOfTheRules)
+TEST_P(SymbolCells, GivesTheBrailleOfTheRules)
 {
-    EXPECT_EQ(convert(GetParam().text), GetParam().cells);
+    expectCase(convertCells(GetParam().text), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Symbols, SymbolCells,
-    ::testing::Values(
-        // The long vowel mark keeps a katakana passage open.
-        CellCase{"カー", "*k/T/30 カ/N/41 ー/H/22 *k/H/30"},
-        CellCase{"カーあ", "*k/T/30 カ/N/41 ー/H/22 *k/H/30 あ/N/40"},
-        CellCase{"カーカ", "*k/T/30 カ/N/41 ー/H/22 カ/N/41 *k/H/30"},
-        // A symbol closes katakana unless katakana follows it.
-        CellCase{"カ？カ", "*k/T/30 カ/N/41 ？/N/21 カ/N/41 *k/H/30"},
-        CellCase{"カ？あ", "*k/T/30 カ/N/41 *k/H/30 ？/N/21 あ/N/40"},
-        CellCase{"カ。カ", "*k/T/30 カ/N/41 *k/H/30 。/T/23 *b/N/00 *k/T/30 カ/N/41 *k/H/30"},
-        CellCase{"あ？", "あ/N/40 ？/N/21"},
-        // Apostrophe before a number.
-        CellCase{"’９８", "*n/T/17 ’/T/10 ９/T/24 ８/H/62"},
-        // Period and comma in and out of numbers.
-        CellCase{"３．１４", "*n/T/17 ３/T/44 ．/T/20 １/T/40 ４/H/46"},
-        CellCase{"です．", "*d/T/02 で/H/76 す/N/47 ．/H/23"},
-        CellCase{"あ，い", "あ/N/40 ，/T/10 い/N/60"},
-        CellCase{"ａ，ｂ", "*g/T/03 ａ/H/40 ，/T/10 *b/N/00 *g/T/03 ｂ/H/60"},
-        // Quotation marks.
-        CellCase{"“あ”", "“/T/31 あ/N/40 ”/H/13"},
-        CellCase{"あ？”", "あ/N/40 ？/N/21 ”/H/13"},
-        // The double arrow: a blank before it outside brackets, always one after.
-        CellCase{"あ←→", "あ/N/40 *b/N/00 ←/T/25 *t/H/22 →/H/22 *t/H/52 *b/N/00"},
-        CellCase{"（←→）", "（/N/33 ←/T/25 *t/H/22 →/H/22 *t/H/52 ）/N/33"},
-        CellCase{"（あ）←→", "（/N/33 あ/N/40 ）/N/33 *b/N/00 ←/T/25 *t/H/22 →/H/22 *t/H/52 *b/N/00"},
-        // Blank between two bracketed groups; a blank before a closing mark goes.
-        CellCase{"（あ）（い）", "（/N/33 あ/N/40 ）/N/33 *b/N/00 （/N/33 い/N/60 ）/N/33"},
-        CellCase{"「あ」「い」", "「/T/30 *t/H/30 あ/N/40 」/T/30 *t/H/30 *b/N/00 「/T/30 *t/H/30 い/N/60 」/T/30 *t/H/30"},
-        CellCase{"（あ！）", "（/N/33 あ/N/40 ！/T/32 ）/N/33"},
-        CellCase{"あ！い", "あ/N/40 ！/T/32 *b/N/00 い/N/60"},
-        CellCase{"あ！", "あ/N/40 ！/T/32"},
-        CellCase{"あ！！", "あ/N/40 ！/T/32 ！/T/32"},
-        CellCase{"（あ）…", "（/N/33 あ/N/40 ）/N/33 *b/N/00 …/T/22 *t/H/22 *t/H/22"},
-        // "KK" asks for a blank before, "SS" for one after.
-        CellCase{"あ＝い", "あ/N/40 *b/N/00 ＝/T/24 *t/H/24 *b/N/00 い/N/60"},
-        CellCase{"＝い", "＝/T/24 *t/H/24 *b/N/00 い/N/60"},
-        CellCase{"あ　＝", "あ/N/40 　/N/00 ＝/T/24 *t/H/24"},
-        CellCase{"あ＝　い", "あ/N/40 *b/N/00 ＝/T/24 *t/H/24 　/N/00 い/N/60"},
-        CellCase{"あ＝＝", "あ/N/40 *b/N/00 ＝/T/24 *t/H/24 ＝/T/24 *t/H/24"},
-        // Signs inside a number keep their cells tied.
-        CellCase{"あ＋い", "あ/N/40 *b/N/00 ＋/T/23 *t/H/23 *b/N/00 い/N/60"},
-        CellCase{"１＋２", "*n/T/17 １/H/40 *b/N/00 ＋/T/23 *t/T/23 *b/N/00 *n/T/17 ２/H/60"},
-        CellCase{"あ＆い", "あ/N/40 ＆/T/74 *t/T/74 い/N/60"},
-        // Percent leaves foreign mode for the letters that follow.
-        CellCase{"５％ａ", "*n/T/17 ５/H/42 ％/T/34 *t/H/74 ａ/H/40"},
-        // Words that begin with dots 5-6.
-        CellCase{"＃ａ", "＃/T/03 *t/H/74 ａ/H/40"},
-        CellCase{"あ、い", "あ/N/40 、/N/03 *b/N/00 い/N/60"},
-        CellCase{"１：２", "*n/T/17 １/H/40 ：/T/03 *t/H/23 ２/H/60"},
-        CellCase{"カ・カ", "*k/T/30 カ/N/41 ・/T/03 *t/H/30 カ/N/41 *k/H/30"},
-        // The grave accent.
-        CellCase{"カ｀カ", "*k/T/30 カ/N/41 ｀/H/30 *k/T/30 カ/N/41 *k/H/30"},
-        CellCase{"｀二三", "｀/T/83 二/T/60 三/H/4C"},
-        CellCase{"｀二あ", "｀/T/83 二/H/68 あ/N/40"},
-        CellCase{"｀１", "｀/T/17 １/H/40"},
-        CellCase{"｀ａ", "｀/T/03 ａ/H/40"},
-        CellCase{"｀あ", "｀/N/04 あ/N/40"},
-        // After katakana the grave ends the passage before a numeral,
-        // a number or a Latin word.
-        CellCase{"カ｀二", "*k/T/30 カ/N/41 *k/H/30 ｀/T/83 二/H/68"},
-        CellCase{"カ｀１", "*k/T/30 カ/N/41 *k/H/30 ｀/T/17 １/H/40"},
-        CellCase{"カ｀ａ", "*k/T/30 カ/N/41 *k/H/30 ｀/T/03 ａ/H/40"},
-        CellCase{"カ｀あ", "*k/T/30 カ/N/41 ｀/N/04 *k/H/30 あ/N/40"},
-        // Row 13 and the row 2 signs that share its words.
-        CellCase{"①", "①/N/77"},
-        CellCase{"∩", "∩/N/35"},
-        CellCase{"\u212B", "\u212B/N/36"},
-        CellCase{"あ！〟", "あ/N/40 ！/T/32 〟/N/13"},
-        // No symbol word: one blank, taken back before the line end unless
-        // a number precedes.
-        CellCase{"あ※い", "あ/N/40 *b/N/00 い/N/60"},
-        CellCase{"あ※", "あ/N/40"},
-        CellCase{"１※", "*n/T/17 １/H/40 *b/N/00"},
-        CellCase{"ｶ*", "*b/N/00"}));
+// The cases: tests/converters/cases/symbols.txt
+INSTANTIATE_TEST_SUITE_P(Symbols, SymbolCells, ::testing::ValuesIn(readCases("symbols.txt")));
 
 using SymbolConverter = ConverterTest;
 
