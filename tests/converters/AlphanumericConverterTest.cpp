@@ -23,12 +23,12 @@ TEST_F(AlphanumericConverter, CapitalAsTheLastCharacterKeepsTheRunOpen)
     const std::string capital = sjis("Ａ");
     inside.state().mode = Mode::Kana;
     inside.convertAlphanumeric(capital.c_str(), "");
-    EXPECT_EQ(describe(engine), "*g/T/03 *l/T/01 Ａ/H/40");
+    EXPECT_EQ(readable(engineCells()), "⢠⢀⠂ TTH");
     EXPECT_TRUE(engine.carriedState().capitals);
     EXPECT_EQ(inside.state().mode, Mode::Foreign);
 
     inside.convertAlphanumeric(sjis("Ｂ").c_str(), sjis("ｂ").c_str());
-    EXPECT_EQ(describe(engine), "*g/T/03 *l/T/01 Ａ/H/40 Ｂ/T/60");
+    EXPECT_EQ(readable(engineCells()), "⢠⢀⠂⠆ TTHT");
 }
 
 TEST_F(AlphanumericConverter, DigitsLeaveTheNumericMode)
@@ -41,11 +41,11 @@ TEST_F(AlphanumericConverter, PassageCarriesOverToTheNextConversion)
 {
     // In a passage no foreign-letter indicator is written, and the open
     // capital run carries into the next conversion.
-    EXPECT_EQ(convert("\\eＡＢ"), "\\e/N/00 *l/T/01 *l/T/01 Ａ/T/40 Ｂ/H/60");
+    EXPECT_EQ(readable(convertCells("\\eＡＢ")), "⠀⢀⢀⠂⠆ NTTTH");
     EXPECT_TRUE(engine.carriedState().passage);
-    EXPECT_EQ(convert("Ｃ？"), "Ｃ/H/44 ？/H/31");
+    EXPECT_EQ(readable(convertCells("Ｃ？")), "⠒⣄ HH");
     EXPECT_FALSE(engine.carriedState().capitals);
-    EXPECT_EQ(convert("Ｃ"), "*l/T/01 Ｃ/H/44");
+    EXPECT_EQ(readable(convertCells("Ｃ")), "⢀⠒ TH");
 }
 
 TEST_F(AlphanumericConverter, DotLookupFindsDigitsLettersKanaAndGreek)

@@ -206,6 +206,8 @@ std::string tiesOf(std::span<const Cell> cells)
     return out;
 }
 
+std::string readable(std::span<const Cell> cells) { return brailleOf(cells) + " " + tiesOf(cells); }
+
 void expectCase(std::span<const Cell> cells, const BrailleCase& expected)
 {
     EXPECT_EQ(brailleOf(cells), expected.braille) << expected.where << " " << expected.text;

@@ -74,6 +74,9 @@ protected:
         return cells;
     }
 
+    // The cells of the engine as it stands, line end and all.
+    std::span<const Cell> engineCells() const { return {engine.cells().data(), engine.cells().size()}; }
+
     // The same for raw Shift-JIS bytes (codes that no codec would produce).
     std::string convertBytes(const std::string& bytes)
     {
@@ -114,6 +117,9 @@ std::vector<BrailleCase> readCases(const std::string& name, std::size_t columns 
 // Cells as a table file writes them.
 std::string brailleOf(std::span<const Cell> cells);
 std::string tiesOf(std::span<const Cell> cells);
+
+// Cells as Braille and ties, a blank between them: "⣰⠂ TH".
+std::string readable(std::span<const Cell> cells);
 
 // Compares cells with a case, Braille and ties.
 void expectCase(std::span<const Cell> cells, const BrailleCase& expected);

@@ -27,7 +27,7 @@ TEST_F(KanaConverter, UsesUpTheSmallKanaAndMovesTheWindow)
     inside.convertKana(current, next, nextButOne);
     EXPECT_EQ(inside.state().lookahead, 1);
     EXPECT_STREQ(next, sjis("あ").c_str());
-    EXPECT_EQ(describe(engine), "キ/T/04 ャ/H/41");
+    EXPECT_EQ(readable(engineCells()), "⠐⢂ TH");
 
     // A pair at the end of the text leaves the next slot empty.
     next = slotOf(sjis("ャ").c_str());
@@ -63,8 +63,8 @@ TEST_F(KanaConverter, KatakanaAfterTheSlashCommandClearsTheFlag)
 {
     // "@/" keeps the passage open at the line end; a following katakana
     // clears the flag so that the line end closes it again.
-    EXPECT_EQ(convert("カ@/"), "*k/T/30 カ/N/41 @//N/00");
-    EXPECT_EQ(convert("カ@/カ"), "*k/T/30 カ/N/41 @//N/00 カ/N/41 *k/H/30");
+    EXPECT_EQ(readable(convertCells("カ@/")), "⡄⢂⠀ TNN");
+    EXPECT_EQ(readable(convertCells("カ@/カ")), "⡄⢂⠀⢂⡄ TNNNH");
     EXPECT_FALSE(inside.state().katakanaHeld);
 }
 
@@ -72,7 +72,7 @@ TEST_F(KanaConverter, KanaWithoutACellGetsTheNoEntryDotByte)
 {
     dictionary.section1[1].key = 0; // あ leaves the table
     dictionary.indexSection1();
-    EXPECT_EQ(convert("あ"), "あ/N/FF");
+    EXPECT_EQ(readable(convertCells("あ")), "⣿ N");
 }
 
 } // namespace

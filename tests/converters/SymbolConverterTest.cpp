@@ -23,7 +23,7 @@ TEST_F(SymbolConverter, QuotationFlagLastsFromOpeningToClosingMark)
     convert("“ａ");
     EXPECT_TRUE(engine.carriedState().quotation);
     // Carried into the next conversion: still no foreign-letter indicator.
-    EXPECT_EQ(convert("ｂ？”"), "ｂ/H/60 ？/H/31 ”/H/13");
+    EXPECT_EQ(readable(convertCells("ｂ？”")), "⠆⣄⣠ HHH");
     EXPECT_FALSE(engine.carriedState().quotation);
 }
 
@@ -73,7 +73,7 @@ TEST_F(SymbolConverter, TrailingBlankRemoval)
 TEST_F(SymbolConverter, PauseMarkSuppressesTheBlankAfter)
 {
     // "！" followed by "。": no "SS" blank between them.
-    EXPECT_EQ(convert("あ！。"), "あ/N/40 ！/T/32 。/T/23");
+    EXPECT_EQ(readable(convertCells("あ！。")), "⠂⡤⢤ NTT");
 }
 
 } // namespace
