@@ -1964,6 +1964,12 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                 t.spellEnd = spelled.size();
             }
         }
+        // The prefix 数 (several) is said スー (数% スー%).
+        if (surface == "数" && m.partOfSpeech == "接頭詞") {
+            t.spellBegin = spelled.size();
+            append("スー", t.begin);
+            t.spellEnd = spelled.size();
+        }
         // 相 before a verb or an adjective is the prefix アイ (相 整う ->
         // アイトトノウ), joined to it.
         bool prefixAi = false;

@@ -138,6 +138,7 @@ TEST(Speller, SpellsNamesCountersAndPrefixes) {
         {"おはようございます", "オハヨー ゴザイマス"},
         {"四十肩", "40カタ"},                            // a numeral with a place in a word
         {"元大臣", "モト ダイジン"},                     // a separable prefix
+        {"数ページ", "スーページ"},                       // the prefix 数 is said スー
         {"名前はИванです", "ナマエワ Иван デス"},        // a Cyrillic word is a foreign word
         {"記号\\だけ", "キゴー ⠠⠦\\⠠⠴ ダケ"},          // a lone backslash is a computer sign
     };
