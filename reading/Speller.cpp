@@ -1065,6 +1065,13 @@ static bool endsLikeSinoReading(std::string_view reading) {
            last == "ー";
 }
 
+// Whether a reading starts with a voiced kana (ガ, ザ, ダ, バ rows).
+static bool startsVoiced(std::string_view reading) {
+    std::size_t n;
+    char32_t c = reading.empty() ? 0 : decodeUtf8(reading, 0, n);
+    return c && voiced(c - 1) == c;
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -1126,6 +1133,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             if (t.personSuffix) t.kind = Kind::Attach;
             else if (previous && previous->personName && m.subclass2 != "助数詞") t.kind = Kind::Attach, t.personSuffix = true;
             else if (twoKanji && t.morae >= 3 && m.subclass2 != "助数詞") t.kind = Kind::Word, t.noun = true;
+            // So is one of three morae in kanji that keeps its own first
+            // sound (ヒジヤマ トーゲ; a voiced one, 連濁, joins: ドオリ).
+            else if (allKanji && t.morae >= 3 && m.subclass2 != "助数詞" && !startsVoiced(m.reading))
+                t.kind = Kind::Word, t.noun = true;
             else t.kind = Kind::Attach;
         } else if (sub == "非自立") {
             t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" || m.subclass2 == "形容動詞語幹"
@@ -1965,7 +1976,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             }
         }
         // The prefix 数 (several) is said スー (数% スー%).
-        if (surface == "数" && m.partOfSpeech == "接頭詞") {
+        if (surface == "数" && m.partOfSpeech == "接頭詞" && k + 1 < morphemes.size() &&
+            morphemes[k + 1].offset == m.offset + m.length) {
             t.spellBegin = spelled.size();
             append("スー", t.begin);
             t.spellEnd = spelled.size();

@@ -225,6 +225,20 @@ TEST(Speller, SplitsMixedScriptNounsFromAnalyses) {
     EXPECT_EQ(speller.spell("ネオン街").text, "ネオンガイ"); // one kanji after the loanword
 }
 
+// A suffix of three morae in kanji is a word of its own, unless its
+// first sound is voiced by the compound (連濁).
+TEST(Speller, SpacesLongSuffixesFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"野辺山峠", "野辺山\t名詞,固有名詞,地域,一般,*,*,野辺山,ノベヤマ,ノベヤマ\n"
+                     "峠\t名詞,接尾,一般,*,*,*,峠,トウゲ,トーゲ"},
+        {"大原畑", "大原\t名詞,固有名詞,地域,一般,*,*,大原,オオハラ,オーハラ\n"
+                   "畑\t名詞,接尾,一般,*,*,*,畑,バタケ,バタケ"},
+    });
+    Speller speller(std::move(analyzer));
+    EXPECT_EQ(speller.spell("野辺山峠").text, "ノベヤマ トーゲ");
+    EXPECT_EQ(speller.spell("大原畑").text, "オオハラバタケ");
+}
+
 // Every character of the spelling points at the input character it comes
 // from, in order; spaces added between words point at the next word.
 TEST(Speller, PositionMapCoversEveryCharacter) {
