@@ -147,8 +147,8 @@ SORELUME_API sorelume_status sorelume_translator_new_system(const sorelume_table
  * sorelume_translator_new_system does. The translator keeps its own copy
  * of the dictionary (the MeCab dictionary is mapped, not copied). A line
  * the translator cannot use is skipped and reported, the rest is used: a
- * file that cannot be read is one problem of line 0, and the translator is
- * still made (SORELUME_OK). Errors as for sorelume_translator_new_system. */
+ * file that cannot be read or is no regular file (a FIFO is not waited on)
+ * is one problem of line 0, and the translator is still made (SORELUME_OK). Errors as for sorelume_translator_new_system. */
 SORELUME_API sorelume_status sorelume_translator_new_kana(const sorelume_tables *tables, const char *user_dictionary,
                                                           sorelume_translator **translator, char *message,
                                                           size_t message_size);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +125,14 @@ UserDictionary UserDictionary::parse(std::string_view text) {
 }
 
 UserDictionary UserDictionary::load(const std::string& path) {
+    // Opening a FIFO (or a device) waits for a writer and would hold the
+    // start: only a regular file is opened.
+    std::error_code status;
+    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+        UserDictionary dictionary;
+        dictionary.problems_.push_back({0, "cannot read " + path + ": not a regular file"});
+        return dictionary;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         UserDictionary dictionary;

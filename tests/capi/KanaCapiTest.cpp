@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +168,27 @@ TEST_F(KanaCApi, AUserDictionaryThatCannotBeReadIsAProblemOfLineZero)
     EXPECT_NE(problems[0].second.find(missing), std::string::npos) << problems[0].second;
     EXPECT_EQ(spellingOf(own, "東京"), "トーキョー");
     sorelume_translator_free(own);
+}
+
+// A FIFO or a folder in place of the user dictionary is no text to read:
+// the translator is made at once, with one problem of line 0. A hang is
+// ended by the test's time-out (tests/capi/CMakeLists.txt).
+TEST_F(KanaCApi, AUserDictionaryThatIsNoRegularFileIsNotWaitedFor)
+{
+    const UserDictionaryFile file("");
+    const std::string fifo = file.folder() + "/fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, file.folder()}) {
+        SCOPED_TRACE(path);
+        sorelume_translator* own = nullptr;
+        ASSERT_EQ(sorelume_translator_new_kana(tables_, path.c_str(), &own, nullptr, 0), SORELUME_OK);
+        const auto problems = problemsOf(own);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].first, 0u);
+        EXPECT_NE(problems[0].second.find("not a regular file"), std::string::npos) << problems[0].second;
+        EXPECT_EQ(spellingOf(own, "東京"), "トーキョー");
+        sorelume_translator_free(own);
+    }
 }
 
 TEST_F(KanaCApi, WithoutAPathTheDefaultUserDictionaryIsRead)
