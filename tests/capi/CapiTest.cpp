@@ -90,7 +90,12 @@ TEST_F(CApi, EveryStatusSaysWhatItMeans)
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 8u);
+    // A C caller may pass any int; in C++ that value lies outside the
+    // enum's range, which the compiler rightly warns about here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
     EXPECT_STREQ(sorelume_strerror(static_cast<sorelume_status>(SORELUME_ERROR_FORMAT + 1)), "unknown status");
+#pragma GCC diagnostic pop
     EXPECT_STREQ(sorelume_strerror(SORELUME_ERROR_INVALID_UTF8), "the text is not valid UTF-8");
 }
 

@@ -242,7 +242,7 @@ TEST(Formats, CellBytesGiveWhatUnicodeBrailleGives)
     lines.push_back({pageEnd});
     lines.push_back({});
     lines.push_back({formFeed, blank, blank, pageEnd, pageEnd, feed, lineEnd, escape});
-    for (std::uint8_t d : {0x40, 0x12, 0x3F})
+    for (std::uint8_t d : {std::uint8_t{0x40}, std::uint8_t{0x12}, std::uint8_t{0x3F}})
         lines.push_back(std::vector<Cell>(40, Cell{d, kFree, {'*', 'x'}}));
 
     std::string unicode;
