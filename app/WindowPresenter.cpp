@@ -13,6 +13,7 @@
 #include "convert/Pipeline.h"
 #include "engine/Translator.h"
 #include "layout/Layout.h"
+#include "platform/DataFolder.h"
 #include "speech/Speech.h"
 #include "text/Codec.h"
 
@@ -221,7 +222,11 @@ bool WindowPresenter::start()
 bool WindowPresenter::openKanaSystem()
 {
     std::vector<std::string> problems;
-    OpenedSystem opened = sorelume::openKanaSystem(kanaOptions_, &problems);
+    DataFolder files("");
+    KanaOptions options = kanaOptions_;
+    if (!options.files)
+        options.files = &files;
+    OpenedSystem opened = sorelume::openKanaSystem(options, &problems);
     if (!opened.data) {
         settings_.kanaBraille = false;
         notify(QString::fromUtf8(spoken::kKanaUnavailableNotice).arg(QString::fromStdString(opened.problem)));

@@ -9,6 +9,7 @@
 #include "engine/Translator.h"
 #include "format/BrailleFile.h"
 #include "layout/Layout.h"
+#include "platform/DataFolder.h"
 #include "text/Codec.h"
 #include "text/Utf8.h"
 
@@ -243,7 +244,9 @@ sorelume_status sorelume_translator_new_kana(const sorelume_tables* tables, cons
     if (!tables || !translator)
         return SORELUME_ERROR_ARGUMENT;
     try {
+        sorelume::DataFolder files("");
         sorelume::KanaOptions options;
+        options.files = &files;
         if (user_dictionary)
             options.userDictionary = user_dictionary;
         std::vector<sorelume::UserDictionaryProblem> problems;

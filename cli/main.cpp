@@ -12,6 +12,7 @@
 #include "engine/Translator.h"
 #include "format/BrailleFile.h"
 #include "layout/Layout.h"
+#include "platform/DataFolder.h"
 #include "text/Codec.h"
 #include "SorelumeVersion.h"
 
@@ -634,7 +635,9 @@ int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
         // A malformed line of the user dictionary is reported; the rest
         // of it is used.
         std::vector<std::string> problems;
-        system = openKanaSystem(KanaOptions{{}, userDictionary}, &problems);
+        DataFolder files("");
+        KanaOptions options{{}, userDictionary, &files};
+        system = openKanaSystem(options, &problems);
         for (const std::string& problem : problems)
             std::fprintf(stderr, "sorelume-cli: %s\n", problem.c_str());
     } else {

@@ -162,6 +162,30 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<std::string>
     return opened;
 }
 
+namespace {
+
+// The user dictionary at path, read through files; a file that cannot be
+// read, or is too large to be a word list, is a problem of line 0.
+reading::UserDictionary readUserDictionary(DataFileSource& files, const std::string& path,
+                                           std::vector<UserDictionaryProblem>& problems)
+{
+    std::string bytes;
+    if (!files.read(path.c_str(), limits::kUserDictionaryBytes + 1, bytes)) {
+        std::error_code error;
+        problems.push_back({path, 0, "cannot read " + path +
+                                         (std::filesystem::exists(path, error) ? ": not a regular file, or not readable"
+                                                                                : ": no such file")});
+        return {};
+    }
+    if (bytes.size() > limits::kUserDictionaryBytes) {
+        problems.push_back({path, 0, "cannot read " + path + ": larger than 64 MiB"});
+        return {};
+    }
+    return reading::UserDictionary::parse(bytes);
+}
+
+} // namespace
+
 OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictionaryProblem>& userDictionaryProblems)
 {
     OpenedSystem opened;
@@ -179,7 +203,9 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictiona
             path.clear();
     }
     if (!path.empty()) {
-        auto loaded = std::make_shared<const reading::UserDictionary>(reading::UserDictionary::load(path));
+        auto loaded = std::make_shared<const reading::UserDictionary>(
+            options.files ? readUserDictionary(*options.files, path, userDictionaryProblems)
+                          : reading::UserDictionary::load(path));
         for (const reading::UserDictionary::Problem& problem : loaded->problems())
             userDictionaryProblems.push_back({path, problem.line, problem.reason});
         user = std::move(loaded);

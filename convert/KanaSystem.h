@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/Pipeline.h"
+#include "engine/Translator.h"
 
 #include <cstddef>
 #include <string>
@@ -17,6 +18,11 @@ struct KanaOptions {
     std::string dictionaryFolder;
     // The user dictionary; empty for the default path, read when it exists.
     std::string userDictionary;
+    // Reads the user dictionary's file (by its path). The doors give
+    // platform's DataFolder, which opens without waiting, so that a FIFO
+    // put in the file's place never holds the start. Null: the standard
+    // library reads it, after checking that it is a regular file.
+    DataFileSource* files = nullptr;
 };
 
 // A malformed line of the user dictionary, or line 0 when the file cannot

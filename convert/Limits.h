@@ -40,4 +40,8 @@ inline constexpr int kDefaultMaxJobs = 8;
 inline constexpr int kMaxJobs = 64;
 inline constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
 
+// The largest user dictionary read: far more than any word list a
+// transcriber keeps.
+inline constexpr std::size_t kUserDictionaryBytes = std::size_t{64} << 20;
+
 } // namespace sorelume::limits

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -189,6 +192,40 @@ TEST_F(KanaCApi, AUserDictionaryThatIsNoRegularFileIsNotWaitedFor)
         EXPECT_EQ(spellingOf(own, "東京"), "トーキョー");
         sorelume_translator_free(own);
     }
+}
+
+TEST_F(KanaCApi, AUserDictionarySwappedForAFifoWhileItIsOpenedIsNeverWaitedFor)
+{
+    // The file and a FIFO take the dictionary's name in turn, each by a
+    // rename, while translators are made: the file is opened without
+    // waiting and checked once open, so each one either reads the words or
+    // reports the file; none waits for a writer (ctest's time-out says so).
+    const UserDictionaryFile file("東京\tヒガシキョー\n");
+    const std::string words = file.folder() + "/words.txt";
+    const std::string fifo = file.folder() + "/fifo.txt";
+    std::filesystem::copy_file(file.path(), words);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const std::string linked = file.folder() + "/linked";
+        for (bool fifoNext = true; !done; fifoNext = !fifoNext) {
+            ::link((fifoNext ? fifo : words).c_str(), linked.c_str());
+            ::rename(linked.c_str(), file.path().c_str());
+        }
+    });
+    int read = 0;
+    for (int round = 0; round < 40; ++round) {
+        sorelume_translator* own = nullptr;
+        ASSERT_EQ(sorelume_translator_new_kana(tables_, file.path().c_str(), &own, nullptr, 0), SORELUME_OK);
+        if (sorelume_user_dictionary_problem_count(own) == 0) {
+            EXPECT_EQ(spellingOf(own, "東京"), "ヒガシキョー");
+            ++read;
+        }
+        sorelume_translator_free(own);
+    }
+    done = true;
+    swapper.join();
+    RecordProperty("rounds_with_the_words", read);
 }
 
 TEST_F(KanaCApi, WithoutAPathTheDefaultUserDictionaryIsRead)
