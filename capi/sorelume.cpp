@@ -108,6 +108,10 @@ sorelume_diagnostic toC(const sorelume::Report& report)
 sorelume_status translate(sorelume_translator& t, std::string_view utf8, std::size_t skipped, int width)
 {
     const sorelume::ConvertedText converted = t.converter->convert(utf8, sorelume::Reading::Text);
+    // Lines are broken with int positions: a Braille text past that (some
+    // 270 MB of characters of eight cells) is refused whole, never cut.
+    if (converted.cells.size() > sorelume::LineBreaker::kMaxCells)
+        return SORELUME_ERROR_MEMORY;
     if (t.converter->system() == sorelume::BrailleSystem::Kana) {
         t.spelling.assign(converted.systemText);
         t.sources.reserve(converted.sources.size());

@@ -168,8 +168,9 @@ SORELUME_API void sorelume_translator_free(sorelume_translator *translator);
 SORELUME_API sorelume_status sorelume_translator_reset(sorelume_translator *translator);
 
 /* Translates text (length bytes, or SORELUME_NUL_TERMINATED) as one line,
- * whole (there is no cell limit; a text of up to 1 GiB, a longer one gives
- * SORELUME_ERROR_MEMORY; the results take some 13 bytes per byte of text,
+ * whole (there is no cell limit; a text of up to 1 GiB, a longer one, or one
+ * whose Braille passes 2^31 - 3 cells, gives SORELUME_ERROR_MEMORY; nothing
+ * is cut. The results take some 13 bytes per byte of text,
  * so convert a long document a line at a time), and breaks it into Braille lines
  * of width cells (1 or more). A zero byte or carriage return inside the
  * text is read as a blank, as is any other control character but the tab;

@@ -8,6 +8,7 @@
 #include "engine/Translator.h"
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ class LineBreaker {
 public:
     // keepUnfinished: keep the last piece also when it holds no line end
     // (the window drops it: its text was cut off at the cell limit).
+    // The most cells one breaker takes: its positions are ints (the
+    // document mode breaks pieces of a line, far below this).
+    static constexpr std::size_t kMaxCells = static_cast<std::size_t>(std::numeric_limits<int>::max()) - 2;
+
     LineBreaker(std::span<const Cell> cells, int width, bool keepUnfinished = false);
 
     // Puts the cells of the next line into line; false when none is left.
