@@ -2,6 +2,8 @@
 // sorelume-cli as a user meets it when things go wrong: output that cannot
 // be written, input that is no text, bytes that are not UTF-8. The real
 // program runs with its standard descriptors set up by the test.
+#include "tests/CliProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,32 +29,13 @@ namespace fs = std::filesystem;
 enum class Out { Captured, Full, Closed, BrokenPipe };
 enum class In { Text, Folder };
 
-struct Result {
-    int status = -1; // exit status, or -1 when killed by a signal
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace test = sorelume::test;
+using Result = test::CliResult;
+using test::readFile;
 
 class Cli : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorelume-cli-faults-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path file(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
-        return folder_ / name;
-    }
+    fs::path file(const std::string& name, const std::string& bytes) const { return scratch_.file(name, bytes); }
 
     // Runs sorelume-cli with the data files, args, the given standard input
     // (text, or a folder) and standard output.
@@ -66,14 +49,9 @@ protected:
         int pipeEnds[2] = {-1, -1};
         if (out == Out::BrokenPipe && ::pipe(pipeEnds) != 0)
             return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int inFd = ::open(inPath.c_str(), O_RDONLY);
-            ::dup2(inFd, 0);
-            const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(errFd, 2);
+        const int status = test::runProcess(args, inPath, outPath, errPath, [out, &pipeEnds] {
             switch (out) {
-            case Out::Captured: ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1); break;
+            case Out::Captured: break;
             case Out::Full: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
             case Out::Closed: ::close(1); break;
             case Out::BrokenPipe:
@@ -83,21 +61,15 @@ protected:
                 ::signal(SIGPIPE, SIG_IGN);
                 break;
             }
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (pipeEnds[0] >= 0) {
-            ::close(pipeEnds[0]);
-            ::close(pipeEnds[1]);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        }, [&pipeEnds] {
+            // The reader is gone before the program writes.
+            if (pipeEnds[0] >= 0) {
+                ::close(pipeEnds[0]);
+                ::close(pipeEnds[1]);
+            }
+        });
         Result result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.status = status;
         result.out = out == Out::Captured ? readFile(outPath) : "";
         result.err = readFile(errPath);
         return result;
@@ -110,23 +82,16 @@ protected:
     {
         const fs::path outPath = folder_ / "shell-out";
         const fs::path errPath = folder_ / "shell-err";
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const int status = test::runProcess({"/bin/sh", "-c", script}, "/dev/null", outPath, errPath, [this] {
             ::setenv("CLI", SORELUME_CLI, 1);
             ::setenv("DATA", SORELUME_DATA_DIR, 1);
             ::setenv("DIR", folder_.c_str(), 1);
-            ::dup2(::open("/dev/null", O_RDONLY), 0);
-            ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outPath), readFile(errPath)};
+        });
+        return {status, readFile(outPath), readFile(errPath)};
     }
 
-    fs::path folder_;
+    test::ScratchFolder scratch_{"sorelume-cli-faults"};
+    const fs::path folder_ = scratch_.path();
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -2,6 +2,8 @@
 // sorelume-cli writing Braille files with --output and reading them back
 // with --read in either Braille system's dot layout: the file gets all of
 // the run's output or keeps what it held, and is never the input.
+#include "tests/CliProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,32 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace test = sorelume::test;
+using Result = test::CliResult;
+using test::readFile;
 
 class OutputFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorelume-output-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path file(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
-        return folder_ / name;
-    }
+    fs::path file(const std::string& name, const std::string& bytes) const { return scratch_.file(name, bytes); }
 
     // Runs sorelume-cli with the data files; fileLimit: the largest file
     // it may write (RLIMIT_FSIZE, SIGXFSZ ignored), 0 for none.
@@ -56,26 +39,14 @@ protected:
         const fs::path outPath = folder_ / "stdout";
         const fs::path errPath = folder_ / "stderr";
         args.insert(args.begin(), {SORELUME_CLI, "--dict-dir", SORELUME_DATA_DIR});
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(::open(inPath.c_str(), O_RDONLY), 0);
-            ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        const int status = test::runProcess(args, inPath, outPath, errPath, [fileLimit] {
             if (fileLimit > 0) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{fileLimit, fileLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outPath), readFile(errPath)};
+        });
+        return {status, readFile(outPath), readFile(errPath)};
     }
 
     // The files of the folder other than the test's own (stdin, stdout,
@@ -92,7 +63,8 @@ protected:
         return names;
     }
 
-    fs::path folder_;
+    test::ScratchFolder scratch_{"sorelume-output"};
+    const fs::path folder_ = scratch_.path();
 };
 
 const std::string kText = "てんじの ほんは ぺーじに わけて よみます。\nかずは 1,048,576 です。\n\nつぎの ぎょう\n";
