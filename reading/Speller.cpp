@@ -634,6 +634,14 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     std::size_t begin = segmentBegin + morphemes[first].offset;
     std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
     if (!bigUnitKana(decodeUtf8(norm, begin, firstLength)).empty()) return first;
+    // 第一 standing alone before a pause or だ means "above all", no place
+    // in an order: a word in kana (ダイイチ、; but ダイ1カイ).
+    if (last == first + 1 && surfaceOf(first) == "一" && !tokens.empty() && tokens.back().kind == Kind::Prefix &&
+        tokens.back().end == begin && std::string_view(norm).substr(tokens.back().begin, 3) == "第") {
+        bool pauseFollows = last == morphemes.size() || !adjacent(last) || morphemes[last].subclass1 == "読点" ||
+                            morphemes[last].subclass1 == "句点" || morphemes[last].partOfSpeech == "助動詞";
+        if (pauseFollows) return first;
+    }
 
     bool counterFollows = last < morphemes.size() && adjacent(last);
     std::string_view counter = counterFollows ? surfaceOf(last) : std::string_view{};
@@ -989,6 +997,22 @@ static bool isIdiomWithNumeral(std::string_view word) {
     return false;
 }
 
+// A word led by a numeral that the dictionary uses as an adverb or an
+// adjectival noun (一部, 一瞬, 十分, 一律) has lost its sense of quantity
+// and keeps its kana; the months and spans of time that are adverbs too
+// (二月, 一週, 一年中) still count.
+static bool isLexicalisedNumeralWord(const Morpheme& m, std::string_view word) {
+    if (m.subclass1 == "形容動詞語幹") return true;
+    if (m.subclass1 != "副詞可能") return false;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
+        char32_t c = decodeUtf8(word, i, n);
+        if (kanjiDigit(c) >= 0 || kanjiPlace(c)) continue;
+        std::string_view rest = word.substr(i, 3);
+        return !(rest == "月" || rest == "日" || rest == "週" || rest == "年");
+    }
+    return false;
+}
+
 // How the numeral that starts a word may be read (promoted to a digit).
 static std::size_t numeralReadingLength(int digit, std::string_view reading) {
     static constexpr std::string_view readings[10][4] = {
@@ -1290,6 +1314,14 @@ static std::vector<std::string> numberReadings(long long value) {
 void Speller::Work::writeLeadingNumeral(Token& t) {
     std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
     std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    // An ordinal the dictionary keeps in the word (第一義, 第三者): ダイ, then the number.
+    std::size_t head = 0, spelledHead = 0;
+    if (surface.substr(0, 3) == "第" && spelling.substr(0, 6) == "ダイ") {
+        head = 3;
+        spelledHead = 6;
+        surface.remove_prefix(head);
+        spelling.remove_prefix(spelledHead);
+    }
     // The numeral the word starts with: digits and places (五十音, 五百羅漢).
     long long value = 0, section = 0;
     int pending = -1, count = 0;
@@ -1306,6 +1338,40 @@ void Speller::Work::writeLeadingNumeral(Token& t) {
     if (numeralEnd >= surface.size() || count == 0) return;
     value = section + (pending < 0 ? 0 : pending);
     std::size_t length = 0;
+    // Digits one after another without a place (五七調) are numbers
+    // counted one by one, each with its own numeric indicator: 5⠼7チョー.
+    int sequence[8];
+    std::size_t sequenceCount = 0, sequenceEnd = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size() && sequenceCount < std::size(sequence); i += n) {
+        int d = kanjiDigit(decodeUtf8(surface, i, n));
+        std::size_t after;
+        if (d < 1 || (i + n < surface.size() && kanjiPlace(decodeUtf8(surface, i + n, after)))) break;
+        std::size_t read = numeralReadingLength(d, spelling.substr(length));
+        if (!read) break;
+        sequence[sequenceCount++] = d;
+        length += read;
+        sequenceEnd = i + n;
+    }
+    if (sequenceCount >= 2 && sequenceEnd < surface.size()) {
+        std::string rest(spelling.substr(length));
+        std::vector<std::size_t> restSources(
+            spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + spelledHead + length),
+            spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
+        spelled.resize(t.spellBegin + spelledHead);
+        spelledSource.resize(t.spellBegin + spelledHead);
+        for (std::size_t k = 0; k < sequenceCount; ++k) {
+            std::size_t source = t.begin + head + 3 * k; // each kanji digit is three bytes
+            if (k) append(kNumberSign, source);
+            append(static_cast<char32_t>('0' + sequence[k]), source);
+        }
+        spelled += rest;
+        spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
+        t.spellEnd = spelled.size();
+        t.kind = Kind::Number;
+        t.noun = false;
+        return;
+    }
+    length = 0;
     if (count == 1) {
         length = numeralReadingLength(static_cast<int>(value), spelling);
     } else {
@@ -1314,16 +1380,25 @@ void Speller::Work::writeLeadingNumeral(Token& t) {
     }
     if (!length) return;
     std::string rest(spelling.substr(length));
-    std::vector<std::size_t> restSources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + length),
-                                         spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
-    spelled.resize(t.spellBegin);
-    spelledSource.resize(t.spellBegin);
-    append(std::to_string(value), t.begin);
+    std::vector<std::size_t> restSources(
+        spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + spelledHead + length),
+        spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
+    spelled.resize(t.spellBegin + spelledHead);
+    spelledSource.resize(t.spellBegin + spelledHead);
+    append(std::to_string(value), t.begin + head);
     spelled += rest;
     spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
     t.spellEnd = spelled.size();
     t.kind = Kind::Number;
     t.noun = false;
+}
+
+// Whether a word starts with a kanji numeral, or with 第 and one.
+static bool startsWithNumeral(std::string_view surface) {
+    std::size_t n;
+    int digit = kanjiDigit(decodeUtf8(surface, 0, n));
+    if (digit < 0 && surface.substr(0, 3) == "第" && surface.size() > 3) digit = kanjiDigit(decodeUtf8(surface, 3, n));
+    return digit > 0;
 }
 
 // Four kanji that pair two numbered things (一汁一菜, 五臓六腑) are two
@@ -2049,6 +2124,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                         morphemes[k + 1].subclass1 == "終助詞";
             if (last && (before == "だ" || before == "です")) t.kind = Kind::Attach;
         }
+        // A word after a number counts with it (一死 七生).
+        bool afterNumber = !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin;
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && !t.needsCharacterReadings &&
             splitNumeralPair(t)) {
             cursor = end;
@@ -2057,7 +2134,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface)) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
-            !t.needsCharacterReadings && kanjiDigit(first) > 0 && !isIdiomWithNumeral(surface))
+            !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
+            (!isLexicalisedNumeralWord(m, surface) || afterNumber))
             writeLeadingNumeral(t);
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";

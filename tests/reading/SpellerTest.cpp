@@ -145,6 +145,23 @@ TEST(Speller, SpellsNamesCountersAndPrefixes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A numeral that counts or orders is written in digits; one fused into a
+// word that no longer means a quantity keeps its kana.
+TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"荷物の一部を送る", "ニモツノ イチブヲ オクル"},   // an adverb of the dictionary: no quantity
+        {"二月に雪が降る", "2ガツニ ユキガ フル"},         // a month still counts
+        {"一年中暑い", "1ネンジュー アツイ"},              // and so does a span of time
+        {"第三者に渡す", "ダイ3シャニ ワタス"},            // an ordinal inside a word
+        {"第一線で働く", "ダイ1センデ ハタラク"},
+        {"第一回の会議", "ダイ1カイノ カイギ"},
+        {"第一、時間がない", "ダイイチ、ジカンガ ナイ"},   // "above all": no place in an order
+        {"健康が第一だ", "ケンコーガ ダイイチダ"},
+        {"七五調の歌", "7⠼5チョーノ ウタ"},               // digits counted one by one inside a word
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Old and spoken forms written as they are said.
 TEST(Speller, WritesSoundsAsSaid) {
     const std::pair<const char*, const char*> cases[] = {
