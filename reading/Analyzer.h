@@ -34,6 +34,10 @@ public:
     // Splits text into morphemes, in order. Bytes between two morphemes
     // (spaces) belong to none. Replaces the contents of out.
     virtual void analyze(std::string_view text, std::vector<Morpheme>& out) = 0;
+    // Every entry the dictionary has for word as a whole (each reading and
+    // part of speech of 泉: イズミ, セン, ...), offsets 0. Replaces the
+    // contents of out; none when the analyzer has no dictionary to ask.
+    virtual void lookUp(std::string_view /*word*/, std::vector<Morpheme>& out) { out.clear(); }
 };
 
 } // namespace sorelume::reading

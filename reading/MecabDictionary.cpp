@@ -72,6 +72,23 @@ public:
         }
     }
 
+    void lookUp(std::string_view word, std::vector<Morpheme>& out) override {
+        out.clear();
+        if (word.empty() || !tagger_ || !lattice_) return;
+        lattice_->set_sentence(word.data(), word.size());
+        if (!tagger_->parse(lattice_.get())) return;
+        // The lattice holds every word the dictionary offers at each
+        // place, not only the best path through them.
+        for (const MeCab::Node* node = lattice_->begin_nodes(0); node; node = node->bnext) {
+            if (node->stat != MECAB_NOR_NODE || node->length != word.size()) continue;
+            Morpheme m;
+            m.length = node->length;
+            m.cost = node->wcost;
+            readFeatures(node->feature ? std::string_view(node->feature) : std::string_view{}, m);
+            out.push_back(m);
+        }
+    }
+
 private:
     std::shared_ptr<const MecabDictionary> dictionary_; // keeps the model alive
     std::unique_ptr<MeCab::Tagger> tagger_;

@@ -76,6 +76,7 @@ struct Token {
     bool fullLoanword = false;  // and of three morae or more, or two with a long vowel (キー)
     bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
+    bool nativeAfterSino = false; // one kanji read the native way right after a Chinese word (硫酸 塩 シオ)
     int cost = 0;               // the dictionary's cost of the word
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
@@ -259,6 +260,7 @@ struct Speller::Work {
     void spellKana(Token& t, const Morpheme& m);
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
+    void readAsSuffix(Analyzer& analyzer, std::size_t index);
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
     char32_t lastKana(const Token& t) const;
@@ -428,8 +430,10 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     addMorphemes(begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
-    for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
+    for (std::size_t k = tokensBefore; k < tokens.size(); ++k) {
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
+        else if (tokens[k].nativeAfterSino) readAsSuffix(analyzer, k);
+    }
     keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
@@ -1094,6 +1098,60 @@ static bool startsVoiced(std::string_view reading) {
     std::size_t n;
     char32_t c = reading.empty() ? 0 : decodeUtf8(reading, 0, n);
     return c && voiced(c - 1) == c;
+}
+
+// Whether a reading is one of two morae as readings of kanji taken from
+// Chinese are (エン, セン, サク, トウ).
+static bool isSinoKanjiReading(std::string_view reading) {
+    return moraeOf(reading) == 2 && endsLikeSinoReading(reading);
+}
+
+static bool hasHiragana(std::string_view s) {
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n)
+        if (isHiragana(decodeUtf8(s, i, n))) return true;
+    return false;
+}
+
+// Whether a kana starts with a voiceless k, s or t sound (カ, シ, ト),
+// before which a Chinese ツ is said short (物 + 泉 -> ブッセン).
+static bool startsVoicelessKst(std::string_view reading) {
+    std::size_t n;
+    char32_t c = reading.empty() ? 0 : decodeUtf8(reading, 0, n);
+    return c >= 0x30AB && c <= 0x30C8 && voiced(c) == c + 1 && c != 0x30C3;
+}
+
+// One kanji after a Chinese word, in the same noun, that the dictionary
+// read the native way (硫酸塩 リューサンシオ, 療養泉 リョーヨーイズミ):
+// a Chinese compound reads its last kanji the Chinese way too, when the
+// dictionary has that reading for it as a noun or suffix (エン, セン).
+// Counters and names are not asked (一代男 stays オトコ).
+void Speller::Work::readAsSuffix(Analyzer& analyzer, std::size_t index) {
+    Token& t = tokens[index];
+    t.nativeAfterSino = false;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    analyzer.lookUp(surface, characterMorphemes);
+    const Morpheme* best = nullptr;
+    for (const Morpheme& entry : characterMorphemes) {
+        bool noun = entry.partOfSpeech == "名詞" &&
+                    (entry.subclass1 == "一般" || (entry.subclass1 == "接尾" && entry.subclass2 == "一般"));
+        if (noun && isSinoKanjiReading(entry.reading) && (!best || entry.cost < best->cost)) best = &entry;
+    }
+    if (!best) return;
+    Token reread = t;
+    spellKana(reread, *best);
+    if (reread.needsCharacterReadings) return;
+    t.spellBegin = reread.spellBegin;
+    t.spellEnd = reread.spellEnd;
+    t.morae = reread.morae;
+    // ツ of the kanji before is said short before k, s and t (ブツ + セン -> ブッセン).
+    Token& before = tokens[index - 1];
+    if (lastKana(before) == 0x30C4 && startsVoicelessKst(std::string_view(spelled).substr(t.spellBegin)))
+        spelled.replace(before.spellEnd - 3, 3, "ッ");
+    // Part of the compound before it: joined, as a suffix is.
+    t.kind = Kind::Attach;
+    t.suffix = true;
+    t.strong = false;
+    t.sinoKanji = false;
 }
 
 // What kind of word a morpheme is, for spacing.
@@ -2090,6 +2148,27 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // One kanji read the native way right after a word of kanji read
+        // the Chinese way: its Chinese reading is asked for (readAsSuffix).
+        if (t.singleKanji && m.partOfSpeech == "名詞" && m.subclass1 == "一般" && !tokens.empty() &&
+            tokens.back().end == t.begin && (tokens.back().noun || tokens.back().suffix) &&
+            (tokens.back().kind == Kind::Word || tokens.back().kind == Kind::Attach) && !isSinoKanjiReading(m.reading)) {
+            const Token& before = tokens.back();
+            std::string_view beforeSpelling = std::string_view(spelled).substr(before.spellBegin, before.spellEnd - before.spellBegin);
+            // Not after a counter (3マイ), nor when kana of its own word
+            // follow it (通常 上付き).
+            const Token* count = tokens.size() >= 2 ? &tokens[tokens.size() - 2] : nullptr;
+            bool afterCount = count && (count->kind == Kind::Number || count->numeralWord) && count->end == before.begin;
+            bool headsNativeWord = false;
+            if (k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length) {
+                const Morpheme& next = morphemes[k + 1];
+                std::string_view nextSurface = std::string_view(norm).substr(segmentBegin + next.offset, next.length);
+                headsNativeWord = next.partOfSpeech != "助詞" && next.partOfSpeech != "助動詞" && hasHiragana(nextSurface);
+            }
+            t.nativeAfterSino = !afterCount && !headsNativeWord &&
+                                isAllKanji(std::string_view(norm).substr(before.begin, before.end - before.begin)) &&
+                                endsLikeSinoReading(beforeSpelling);
+        }
         // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
             lastKana(tokens.back()) == 0x30C3)

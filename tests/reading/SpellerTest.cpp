@@ -30,10 +30,14 @@ std::string spell(const std::string& text, std::shared_ptr<const UserDictionary>
 }
 
 // Plays back analyses written in MeCab's own output format
-// ("surface<TAB>features" lines), one analysis per text.
+// ("surface<TAB>features" lines), one analysis per text; and the entries
+// the dictionary has for a word (the same lines, each with its cost after
+// a second tab).
 class RecordedAnalyzer final : public Analyzer {
 public:
-    explicit RecordedAnalyzer(std::map<std::string, std::string> recordings) : recordings_(std::move(recordings)) {}
+    explicit RecordedAnalyzer(std::map<std::string, std::string> recordings,
+                              std::map<std::string, std::string> entries = {})
+        : recordings_(std::move(recordings)), entries_(std::move(entries)) {}
     void analyze(std::string_view text, std::vector<Morpheme>& out) override {
         out.clear();
         auto it = recordings_.find(std::string(text));
@@ -52,7 +56,16 @@ public:
             ADD_FAILURE() << "no recorded analysis for " << text;
             return;
         }
-        std::string_view lines = it->second;
+        play(text, it->second, out);
+    }
+    void lookUp(std::string_view word, std::vector<Morpheme>& out) override {
+        out.clear();
+        auto it = entries_.find(std::string(word));
+        if (it != entries_.end()) play(word, it->second, out);
+    }
+
+private:
+    static void play(std::string_view text, std::string_view lines, std::vector<Morpheme>& out) {
         std::size_t offset = 0;
         while (!lines.empty()) {
             std::size_t end = lines.find('\n');
@@ -63,8 +76,13 @@ public:
             Morpheme m;
             m.offset = text.find(surface, offset);
             m.length = surface.size();
-            offset = m.offset + m.length;
             std::string_view features = line.substr(tab + 1);
+            if (std::size_t costTab = features.find('\t'); costTab != std::string_view::npos) {
+                m.cost = std::stoi(std::string(features.substr(costTab + 1)));
+                features = features.substr(0, costTab);
+                m.offset = 0; // an entry of the whole word
+            }
+            offset = m.offset + m.length;
             std::string_view* fields[] = {&m.partOfSpeech, &m.subclass1, &m.subclass2, &m.subclass3,
                                           &m.conjugationType, &m.conjugationForm, &m.baseForm, &m.reading,
                                           &m.pronunciation};
@@ -78,8 +96,8 @@ public:
         }
     }
 
-private:
     std::map<std::string, std::string> recordings_;
+    std::map<std::string, std::string> entries_;
 };
 
 } // namespace
@@ -160,6 +178,50 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"七五調の歌", "7⠼5チョーノ ウタ"},               // digits counted one by one inside a word
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
+// One kanji that the dictionary reads the native way after a Chinese word
+// of the same compound takes its Chinese reading, when the dictionary has
+// one for it as a noun.
+TEST(Speller, ReadsTheLastKanjiOfAChineseCompoundTheChineseWay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"炭酸塩を溶かす", "タンサンエンヲ トカス"},       // 塩: シオ -> エン
+        {"鉱物泉に入る", "コーブッセンニ ハイル"},         // 泉: イズミ -> セン, ツ said short before it
+        {"最終行を消す", "サイシューギョーヲ ケス"},       // 行: クダリ -> ギョー
+        {"構造体を返す", "コーゾータイヲ カエス"},         // 体: カラダ -> タイ
+        {"優勝男", "ユーショー オトコ"},                   // no Chinese reading of 男 as a noun
+        {"通常上書き", "ツージョー ウワガキ"},             // a native word of its own
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
+// The same from recorded analyses: only a noun's or a suffix's Chinese
+// reading is taken, the commonest of them; names and counters are not.
+TEST(Speller, ReadsTheLastKanjiTheChineseWayFromEntries) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(
+        std::map<std::string, std::string>{
+            {"亜硫酸塩", "亜硫酸\t名詞,一般,*,*,*,*,亜硫酸,アリュウサン,アリューサン\n"
+                         "塩\t名詞,一般,*,*,*,*,塩,シオ,シオ"},
+            {"決勝男", "決勝\t名詞,一般,*,*,*,*,決勝,ケッショウ,ケッショー\n"
+                       "男\t名詞,一般,*,*,*,*,男,オトコ,オトコ"},
+            {"花嫁塩", "花嫁\t名詞,一般,*,*,*,*,花嫁,ハナヨメ,ハナヨメ\n"
+                       "塩\t名詞,一般,*,*,*,*,塩,シオ,シオ"},
+        },
+        std::map<std::string, std::string>{
+            {"塩", "塩\t名詞,一般,*,*,*,*,塩,シオ,シオ\t4396\n"
+                   "塩\t名詞,一般,*,*,*,*,塩,ジオ,ジオ\t8153\n"
+                   "塩\t名詞,一般,*,*,*,*,塩,エン,エン\t7585\n"
+                   "塩\t名詞,接尾,一般,*,*,*,塩,ゼン,ゼン\t9000"},
+            {"男", "男\t名詞,一般,*,*,*,*,男,オトコ,オトコ\t5860\n"
+                   "男\t名詞,固有名詞,人名,名,*,*,男,ダン,ダン\t10985\n"
+                   "男\t名詞,接尾,助数詞,*,*,*,男,ナン,ナン\t11946"},
+        });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("亜硫酸塩");
+    EXPECT_EQ(s.text, "アリューサンエン");
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("決勝男").text, "ケッショー オトコ");
+    EXPECT_EQ(speller.spell("花嫁塩").text, "ハナヨメシオ"); // after a native word, native
 }
 
 // Old and spoken forms written as they are said.
