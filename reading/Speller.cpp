@@ -63,6 +63,8 @@ struct Token {
     bool surname = false;
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
+    bool stemNoun = false;      // a verb's stem made a part of a compound noun (ゴミヒロイ)
+    bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
     bool singleKanji = false;   // one kanji, for する joining it
     bool needsCharacterReadings = false; // unknown word: read character by character
@@ -270,6 +272,7 @@ struct Speller::Work {
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
+    bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
@@ -1194,6 +1197,11 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous &&
             (previous->teForm || previous->endsAdverbialKu))
             t.kind = Kind::Word;
+        // So is ない after a noun it makes an adjective with, where が
+        // could stand between them (カギリ ナイ, チガイ ナイ).
+        if (pos == "助動詞" && (m.baseForm == "ない" || m.baseForm == "無い") && previous && previous->naiStem &&
+            previous->end == t.begin)
+            t.kind = Kind::Word;
         // ござる is a verb of politeness after a word (オハヨー ゴザイマス, ソーデ ゴザイマス).
         if (pos == "助動詞" && m.baseForm == "ござる") t.kind = Kind::Word, t.particle = false;
         t.classical = t.classical || surface == "に" || surface == "ず" || surface == "べく";
@@ -1226,7 +1234,12 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                          : Kind::Word;
         } else if (sub == "代名詞") {
             t.kind = Kind::Word;
+        } else if (sub == "接続詞的") {
+            // 兼, 対 link two nouns as a conjunction does: a word between
+            // two words (シュショー ケン ガイショー).
+            t.kind = Kind::Word;
         } else {
+            t.naiStem = sub == "ナイ形容詞語幹";
             t.noun = true;
             t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
             t.unit = isUnitOfMeasure(surface);
@@ -1898,6 +1911,37 @@ static bool isIterationMarksOnly(std::string_view s) {
     return true;
 }
 
+// A verb's stem joined to a noun, without a particle between, is a part
+// of a compound noun (ゴミヒロイ, ヤセガマン, ココロ クバリ): its spacing is
+// that of a compound's parts. The verbs of little meaning of their own
+// (する, なる, ある, できる) stay verbs: 処理 し、 is no compound.
+bool Speller::Work::isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const {
+    if (m.partOfSpeech != "動詞" || m.subclass1 != "自立" || m.conjugationForm != "連用形") return false;
+    static constexpr std::string_view lightVerbs[] = {"する", "為る", "できる", "出来る", "なる", "成る", "ある",
+                                                      "有る", "在る", "いる", "居る", "おる", "くる", "来る"};
+    for (std::string_view v : lightVerbs)
+        if (m.baseForm == v) return false;
+    const Token* before = tokens.empty() ? nullptr : &tokens.back();
+    std::size_t begin = segmentBegin + m.offset;
+    const Morpheme* next = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length ? &morphemes[k + 1]
+                                                                                                     : nullptr;
+    bool nounBefore = before && before->end == begin && before->kind == Kind::Word && before->noun;
+    // Used as a noun: nothing, a sign, a noun or a particle other than a
+    // conjunctive one (て, ながら) follows.
+    bool usedAsNoun = !next || next->partOfSpeech == "記号" || next->partOfSpeech == "名詞" ||
+                      (next->partOfSpeech == "助詞" && next->subclass1 != "接続助詞");
+    // A stem of two morae after a longer noun is still read as the verb
+    // (カッコ トジ): only a short noun joins it (タマコロガシ).
+    if (nounBefore) return usedAsNoun && (t.morae >= 3 || before->morae <= 2);
+    // A stem starting a phrase before a noun (痩せ 我慢, 通し 駕籠); after a
+    // particle it ends a clause instead (雨が 降り 風が 吹く).
+    bool startsPhrase = !before || before->end != begin || before->kind == Kind::Open || before->kind == Kind::Punct ||
+                        before->kind == Kind::Space;
+    bool nounAfter = next && next->partOfSpeech == "名詞" &&
+                     (next->subclass1 == "一般" || next->subclass1 == "サ変接続" || next->subclass1 == "形容動詞語幹");
+    return startsPhrase && nounAfter;
+}
+
 void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
     std::size_t cursor = segmentBegin;
     for (std::size_t k = 0; k < morphemes.size();) {
@@ -2169,6 +2213,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                                 isAllKanji(std::string_view(norm).substr(before.begin, before.end - before.begin)) &&
                                 endsLikeSinoReading(beforeSpelling);
         }
+        if (isVerbStemInNoun(t, m, k, segmentBegin)) t.noun = true, t.stemNoun = true;
         // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
             lastKana(tokens.back()) == 0x30C3)
@@ -2368,7 +2413,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
         return p.fullLoanword && t.fullLoanword;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
         return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong) ||
-               (p.sinoKanji && t.strong && t.morae >= 3);
+               (p.sinoKanji && t.strong && t.morae >= 3 && !t.stemNoun);
     return true;
 }
 

@@ -141,6 +141,24 @@ TEST(Speller, SplitsCompoundsIntoWords) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Words inside compounds and set phrases: a verb's stem joined to a noun
+// is a compound's part, joined when either part is short; ない after the
+// noun it makes an adjective with is a word; 兼 and 対 stand between words.
+TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"浜でごみ拾いをした", "ハマデ ゴミヒロイヲ シタ"},     // noun of two morae + stem: one word
+        {"やせ我慢をする", "ヤセガマンヲ スル"},               // stem of two morae + noun
+        {"玉転がしで遊ぶ", "タマコロガシデ アソブ"},
+        {"山で恋患いになる", "ヤマデ コイワズライニ ナル"},     // a native word, not a Chinese one before it
+        {"データを処理し、保存する", "データヲ ショリ シ、ホゾン スル"}, // する stays a verb
+        {"申し訳ないと思う", "モーシワケ ナイト オモウ"},
+        {"それに違いない", "ソレニ チガイ ナイ"},
+        {"首相兼外相が来日した", "シュショー ケン ガイショーガ ライニチ シタ"},
+        {"日本対韓国の試合", "ニッポン タイ カンコクノ シアイ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Words around names, numbers and prefixes.
 TEST(Speller, SpellsNamesCountersAndPrefixes) {
     const std::pair<const char*, const char*> cases[] = {
