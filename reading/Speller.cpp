@@ -234,6 +234,7 @@ struct Speller::Work {
     std::vector<SpellingDiagnostic>* diagnostics = nullptr;
     bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
     std::string partReading, partPronunciation; // a compound's part read in pieces
+    std::string probe;                      // a text asked about while splitting a word
 
     void clear() {
         norm.clear();
@@ -1702,6 +1703,14 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
     return 0;
 }
 
+// Verbs of little meaning of their own (する, なる, ある, できる): their
+// stems are never parts of a compound noun.
+static bool isLightVerb(std::string_view baseForm) {
+    static constexpr std::string_view verbs[] = {"する", "為る", "できる", "出来る", "なる", "成る", "ある",
+                                                 "有る", "在る", "いる", "居る", "おる", "くる", "来る"};
+    return std::find(std::begin(verbs), std::end(verbs), baseForm) != std::end(verbs);
+}
+
 // A word the dictionary keeps whole that is two words of the language
 // (刻み 煙草, 狐の 嫁入り, 規則 正しい): it splits where the second part
 // is a noun or an adjective of its own, read as the whole ends, and the
@@ -1718,14 +1727,36 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         // Only a kanji after the first part, or the particle ending it, can
         // start the second part: nothing else is worth asking about.
         std::string_view before = std::string_view(norm).substr(previous, at - previous);
-        if (!isKanji(here) && before != "の" && before != "が" && before != "に" && before != "を") continue;
+        bool afterParticle = before == "の" || before == "が" || before == "に" || before == "を";
+        // A verb's stem in kana may follow a noun in kanji (子供 だまし).
+        std::size_t beforeLength;
+        bool kanaAfterKanji = isHiragana(here) && isKanji(decodeUtf8(before, 0, beforeLength));
+        if (!isKanji(here) && !afterParticle && !kanaAfterKanji) continue;
         analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
         if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) continue;
+        const Morpheme& firstRight = characterMorphemes[0];
+        bool rightNoun = firstRight.partOfSpeech == "名詞" &&
+                         (firstRight.subclass1 == "一般" || firstRight.subclass1 == "サ変接続" || firstRight.subclass1 == "形容動詞語幹");
+        bool rightAdjective = firstRight.partOfSpeech == "形容詞" && firstRight.subclass1 == "自立";
+        // A verb's stem used as a noun (心 配り, 御難 続き).
+        bool rightStem = firstRight.partOfSpeech == "動詞" && firstRight.subclass1 == "自立" && firstRight.conjugationForm == "連用形" &&
+                         !isLightVerb(firstRight.baseForm);
+        if (!rightNoun && !rightAdjective && !rightStem) continue;
+        if (kanaAfterKanji && !afterParticle && !rightStem) continue;
+        if (rightStem) {
+            // Only after a noun ending in kanji (not 手が かり, となり
+            // 合わせ), and not the stem of a compound verb the whole is
+            // made from (隣合わせ of 隣合わせる).
+            if (!isKanji(decodeUtf8(before, 0, beforeLength))) continue;
+            probe.assign(norm, whole.begin, at - whole.begin);
+            probe += firstRight.baseForm;
+            analyzer.analyze(probe, characterMorphemes);
+            if (characterMorphemes.empty() || characterMorphemes[0].partOfSpeech == "動詞" ||
+                characterMorphemes[0].length > at - whole.begin)
+                continue;
+            analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
+        }
         const Morpheme& r = characterMorphemes[0];
-        bool rightNoun = r.partOfSpeech == "名詞" &&
-                         (r.subclass1 == "一般" || r.subclass1 == "サ変接続" || r.subclass1 == "形容動詞語幹");
-        bool rightAdjective = r.partOfSpeech == "形容詞" && r.subclass1 == "自立";
-        if (!rightNoun && !rightAdjective) continue;
         // ない and なし stay with the word before (心無い, 意気地無し).
         if (r.baseForm == "ない" || r.baseForm == "無い" || r.baseForm == "無し" || r.baseForm == "なし") continue;
         std::size_t mark = spelled.size();
@@ -1774,7 +1805,7 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             int least = rightAdjective ? 2 : 3;
             if (known && leftReading == remainder) {
                 if (withParticle) leftWord = leftNoun;
-                else if (count == 1 && kanjiStart)
+                else if (count == 1 && (kanjiStart || rightStem))
                     leftWord = (leftNoun || leftStem) && leftMorae >= least && right.morae >= least;
             }
         }
@@ -1798,7 +1829,8 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         left.noun = false; // the second part is spaced
         left.compound = false;
         right.kind = Kind::Word;
-        right.noun = rightNoun;
+        right.noun = rightNoun || rightStem;
+        right.stemNoun = rightStem;
         right.strong = true;
         tokens[index] = left;
         tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
@@ -1912,15 +1944,11 @@ static bool isIterationMarksOnly(std::string_view s) {
 }
 
 // A verb's stem joined to a noun, without a particle between, is a part
-// of a compound noun (ゴミヒロイ, ヤセガマン, ココロ クバリ): its spacing is
-// that of a compound's parts. The verbs of little meaning of their own
-// (する, なる, ある, できる) stay verbs: 処理 し、 is no compound.
+// of a compound noun (ゴミヒロイ, ヤセガマン): its spacing is that of a
+// compound's parts. The light verbs stay verbs: 処理 し、 is no compound.
 bool Speller::Work::isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const {
     if (m.partOfSpeech != "動詞" || m.subclass1 != "自立" || m.conjugationForm != "連用形") return false;
-    static constexpr std::string_view lightVerbs[] = {"する", "為る", "できる", "出来る", "なる", "成る", "ある",
-                                                      "有る", "在る", "いる", "居る", "おる", "くる", "来る"};
-    for (std::string_view v : lightVerbs)
-        if (m.baseForm == v) return false;
+    if (isLightVerb(m.baseForm)) return false;
     const Token* before = tokens.empty() ? nullptr : &tokens.back();
     std::size_t begin = segmentBegin + m.offset;
     const Morpheme* next = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length ? &morphemes[k + 1]

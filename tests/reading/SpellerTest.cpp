@@ -155,6 +155,11 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"それに違いない", "ソレニ チガイ ナイ"},
         {"首相兼外相が来日した", "シュショー ケン ガイショーガ ライニチ シタ"},
         {"日本対韓国の試合", "ニッポン タイ カンコクノ シアイ"},
+        {"宝探しをする", "タカラ サガシヲ スル"},             // a word the dictionary keeps whole: both parts long
+        {"嫁探しの旅", "ヨメサガシノ タビ"},                   // the first part short
+        {"人助けをする", "ヒトダスケヲ スル"},                 // 連濁
+        {"時間稼ぎをする", "ジカン カセギヲ スル"},
+        {"隣合わせの部屋", "トナリアワセノ ヘヤ"},             // the stem of a compound verb
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
