@@ -1158,6 +1158,8 @@ void Speller::Work::readAsSuffix(Analyzer& analyzer, std::size_t index) {
     t.sinoKanji = false;
 }
 
+static bool isKanaOnly(std::string_view s);
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -1240,7 +1242,9 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             // two words (シュショー ケン ガイショー).
             t.kind = Kind::Word;
         } else {
-            t.naiStem = sub == "ナイ形容詞語幹";
+            // A stem in kana only is no noun of its own (とんでもない,
+            // だらしない: one word).
+            t.naiStem = sub == "ナイ形容詞語幹" && !isKanaOnly(surface);
             t.noun = true;
             t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
             t.unit = isUnitOfMeasure(surface);
@@ -1263,7 +1267,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         }
     } else if (pos == "形容詞") {
         t.adjectiveStem = m.conjugationForm == "ガル接続";
-        if (sub == "接尾") t.kind = Kind::Attach;
+        // くさい right after a noun is its suffix (ガスクサイ, インチキクサイ).
+        bool smellsOf = (m.baseForm == "臭い" || m.baseForm == "くさい") && previous && previous->noun &&
+                        previous->end == t.begin;
+        if (sub == "接尾" || smellsOf) t.kind = Kind::Attach;
         else if (sub == "非自立")
             t.kind = m.baseForm == "ない" || m.baseForm == "無い" || m.baseForm == "ほしい" || m.baseForm == "いい" ||
                              m.baseForm == "よい"
@@ -2413,7 +2420,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
     // A prefix joins the word after it; before a number only 第 does (全 5カン).
     if (p.kind == Kind::Prefix)
-        return (t.kind == Kind::Number && !p.ordinal) ||
+        return (t.kind == Kind::Number && (!p.ordinal || p.separable)) ||
                (p.separable && ((t.kind == Kind::Word && t.noun && t.strong) || t.kind == Kind::Prefix)) ||
                (p.separableBeforeName && t.kind == Kind::Word && t.proper && t.strong);
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;

@@ -160,6 +160,9 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"人助けをする", "ヒトダスケヲ スル"},                 // 連濁
         {"時間稼ぎをする", "ジカン カセギヲ スル"},
         {"隣合わせの部屋", "トナリアワセノ ヘヤ"},             // the stem of a compound verb
+        {"とんでもない話だ", "トンデモナイ ハナシダ"},         // ない after a stem in kana: one word
+        {"部屋がタバコ臭い", "ヘヤガ タバコクサイ"},           // くさい after a noun is its suffix
+        {"旧三号館", "キュー 3ゴーカン"},                      // a separable prefix before a number
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
