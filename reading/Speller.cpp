@@ -63,6 +63,7 @@ struct Token {
     bool surname = false;
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
+    bool phraseVerb = false;    // a verb the dictionary keeps whole with a particle inside (役に立つ)
     bool stemNoun = false;      // a verb's stem made a part of a compound noun (ゴミヒロイ)
     bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
@@ -273,6 +274,7 @@ struct Speller::Work {
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
+    std::size_t splitAtParticle(Analyzer& analyzer, std::size_t index);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
@@ -441,6 +443,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
+        else if (tokens[k].phraseVerb) k += splitAtParticle(analyzer, k);
         else if (tokens[k].fused) k += splitFused(analyzer, k);
         else if (tokens[k].mixedScript) k += splitAtScript(k);
 }
@@ -1232,7 +1235,12 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                 t.kind = Kind::Word, t.noun = true;
             else t.kind = Kind::Attach;
         } else if (sub == "非自立") {
-            t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" || m.subclass2 == "形容動詞語幹"
+            // 限り right after a noun is its suffix (キョーカギリ, but
+            // チカラノ カギリ, デキル カギリ).
+            bool onlyUntil = (surface == "限り" || surface == "かぎり") && previous && previous->noun &&
+                             previous->end == t.begin;
+            t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" || m.subclass2 == "形容動詞語幹" ||
+                             onlyUntil
                          ? Kind::Attach
                          : Kind::Word;
         } else if (sub == "代名詞") {
@@ -1846,6 +1854,65 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
     return 0;
 }
 
+// A verb the dictionary keeps whole that is a noun, a particle and a verb
+// (役に 立つ, 気に 入る): the verb after the particle is a word of its own.
+// The first part must read as the whole begins. Returns how many tokens
+// were added.
+std::size_t Speller::Work::splitAtParticle(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].phraseVerb = false;
+    std::string_view wholeSpelling = std::string_view(spelled).substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::size_t n;
+    decodeUtf8(norm, whole.begin, n);
+    for (std::size_t at = whole.begin + n, previous = whole.begin; at < whole.end; previous = at, at += n) {
+        char32_t here = decodeUtf8(norm, at, n);
+        std::string_view before = std::string_view(norm).substr(previous, at - previous);
+        if (!isKanji(here) || (before != "の" && before != "が" && before != "に" && before != "を")) continue;
+        analyzer.analyze(std::string_view(norm).substr(whole.begin, at - whole.begin), characterMorphemes);
+        if (characterMorphemes.size() != 2) continue;
+        const Morpheme& noun = characterMorphemes[0];
+        const Morpheme& particle = characterMorphemes[1];
+        if (!noun.known || noun.partOfSpeech != "名詞" || noun.subclass1 == "接尾" || noun.subclass1 == "非自立" ||
+            noun.subclass1 == "数" || particle.partOfSpeech != "助詞")
+            return 0;
+        // The spelling writes ー for some long vowels the reading writes
+        // with ウ; the two compare kana for kana.
+        std::size_t leftLength = 0;
+        bool same = true;
+        for (std::string_view reading : {noun.reading, particle.reading}) {
+            for (std::size_t i = 0, c = 0; i < reading.size() && same; i += c) {
+                char32_t want = decodeUtf8(reading, i, c);
+                if (leftLength >= wholeSpelling.size()) {
+                    same = false;
+                    break;
+                }
+                std::size_t d;
+                char32_t have = decodeUtf8(wholeSpelling, leftLength, d);
+                same = have == want || (have == kLongVowel && (want == 0x30A6 || want == 0x30A4));
+                leftLength += d;
+            }
+        }
+        if (!same || leftLength >= wholeSpelling.size()) return 0;
+        Token left = whole, right = whole;
+        left.end = at;
+        left.spellEnd = whole.spellBegin + leftLength;
+        left.morae = moraeOf(wholeSpelling.substr(0, leftLength));
+        left.phraseVerb = false;
+        right.begin = at;
+        right.spellBegin = left.spellEnd;
+        right.morae = whole.morae - left.morae;
+        right.phraseVerb = false;
+        // The map goes forward: no kana of the first part after the second's start.
+        for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i)
+            spelledSource[i] = std::min(spelledSource[i], previous);
+        for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+        tokens[index] = left;
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+        return 1;
+    }
+    return 0;
+}
+
 // A noun of a loanword and a Chinese word (アメリカ 合衆国, 抗
 // ヒスタミン剤, 塩化 ナトリウム) splits where the script changes first,
 // when both parts have two morae or more and one of them three. Returns
@@ -2302,6 +2369,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                      mayBeCompound(surface) && !(t.katakanaStart && m.subclass2 == "人名");
         bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
         t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);
+        t.phraseVerb = mayHoldTwo && m.partOfSpeech == "動詞" && m.subclass1 == "自立" && mayBeFused(surface);
         t.fused = mayHoldTwo && !t.mixedScript &&
                   ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立")) &&
                   mayBeFused(surface);

@@ -163,6 +163,10 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"とんでもない話だ", "トンデモナイ ハナシダ"},         // ない after a stem in kana: one word
         {"部屋がタバコ臭い", "ヘヤガ タバコクサイ"},           // くさい after a noun is its suffix
         {"旧三号館", "キュー 3ゴーカン"},                      // a separable prefix before a number
+        {"この本は役に立つ", "コノ ホンワ ヤクニ タツ"},       // a verb kept whole with a particle inside
+        {"色が気に入った", "イロガ キニ イッタ"},
+        {"今回限りの特売", "コンカイカギリノ トクバイ"},       // 限り after a noun: its suffix
+        {"力の限り走る", "チカラノ カギリ ハシル"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
