@@ -80,6 +80,7 @@ struct Token {
     bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     bool nativeAfterSino = false; // one kanji read the native way right after a Chinese word (硫酸 塩 シオ)
+    bool counter = false;       // a counter (助数詞: 枚, 本)
     int cost = 0;               // the dictionary's cost of the word
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
@@ -265,6 +266,7 @@ struct Speller::Work {
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
     void readAsSuffix(Analyzer& analyzer, std::size_t index);
+    void readPrefixAsNext(Analyzer& analyzer, std::size_t index);
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
     char32_t lastKana(const Token& t) const;
@@ -439,6 +441,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k) {
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
         else if (tokens[k].nativeAfterSino) readAsSuffix(analyzer, k);
+        else if (tokens[k].kind == Kind::Prefix && tokens[k].singleKanji) readPrefixAsNext(analyzer, k);
     }
     keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
@@ -1011,7 +1014,7 @@ static bool isIdiomWithNumeral(std::string_view word) {
 // A word led by a numeral that the dictionary uses as an adverb or an
 // adjectival noun (一部, 一瞬, 十分, 一律) has lost its sense of quantity
 // and keeps its kana; the months and spans of time that are adverbs too
-// (二月, 一週, 一年中) still count.
+// (二月, 一週, 一年中, 一夜) still count.
 static bool isLexicalisedNumeralWord(const Morpheme& m, std::string_view word) {
     if (m.subclass1 == "形容動詞語幹") return true;
     if (m.subclass1 != "副詞可能") return false;
@@ -1019,7 +1022,7 @@ static bool isLexicalisedNumeralWord(const Morpheme& m, std::string_view word) {
         char32_t c = decodeUtf8(word, i, n);
         if (kanjiDigit(c) >= 0 || kanjiPlace(c)) continue;
         std::string_view rest = word.substr(i, 3);
-        return !(rest == "月" || rest == "日" || rest == "週" || rest == "年");
+        return !(rest == "月" || rest == "日" || rest == "週" || rest == "年" || rest == "昼" || rest == "夜");
     }
     return false;
 }
@@ -1162,6 +1165,75 @@ void Speller::Work::readAsSuffix(Analyzer& analyzer, std::size_t index) {
 }
 
 static bool isKanaOnly(std::string_view s);
+// Whether a spelling can be read as count readings of kanji taken from
+// Chinese, each one mora or two ending as those do (イ|ケン, ソー|ドー,
+// セキ|ガイ|セン), as a word of count kanji read the Chinese way is; a
+// native word mostly cannot (テガミ, オヤブン, クニコトバ).
+static bool isSinoShaped(std::string_view spelling, std::size_t count) {
+    constexpr std::size_t kMost = 16;
+    std::size_t starts[kMost + 1];
+    std::size_t morae = 0;
+    for (std::size_t i = 0, n = 0; i < spelling.size() && morae <= kMost; i += n) {
+        char32_t c = decodeUtf8(spelling, i, n);
+        if (!isSmallJoining(c) || morae == 0) starts[morae++] = i;
+    }
+    if (morae > kMost || count == 0 || count > morae) return false;
+    starts[morae] = spelling.size();
+    auto mora = [&](std::size_t k) { return spelling.substr(starts[k], starts[k + 1] - starts[k]); };
+    auto ending = [](std::string_view m) {
+        return m == "ン" || m == "ツ" || m == "ク" || m == "キ" || m == "チ" || m == "イ" || m == "ウ" || m == "ー" ||
+               m == "ッ";
+    };
+    // reach[k]: the numbers of kanji readings that end exactly before mora k (as bits).
+    std::uint32_t reach[kMost + 1] = {1};
+    for (std::size_t k = 0; k < morae; ++k) {
+        if (!reach[k] || mora(k) == "ン" || mora(k) == "ッ" || mora(k) == "ー") continue;
+        reach[k + 1] |= reach[k] << 1;
+        if (k + 1 < morae && ending(mora(k + 1))) reach[k + 2] |= reach[k] << 1;
+    }
+    return count < 32 && (reach[morae] >> count & 1u);
+}
+
+// Whether one kanji's reading is of those taken from Chinese: two morae
+// ending as they do (ダイ, ショウ), or one voiced (ゴ), which a native
+// word never starts with.
+static bool isSinoPrefixReading(std::string_view reading) {
+    return isSinoKanjiReading(reading) || (moraeOf(reading) == 1 && startsVoiced(reading));
+}
+
+// A prefix the dictionary read the Chinese way before a native word (大
+// 見出し ダイミダシ, 御 手紙 ゴテガミ) takes its native reading (オオ, オ):
+// prefixes agree with the word they make (but ダイジシン, ゴカゾク).
+void Speller::Work::readPrefixAsNext(Analyzer& analyzer, std::size_t index) {
+    if (index + 1 >= tokens.size()) return;
+    const Token& next = tokens[index + 1];
+    Token& t = tokens[index];
+    if (next.begin != t.end || next.kind != Kind::Word || !next.noun || next.suffix || next.spellEnd == next.spellBegin)
+        return;
+    if (!isSinoPrefixReading(std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin))) return;
+    std::string_view nextSurface = std::string_view(norm).substr(next.begin, next.end - next.begin);
+    std::string_view nextSpelling = std::string_view(spelled).substr(next.spellBegin, next.spellEnd - next.spellBegin);
+    // A word of kanji: with kana after them (見出し) or read as no Chinese
+    // word is (手紙 テガミ), it is native.
+    std::size_t n;
+    if (!isKanji(decodeUtf8(nextSurface, 0, n))) return;
+    bool native = hasHiragana(nextSurface) ||
+                  (isAllKanji(nextSurface) && !isSinoShaped(nextSpelling, characterCount(nextSurface)));
+    if (!native) return;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    analyzer.lookUp(surface, characterMorphemes);
+    const Morpheme* best = nullptr;
+    for (const Morpheme& entry : characterMorphemes)
+        if (entry.partOfSpeech == "接頭詞" && entry.subclass1 == "名詞接続" && !entry.reading.empty() &&
+            !isSinoPrefixReading(entry.reading) && (!best || entry.cost < best->cost))
+            best = &entry;
+    if (!best) return;
+    Token reread = t;
+    spellKana(reread, *best);
+    t.spellBegin = reread.spellBegin;
+    t.spellEnd = reread.spellEnd;
+    t.morae = reread.morae;
+}
 
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
@@ -1178,6 +1250,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         t.katakanaStart = isKatakana(decodeUtf8(surface, 0, n));
     }
     t.cost = m.cost;
+    t.counter = m.subclass2 == "助数詞";
     t.sinoKanji = pos == "名詞" && sub == "一般" && t.singleKanji && t.morae == 2 && endsLikeSinoReading(m.reading);
     t.katakanaWord = t.katakanaStart && isKatakanaWord(surface);
     t.fullLoanword = t.katakanaWord && (t.morae >= 3 || (t.morae == 2 && surface.find("ー") != std::string_view::npos));
@@ -2304,12 +2377,13 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             // Not after a counter (3マイ), nor when kana of its own word
             // follow it (通常 上付き).
             const Token* count = tokens.size() >= 2 ? &tokens[tokens.size() - 2] : nullptr;
-            bool afterCount = count && (count->kind == Kind::Number || count->numeralWord) && count->end == before.begin;
+            bool afterCount = before.counter ||
+                              (count && (count->kind == Kind::Number || count->numeralWord) && count->end == before.begin);
             bool headsNativeWord = false;
             if (k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length) {
                 const Morpheme& next = morphemes[k + 1];
                 std::string_view nextSurface = std::string_view(norm).substr(segmentBegin + next.offset, next.length);
-                headsNativeWord = next.partOfSpeech != "助詞" && next.partOfSpeech != "助動詞" && hasHiragana(nextSurface);
+                headsNativeWord = next.partOfSpeech == "名詞" && hasHiragana(nextSurface);
             }
             t.nativeAfterSino = !afterCount && !headsNativeWord &&
                                 isAllKanji(std::string_view(norm).substr(before.begin, before.end - before.begin)) &&

@@ -221,6 +221,10 @@ TEST(Speller, ReadsTheLastKanjiOfAChineseCompoundTheChineseWay) {
         {"構造体を返す", "コーゾータイヲ カエス"},         // 体: カラダ -> タイ
         {"優勝男", "ユーショー オトコ"},                   // no Chinese reading of 男 as a noun
         {"通常上書き", "ツージョー ウワガキ"},             // a native word of its own
+        {"御手紙を書く", "オテガミヲ カク"},               // a prefix agrees with a native word
+        {"御話を聞く", "オハナシヲ キク"},
+        {"大仕事だ", "オオシゴトダ"},
+        {"御家族の皆様", "ゴカゾクノ ミナサマ"},           // and with a Chinese one
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
