@@ -1312,8 +1312,11 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             // チカラノ カギリ, デキル カギリ).
             bool onlyUntil = (surface == "限り" || surface == "かぎり") && previous && previous->noun &&
                              previous->end == t.begin;
-            t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" || m.subclass2 == "形容動詞語幹" ||
-                             onlyUntil
+            // ふう is a noun of form, a word (ソー イウ フーニ), unlike the
+            // stems of auxiliaries (ヨーダ, ミタイダ).
+            bool manner = surface == "ふう" || surface == "風";
+            t.kind = surface == "の" || surface == "ん" || m.subclass2 == "助動詞語幹" ||
+                             (m.subclass2 == "形容動詞語幹" && !manner) || onlyUntil
                          ? Kind::Attach
                          : Kind::Word;
         } else if (sub == "代名詞") {
@@ -2390,6 +2393,14 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                                 endsLikeSinoReading(beforeSpelling);
         }
         if (isVerbStemInNoun(t, m, k, segmentBegin)) t.noun = true, t.stemNoun = true;
+        // 強 and 弱 after an amount are words of their own (500エン キョー).
+        if ((surface == "強" || surface == "弱") && m.subclass1 == "接尾" && !tokens.empty() && tokens.back().end == t.begin) {
+            const Token& before = tokens.back();
+            bool amount = before.kind == Kind::Number ||
+                          (before.kind == Kind::Attach && tokens.size() >= 2 && tokens[tokens.size() - 2].kind == Kind::Number &&
+                           tokens[tokens.size() - 2].end == before.begin);
+            if (amount) t.kind = Kind::Word, t.noun = false;
+        }
         // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
             lastKana(tokens.back()) == 0x30C3)

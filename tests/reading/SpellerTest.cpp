@@ -167,6 +167,10 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"色が気に入った", "イロガ キニ イッタ"},
         {"今回限りの特売", "コンカイカギリノ トクバイ"},       // 限り after a noun: its suffix
         {"力の限り走る", "チカラノ カギリ ハシル"},
+        {"そういうふうに考える", "ソー イウ フーニ カンガエル"}, // ふう: a noun of form
+        {"雨のようだ", "アメノヨーダ"},                         // よう: an auxiliary's stem
+        {"三メートル弱の高さ", "3メートル ジャクノ タカサ"},     // 強, 弱 after an amount
+        {"増強する", "ゾーキョー スル"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
