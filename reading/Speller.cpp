@@ -65,6 +65,7 @@ struct Token {
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
     bool phraseVerb = false;    // a verb the dictionary keeps whole with a particle inside (役に立つ)
     bool stemNoun = false;      // a verb's stem made a part of a compound noun (ゴミヒロイ)
+    bool adverbialNoun = false; // a noun of time or amount that may stand as an adverb (今, 現在, 午後)
     bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
     bool singleKanji = false;   // one kanji, for する joining it
@@ -1329,6 +1330,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             // A stem in kana only is no noun of its own (とんでもない,
             // だらしない: one word).
             t.naiStem = sub == "ナイ形容詞語幹" && !isKanaOnly(surface);
+            t.adverbialNoun = sub == "副詞可能";
             t.noun = true;
             t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
             t.unit = isUnitOfMeasure(surface);
@@ -2599,6 +2601,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     // part of the word (プラグイン, ステートレス).
     if (t.kind == Kind::Word && t.katakanaWord && p.katakanaWord && t.noun && p.noun)
         return p.fullLoanword && t.fullLoanword;
+    // Two nouns of time side by side are two words (イマ ゲンザイ, キョー ゴゴ).
+    if (t.kind == Kind::Word && t.adverbialNoun && p.adverbialNoun) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
         return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong) ||
                (p.sinoKanji && t.strong && t.morae >= 3 && !t.stemNoun);

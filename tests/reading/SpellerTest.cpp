@@ -171,6 +171,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"雨のようだ", "アメノヨーダ"},                         // よう: an auxiliary's stem
         {"三メートル弱の高さ", "3メートル ジャクノ タカサ"},     // 強, 弱 after an amount
         {"増強する", "ゾーキョー スル"},
+        {"今日午後に会う", "キョー ゴゴニ アウ"},               // two nouns of time
+        {"今年度の予算", "コンネンドノ ヨサン"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
