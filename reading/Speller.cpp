@@ -2428,10 +2428,10 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                 std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == surface)
                 t.kind = Kind::Attach;
         }
-        // こと ending a sentence after だ or です is a particle of feeling
-        // (ハナダコト), joined.
-        if (surface == "こと" && !tokens.empty() && tokens.back().end == t.begin && tokens.back().particle &&
-            lastVowel(tokens.back()) != 0) {
+        // こと, もの ending a sentence after だ or です are particles of
+        // feeling (ハナダコト, ソーナンデスモノ), joined.
+        if ((surface == "こと" || surface == "もの" || surface == "もん") && !tokens.empty() &&
+            tokens.back().end == t.begin && tokens.back().particle && lastVowel(tokens.back()) != 0) {
             std::string_view before = std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin);
             bool last = k + 1 == morphemes.size() || morphemes[k + 1].partOfSpeech == "記号" ||
                         morphemes[k + 1].subclass1 == "終助詞";

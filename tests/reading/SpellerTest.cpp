@@ -173,6 +173,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"増強する", "ゾーキョー スル"},
         {"今日午後に会う", "キョー ゴゴニ アウ"},               // two nouns of time
         {"今年度の予算", "コンネンドノ ヨサン"},
+        {"だってそうだもの", "ダッテ ソーダモノ"},               // もの ending a sentence
+        {"大事なものだ", "ダイジナ モノダ"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
