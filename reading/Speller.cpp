@@ -34,6 +34,17 @@ constexpr char32_t kNumberSign = 0x283C;    // ⠼, between two numbers written 
 // that is never split (コントロール, not コン トロール).
 constexpr int kRareWordCost = 7000;
 constexpr int kFrequentWordCost = 2600;
+// A loanword of two morae is a word of its own inside a compound only when
+// it is common (ミニ, ケア, ギア, ノー); dearer ones are mostly pieces of
+// longer words (イン in プラグイン, フォー in フォーマット).
+constexpr int kCommonShortWordCost = 4600;
+// A katakana name cheaper than this is mostly a common word as well
+// (コール, メート): a word inside a compound too.
+constexpr int kCommonNameCost = 3500;
+// A loanword compound is divided into at most this many words, each of at
+// most kLongestLoanword characters (the probes stay few).
+constexpr int kMostLoanwords = 4;
+constexpr std::size_t kLongestLoanword = 12;
 
 enum class Kind : std::uint8_t {
     Word,     // an independent word: a space before it
@@ -77,7 +88,10 @@ struct Token {
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
     bool loanword = false;      // a common noun written in katakana only (コーヒー)
-    bool fullLoanword = false;  // and of three morae or more, or two with a long vowel (キー)
+    bool katakanaNoun = false;  // a noun in katakana the dictionary knows as a word, not a rare piece
+    bool loanwordUnit = false;  // and a word of its own in a compound: three morae, or two and common (ミニ)
+    int loanwordLength = 0;     // morae, as loanwordLength() counts them
+    bool insideLoanword = false; // a piece of a katakana word MeCab cut (グッ|ドバイ): joined to the one before
     bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     bool nativeAfterSino = false; // one kanji read the native way right after a Chinese word (硫酸 塩 シオ)
@@ -103,6 +117,13 @@ struct Token {
     bool foreignClose = false;  // and ends here (⠴)
     bool quoteAsIndicator = false; // a quotation mark written as the foreign indicator
     bool ownQuote = false;      // Latin spelled between its own ⠦ and ⠴ (U.S.A.)
+};
+
+// A word of a loanword compound as its neighbours see it.
+struct LoanwordUnit {
+    int morae = 0;
+    int length = 0; // morae, as loanwordLength() counts them
+    int cost = 0;   // the dictionary's
 };
 
 // Half-width katakana U+FF61..U+FF9F in full width.
@@ -238,6 +259,16 @@ struct Speller::Work {
     bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
     std::string partReading, partPronunciation; // a compound's part read in pieces
     std::string probe;                      // a text asked about while splitting a word
+    // Dividing a katakana compound: character starts, and the best division
+    // of the text up to each of them.
+    struct Division {
+        int parts = 0;
+        long cost = 0;
+        std::size_t from = kNone; // the character where the last part starts
+        LoanwordUnit last;        // the last part
+    };
+    std::vector<std::size_t> characterStarts;
+    std::vector<Division> divisions;
 
     void clear() {
         norm.clear();
@@ -276,6 +307,8 @@ struct Speller::Work {
     void writeLeadingNumeral(Token& t);
     bool splitNumeralPair(const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
+    std::size_t divideLoanwords(Analyzer& analyzer, std::size_t index);
+    void divideIntoWords(Analyzer& analyzer, bool shortWords);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
     std::size_t splitAtParticle(Analyzer& analyzer, std::size_t index);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
@@ -1236,6 +1269,32 @@ void Speller::Work::readPrefixAsNext(Analyzer& analyzer, std::size_t index) {
     t.morae = reread.morae;
 }
 
+// Whether a katakana noun of this length and dictionary cost is a word of
+// its own inside a loanword compound (セカンド ギア, ミニ コンサート):
+// three morae or more, or two and one of the common words.
+static bool isLoanwordUnit(int morae, int cost) {
+    return morae >= 3 || (morae == 2 && cost <= kCommonShortWordCost);
+}
+
+// The length a loanword unit counts with beside another: its morae, but
+// three for two with a long vowel (キー, バー, ノー), a whole syllable
+// of the source language that seldom starts a longer word.
+static int loanwordLength(int morae, std::string_view surface) {
+    return morae == 2 && surface.find("ー") != std::string_view::npos ? 3 : morae;
+}
+
+// Whether two neighbouring loanword units are spaced. A word of two short
+// morae is set apart only beside a word of four morae or more
+// (ミニ コンサート, コーヒー ミル); beside a shorter one the pair is more
+// often one word the dictionary happens to cut (セミ コロン, オフ セット).
+// A word of two morae is set apart only beside a common word, not a rare
+// one (ドライバー, not ドライ バー).
+static bool spacesLoanwordUnits(const LoanwordUnit& left, const LoanwordUnit& right) {
+    int shorter = std::min(left.length, right.length), longer = std::max(left.length, right.length);
+    if (shorter < 3 && longer < 4) return false;
+    return !((left.morae < 3 && right.cost > kRareWordCost) || (right.morae < 3 && left.cost > kRareWordCost));
+}
+
 // What kind of word a morpheme is, for spacing.
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
@@ -1254,7 +1313,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     t.counter = m.subclass2 == "助数詞";
     t.sinoKanji = pos == "名詞" && sub == "一般" && t.singleKanji && t.morae == 2 && endsLikeSinoReading(m.reading);
     t.katakanaWord = t.katakanaStart && isKatakanaWord(surface);
-    t.fullLoanword = t.katakanaWord && (t.morae >= 3 || (t.morae == 2 && surface.find("ー") != std::string_view::npos));
+    t.katakanaNoun = t.katakanaWord && m.known && pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "数" &&
+                     sub != "代名詞" && (t.morae >= 3 || m.cost <= kRareWordCost);
+    t.loanwordUnit = t.katakanaNoun && isLoanwordUnit(t.morae, m.cost);
+    t.loanwordLength = loanwordLength(t.morae, surface);
     t.loanword = t.katakanaWord && pos == "名詞" && sub != "接尾" && sub != "非自立" && sub != "固有名詞" &&
                  m.cost <= kRareWordCost;
     t.personName = m.subclass2 == "人名";
@@ -1690,9 +1752,6 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     if (!m.known || m.partOfSpeech != "名詞" || m.subclass1 == "接尾" || m.subclass1 == "非自立" || m.subclass1 == "数" ||
         m.subclass1 == "代名詞")
         return false;
-    // Loanword parts are common nouns (アイス クリーム, キー ボックス),
-    // not names (インス トーラー).
-    if (katakana && (m.subclass1 == "固有名詞" || characterCount(norm.substr(begin, end - begin)) < 3)) return false;
     part = Token{};
     part.begin = begin;
     part.end = end;
@@ -1700,19 +1759,27 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     if (part.needsCharacterReadings) return false;
     part.cost = m.cost;
     part.readInPieces = characterMorphemes.size() > 1;
-    // Each part a word of its own: three letters and three morae or more
-    // for loanwords (two with a long vowel: メート), so that no fragment of
-    // a longer word splits off (コン パイル, パラ メータ, エー ジェント); two
+    // Each part a word of its own: a loanword of three morae or more, or a
+    // common one of two (ミニ, ケア), so that no piece of a longer word
+    // splits off (コン パイル, フォー マット). A rare one is a word only
+    // where the dictionary knows it in use as a verb or adjective (キャンプ
+    // する, クリーンな), not a bare entry (ルード in インクルード, ネーション
+    // in ハイフネーション). A name is a word only where the dictionary
+    // prefers it to a common word as frequent as the commonest (コール,
+    // メート), not a rarer one (インス トーラー, プラット ホーム). Two
     // kanji or more for Chinese words.
-    bool longVowel = std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin).find("ー") !=
-                     std::string_view::npos;
-    if (katakana ? !(part.morae >= 3 || (part.morae == 2 && longVowel)) : characterCount(norm.substr(begin, end - begin)) < 2)
+    bool rare = part.cost > kRareWordCost && m.subclass1 != "サ変接続" && m.subclass1 != "形容動詞語幹";
+    bool name = m.subclass1 == "固有名詞" && (part.morae < 3 || part.cost > kCommonNameCost);
+    if (katakana ? !isLoanwordUnit(part.morae, part.cost) || rare || name
+                 : characterCount(norm.substr(begin, end - begin)) < 2)
         return false;
     part.kind = Kind::Word;
     part.noun = true;
     part.strong = true;
     part.loanword = katakana;
-    part.fullLoanword = katakana;
+    part.katakanaNoun = katakana;
+    part.loanwordUnit = katakana;
+    part.loanwordLength = loanwordLength(part.morae, std::string_view(norm).substr(begin, end - begin));
     part.katakanaWord = katakana;
     return true;
 }
@@ -1720,14 +1787,14 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
 // Splits a compound noun at the first place where both sides are nouns
 // the dictionary knows, read as the whole is read (a compound whose second
 // part is voiced, 連濁, stays whole). The second part may split again.
-// A loanword splits where its two parts are the commonest words
-// (アイス クリーム, not アイ スクリーム); only a long one splits again.
-// Returns how many tokens were added.
+// A loanword divides as divideLoanwords says. Returns how many tokens were
+// added.
 std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) {
     Token whole = tokens[index];
     tokens[index].compound = false;
     std::size_t n;
     bool katakana = isKatakana(decodeUtf8(norm, whole.begin, n));
+    if (katakana) return divideLoanwords(analyzer, index);
     std::string wholeSpelling = spelled.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
     std::size_t minimum = katakana ? 2 : 2; // characters on each side
     std::vector<std::size_t> boundaries;
@@ -1739,23 +1806,6 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
     std::size_t total = count;
     if (total < minimum * 2) return 0;
     boundaries.resize(total - minimum * 2 + 1);
-    if (katakana && whole.cost < kFrequentWordCost) return 0;
-    if (katakana) {
-        std::size_t best = kNone;
-        long bestCost = 0;
-        for (std::size_t at : boundaries) {
-            Token left, right;
-            std::size_t mark = spelled.size();
-            if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right) &&
-                (best == kNone || left.cost + right.cost < bestCost)) {
-                best = at;
-                bestCost = left.cost + right.cost;
-            }
-            spelled.resize(mark);
-            spelledSource.resize(mark);
-        }
-        boundaries.assign(best == kNone ? 0 : 1, best);
-    }
     for (std::size_t at : boundaries) {
         Token left, right;
         std::size_t mark = spelled.size();
@@ -1802,6 +1852,93 @@ static bool isLightVerb(std::string_view baseForm) {
     static constexpr std::string_view verbs[] = {"する", "為る", "できる", "出来る", "なる", "成る", "ある",
                                                  "有る", "在る", "いる", "居る", "おる", "くる", "来る"};
     return std::find(std::begin(verbs), std::end(verbs), baseForm) != std::end(verbs);
+}
+
+// A compound of loanwords is divided between its words, two-mora ones
+// included (コア システム, ケース バイ ケース): into the fewest words the
+// dictionary knows as words of their own (isLoanwordUnit), the cheapest
+// such division if there are several (アイス クリーム, not アイ スクリーム).
+// A loanword that divides into no such words stays whole (インストーラー),
+// and so does one of the commonest words (コントロール). A part that is
+// itself a compound divides again. Returns how many tokens were added.
+std::size_t Speller::Work::divideLoanwords(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    if (whole.cost < kFrequentWordCost) return 0;
+    characterStarts.clear();
+    for (std::size_t i = whole.begin, n = 0; i < whole.end; i += n) {
+        characterStarts.push_back(i);
+        decodeUtf8(norm, i, n);
+    }
+    characterStarts.push_back(whole.end);
+    std::size_t characters = characterStarts.size() - 1;
+    // A division with two-mora words is taken only where each stands beside
+    // a longer word (see spacesLoanwordUnits); else one without them.
+    bool divided = false;
+    for (bool shortWords : {true, false}) {
+        divideIntoWords(analyzer, shortWords);
+        if (divisions[characters].from == kNone) continue;
+        divided = true;
+        for (std::size_t at = characters, next = kNone; at != 0 && divided; next = at, at = divisions[at].from) {
+            std::size_t before = divisions[at].from;
+            divided = !((before != 0 && !spacesLoanwordUnits(divisions[before].last, divisions[at].last)) ||
+                        (next != kNone && !spacesLoanwordUnits(divisions[at].last, divisions[next].last)));
+        }
+        if (divided) break;
+    }
+    if (!divided) return 0;
+    // The parts' ends in order (bytes: a part divided again reuses the
+    // scratch vectors).
+    std::vector<std::size_t> ends;
+    for (std::size_t at = characters; at != 0; at = divisions[at].from) ends.push_back(characterStarts[at]);
+    std::reverse(ends.begin(), ends.end());
+    std::size_t added = 0, from = whole.begin, position = index;
+    for (std::size_t to : ends) {
+        Token part;
+        spellPart(analyzer, from, to, true, part);
+        part.compound = characterCount(std::string_view(norm).substr(part.begin, part.end - part.begin)) >= 7;
+        if (position == index) tokens[index] = part;
+        else tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(position), part), ++added;
+        std::size_t more = tokens[position].compound ? divideLoanwords(analyzer, position) : 0;
+        tokens[position].compound = false;
+        added += more;
+        position += 1 + more;
+        from = to;
+    }
+    return added;
+}
+
+// Fills divisions[j], the best division of the first j characters of a
+// katakana word (characterStarts) into loanword units: the fewest, then
+// the cheapest; with shortWords, two-mora words may be among them. A part
+// is probed only where the text before it divides.
+void Speller::Work::divideIntoWords(Analyzer& analyzer, bool shortWords) {
+    std::size_t characters = characterStarts.size() - 1;
+    divisions.assign(characters + 1, Division{});
+    divisions[0].from = 0;
+    for (std::size_t from = 0; from + 2 <= characters; ++from) {
+        const Division reached = divisions[from];
+        if (reached.from == kNone || reached.parts >= kMostLoanwords) continue;
+        for (std::size_t to = from + 2; to <= characters && to - from <= kLongestLoanword; ++to) {
+            if (from == 0 && to == characters) continue;
+            Division& best = divisions[to];
+            if (best.from != kNone && best.parts < reached.parts + 1) continue;
+            Token part;
+            std::size_t mark = spelled.size();
+            bool word = spellPart(analyzer, characterStarts[from], characterStarts[to], true, part);
+            spelled.resize(mark);
+            spelledSource.resize(mark);
+            // A word of two morae never starts the division (アフター ケア):
+            // at the start of a word the dictionary knows whole it is more
+            // often the word's first syllables (エン コーディング, パー
+            // ミッション). Inside such a word a long vowel does not make a
+            // two-mora part count as three (マネージャー, not マネー ジャー).
+            if (!word || (part.morae < 3 && (!shortWords || from == 0))) continue;
+            Division candidate{reached.parts + 1, reached.cost + part.cost, from, {part.morae, part.morae, part.cost}};
+            if (best.from == kNone || candidate.parts < best.parts ||
+                (candidate.parts == best.parts && candidate.cost < best.cost))
+                best = candidate;
+        }
+    }
 }
 
 // A word the dictionary keeps whole that is two words of the language
@@ -2047,22 +2184,29 @@ std::size_t Speller::Work::splitAtScript(std::size_t index) {
     return 1;
 }
 
-// A katakana word MeCab does not know comes as pieces, some of them rare
-// words or names (ネゴ シエ ート): in a run of katakana pieces with such
-// a piece, none is a loanword of its own, so none is spaced.
+// A katakana word MeCab does not know, or cuts on a cheaper path, comes
+// as pieces, some of them rare words, adverbs or suffixes (ネゴ シエ ート,
+// グッ ドバイ, トー クン): in a run of katakana pieces with such a piece,
+// none is a word of its own, so the run is written as one word.
 void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
     std::size_t k = first;
     while (k < tokens.size()) {
         std::size_t end = k + 1;
-        bool katakana = tokens[k].katakanaStart && tokens[k].kind == Kind::Word;
+        // A katakana suffix belongs to the run too (トー クン, a person's
+        // name and 君 on MeCab's path, is トークン).
+        bool katakana = tokens[k].katakanaWord && tokens[k].kind == Kind::Word;
         if (katakana)
-            while (end < tokens.size() && tokens[end].katakanaStart && tokens[end].kind == Kind::Word &&
+            while (end < tokens.size() && tokens[end].katakanaWord &&
+                   (tokens[end].kind == Kind::Word || tokens[end].kind == Kind::Attach) &&
                    tokens[end].begin == tokens[end - 1].end)
                 ++end;
         bool fragments = false;
-        for (std::size_t i = k; i < end && end - k > 1; ++i) fragments = fragments || !tokens[i].loanword;
+        for (std::size_t i = k; i < end && end - k > 1; ++i) fragments = fragments || !tokens[i].katakanaNoun;
         if (fragments)
-            for (std::size_t i = k; i < end; ++i) tokens[i].loanword = false;
+            for (std::size_t i = k; i < end; ++i) {
+                tokens[i].loanword = false;
+                tokens[i].insideLoanword = i > k;
+            }
         k = end;
     }
 }
@@ -2573,6 +2717,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (t.kind == Kind::Close || t.kind == Kind::Punct || t.kind == Kind::Braille || p.kind == Kind::Braille)
         return false;
     if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
+    if (t.insideLoanword) return false;
     // A prefix joins the word after it; before a number only 第 does (全 5カン).
     if (p.kind == Kind::Prefix)
         return (t.kind == Kind::Number && (!p.ordinal || p.separable)) ||
@@ -2596,11 +2741,12 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).
     if (p.kind == Kind::Number && p.oneKanjiNumeral && t.kind == Kind::Word && t.noun) return false;
-    // Between two katakana words, each of three morae or more (two with a
-    // long vowel) is a word of its own (キー ボックス); a shorter one is
-    // part of the word (プラグイン, ステートレス).
+    // Between two katakana nouns, each of three morae or more or a common
+    // one of two is a word of its own (キー ボックス, ミニ コンサート); a
+    // rarer or shorter one is part of the word (プラグイン, ステートレス).
     if (t.kind == Kind::Word && t.katakanaWord && p.katakanaWord && t.noun && p.noun)
-        return p.fullLoanword && t.fullLoanword;
+        return p.loanwordUnit && t.loanwordUnit &&
+               spacesLoanwordUnits({p.morae, p.loanwordLength, p.cost}, {t.morae, t.loanwordLength, t.cost});
     // Two nouns of time side by side are two words (イマ ゲンザイ, キョー ゴゴ).
     if (t.kind == Kind::Word && t.adverbialNoun && p.adverbialNoun) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)

@@ -179,6 +179,27 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A compound of loanwords is divided between its words, two-mora words
+// included where they stand beside a long word; a single loanword is never
+// cut into the pieces the dictionary happens to know.
+TEST(Speller, DividesLoanwordCompoundsBetweenWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"シェルスクリプトを書く", "シェル スクリプトヲ カク"},          // two morae beside five
+        {"コアメンバーが集まる", "コア メンバーガ アツマル"},
+        {"トータルケアを受ける", "トータル ケアヲ ウケル"},              // a word the dictionary keeps whole
+        {"データベースフォーマットを選ぶ", "データ ベース フォーマットヲ エラブ"}, // three words
+        {"ケアマネージャーに聞く", "ケア マネージャーニ キク"},          // not マネー ジャー
+        {"フォーマットする", "フォーマット スル"},                        // not フォー マット: a rare piece
+        {"アスタリスクを付ける", "アスタリスクヲ ツケル"},
+        {"セミコロンで区切る", "セミコロンデ クギル"},                    // two morae starting a word
+        {"エンコーディングを指定する", "エンコーディングヲ シテイ スル"},
+        {"ドライバーを回す", "ドライバーヲ マワス"},                      // two morae beside a rare word
+        {"グッドバイと言って別れた", "グッドバイト イッテ ワカレタ"},      // MeCab's pieces: an adverb and a name
+        {"トークンを渡す", "トークンヲ ワタス"},                          // a name and a suffix
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Words around names, numbers and prefixes.
 TEST(Speller, SpellsNamesCountersAndPrefixes) {
     const std::pair<const char*, const char*> cases[] = {
@@ -344,6 +365,24 @@ TEST(Speller, SplitsMixedScriptNounsFromAnalyses) {
     EXPECT_EQ(s.text, "リューサン アンモニウム");
     for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
     EXPECT_EQ(speller.spell("ネオン街").text, "ネオンガイ"); // one kanji after the loanword
+}
+
+// Katakana nouns on MeCab's path: a two-mora word is set apart beside a
+// word of four morae, not of three; a run with a piece that is no noun is
+// one word the dictionary does not know.
+TEST(Speller, SpacesLoanwordPiecesFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"ミニキッチンとミニバス", "ミニ\t名詞,一般,*,*,*,*,ミニ,ミニ,ミニ\n"
+                                   "キッチン\t名詞,一般,*,*,*,*,キッチン,キッチン,キッチン\n"
+                                   "と\t助詞,並立助詞,*,*,*,*,と,ト,ト\n"
+                                   "ミニ\t名詞,一般,*,*,*,*,ミニ,ミニ,ミニ\n"
+                                   "バス\t名詞,一般,*,*,*,*,バス,バス,バス"},
+        {"ピタリポーズ", "ピタリ\t副詞,一般,*,*,*,*,ピタリ,ピタリ,ピタリ\n"
+                         "ポーズ\t名詞,一般,*,*,*,*,ポーズ,ポーズ,ポーズ"},
+    });
+    Speller speller(std::move(analyzer));
+    EXPECT_EQ(speller.spell("ミニキッチンとミニバス").text, "ミニ キッチント ミニバス");
+    EXPECT_EQ(speller.spell("ピタリポーズ").text, "ピタリポーズ");
 }
 
 // A suffix of three morae in kanji is a word of its own, unless its
