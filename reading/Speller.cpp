@@ -76,6 +76,7 @@ struct Token {
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
     bool phraseVerb = false;    // a verb the dictionary keeps whole with a particle inside (役に立つ)
     bool stemNoun = false;      // a verb's stem made a part of a compound noun (ゴミヒロイ)
+    bool nativeCount = false;   // a number and its counter read the native way (ヒトリ, ミッカ)
     bool adverbialNoun = false; // a noun of time or amount that may stand as an adverb (今, 現在, 午後)
     bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
@@ -728,6 +729,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         t.spellEnd = spelled.size();
         t.morae = moraeOf(native);
         t.classical = counter == "人"; // フタリシテ: by two
+        t.nativeCount = true;
         tokens.push_back(t);
         return last + 1;
     }
@@ -1303,6 +1305,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
     bool allKanji = isAllKanji(surface);
     t.singleKanji = characters == 1 && allKanji;
     bool twoKanji = characters >= 2 && allKanji;
+    std::size_t firstLength;
+    bool kanjiStart = isKanji(decodeUtf8(surface, 0, firstLength));
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
     {
@@ -1367,7 +1371,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             else if (twoKanji && t.morae >= 3 && m.subclass2 != "助数詞") t.kind = Kind::Word, t.noun = true;
             // So is one of three morae in kanji that keeps its own first
             // sound (ヒジヤマ トーゲ; a voiced one, 連濁, joins: ドオリ).
-            else if (allKanji && t.morae >= 3 && m.subclass2 != "助数詞" && !startsVoiced(m.reading))
+            // The same holds for one of kanji and kana (アマゾン クダリ),
+            // but not for 当たり, per (1ページアタリ).
+            else if (kanjiStart && t.morae >= 3 && m.subclass2 != "助数詞" && !startsVoiced(m.reading) &&
+                     m.baseForm != "当たり" && m.baseForm != "当り")
                 t.kind = Kind::Word, t.noun = true;
             else t.kind = Kind::Attach;
         } else if (sub == "非自立") {
@@ -2539,13 +2546,17 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                                 endsLikeSinoReading(beforeSpelling);
         }
         if (isVerbStemInNoun(t, m, k, segmentBegin)) t.noun = true, t.stemNoun = true;
-        // 強 and 弱 after an amount are words of their own (500エン キョー).
-        if ((surface == "強" || surface == "弱") && m.subclass1 == "接尾" && !tokens.empty() && tokens.back().end == t.begin) {
+        // After an amount, 強 and 弱 are words of their own (500エン
+        // キョー); 当たり (per) joins it (1ページアタリ, 1インチアタリ).
+        bool perAmount = surface == "当たり" || surface == "当り" || surface == "あたり";
+        if ((((surface == "強" || surface == "弱") && m.subclass1 == "接尾") || (perAmount && m.partOfSpeech == "名詞")) &&
+            !tokens.empty() && tokens.back().end == t.begin) {
             const Token& before = tokens.back();
-            bool amount = before.kind == Kind::Number ||
+            bool amount = before.kind == Kind::Number || before.unit || before.nativeCount ||
                           (before.kind == Kind::Attach && tokens.size() >= 2 && tokens[tokens.size() - 2].kind == Kind::Number &&
                            tokens[tokens.size() - 2].end == before.begin);
-            if (amount) t.kind = Kind::Word, t.noun = false;
+            if (amount && perAmount) t.kind = Kind::Attach, t.noun = false, t.suffix = true;
+            else if (amount) t.kind = Kind::Word, t.noun = false;
         }
         // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&

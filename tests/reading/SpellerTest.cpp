@@ -175,6 +175,9 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"今年度の予算", "コンネンドノ ヨサン"},
         {"だってそうだもの", "ダッテ ソーダモノ"},               // もの ending a sentence
         {"大事なものだ", "ダイジナ モノダ"},
+        {"温泉巡りの旅", "オンセン メグリノ タビ"},             // a suffix of kanji and kana of three morae
+        {"銀座通りを歩く", "ギンザドオリヲ アルク"},           // voiced: joined
+        {"一人当たり十個", "ヒトリアタリ 10コ"},               // 当たり after an amount joins it
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
