@@ -2201,7 +2201,7 @@ void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
         std::size_t end = k + 1;
         // A katakana suffix belongs to the run too (トー クン, a person's
         // name and 君 on MeCab's path, is トークン).
-        bool katakana = tokens[k].katakanaWord && tokens[k].kind == Kind::Word;
+        bool katakana = tokens[k].katakanaWord && (tokens[k].kind == Kind::Word || tokens[k].kind == Kind::Attach);
         if (katakana)
             while (end < tokens.size() && tokens[end].katakanaWord &&
                    (tokens[end].kind == Kind::Word || tokens[end].kind == Kind::Attach) &&
@@ -2209,11 +2209,15 @@ void Speller::Work::keepLoanwordFragmentsTogether(std::size_t first) {
                 ++end;
         bool fragments = false;
         for (std::size_t i = k; i < end && end - k > 1; ++i) fragments = fragments || !tokens[i].katakanaNoun;
-        if (fragments)
+        if (fragments) {
             for (std::size_t i = k; i < end; ++i) {
                 tokens[i].loanword = false;
                 tokens[i].insideLoanword = i > k;
             }
+            // A lone kana MeCab split off starts the word (ア|タッチ), not
+            // joined to the particle before it.
+            if (tokens[k].kind == Kind::Attach) tokens[k].kind = Kind::Word;
+        }
         k = end;
     }
 }

@@ -199,6 +199,7 @@ TEST(Speller, DividesLoanwordCompoundsBetweenWords) {
         {"ドライバーを回す", "ドライバーヲ マワス"},                      // two morae beside a rare word
         {"グッドバイと言って別れた", "グッドバイト イッテ ワカレタ"},      // MeCab's pieces: an adverb and a name
         {"トークンを渡す", "トークンヲ ワタス"},                          // a name and a suffix
+        {"ファイルをアタッチする", "ファイルヲ アタッチ スル"},            // a lone kana starting the word
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
