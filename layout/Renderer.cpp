@@ -51,17 +51,18 @@ void appendMirror(const std::string& row, std::string& out)
 // four bytes of room so that a cell is copied with one four-byte store.
 struct UnicodeCells {
     char bytes[256][4];
-    constexpr UnicodeCells() : bytes()
+    constexpr explicit UnicodeCells(DotLayout layout) : bytes()
     {
         for (unsigned dot = 0; dot < 256; ++dot) {
-            const auto utf8 = unicodeBrailleBytes(eightDotPattern(static_cast<std::uint8_t>(dot)));
+            const auto utf8 = unicodeBrailleBytes(unicodePattern(static_cast<std::uint8_t>(dot), layout));
             for (std::size_t i = 0; i < utf8.size(); ++i)
                 bytes[dot][i] = utf8[i];
         }
     }
 };
 
-constexpr UnicodeCells kUnicodeCells;
+constexpr UnicodeCells kUnicodeCells(DotLayout::Kantenji);
+constexpr UnicodeCells kSixDotUnicodeCells(DotLayout::SixDot);
 
 // The four rows of a line (each with its line end) folded after every 78
 // bytes: the first part of each row, then the second parts, and so on, at
@@ -117,7 +118,9 @@ void render(const BrailleLines& lines, int count, int width, Views& views)
 
 void appendUnicodeCell(std::uint8_t dots, std::string& out) { out.append(kUnicodeCells.bytes[dots], 3); }
 
-void appendUnicodeLine(std::span<const Cell> line, std::string& out)
+namespace {
+
+void appendUnicodeLine(std::span<const Cell> line, std::string& out, const UnicodeCells& drawn)
 {
     // The drawn cells are found on the way, in the one pass that writes
     // them. Each cell stores four bytes and moves on by three; the room of
@@ -131,7 +134,7 @@ void appendUnicodeLine(std::span<const Cell> line, std::string& out)
     const Cell* c = line.data();
     const Cell* const end = c + line.size();
     const auto put = [&](const Cell& cell) {
-        std::memcpy(to, kUnicodeCells.bytes[cell.dots], 4);
+        std::memcpy(to, drawn.bytes[cell.dots], 4);
         to += 3;
     };
     for (; end - c >= 4; c += 4) {
@@ -149,15 +152,16 @@ void appendUnicodeLine(std::span<const Cell> line, std::string& out)
     out.resize(at + static_cast<std::size_t>(to - begin) + 1);
 }
 
+} // namespace
+
+void appendUnicodeLine(std::span<const Cell> line, std::string& out)
+{
+    appendUnicodeLine(line, out, kUnicodeCells);
+}
+
 void appendUnicodeLine(std::span<const Cell> line, std::string& out, DotLayout layout)
 {
-    if (layout == DotLayout::Kantenji) {
-        appendUnicodeLine(line, out);
-        return;
-    }
-    for (const Cell& cell : drawnCells(line))
-        appendUnicodeBraille(unicodePattern(cell.dots, layout), out);
-    out += '\n';
+    appendUnicodeLine(line, out, layout == DotLayout::Kantenji ? kUnicodeCells : kSixDotUnicodeCells);
 }
 
 } // namespace sorelume
