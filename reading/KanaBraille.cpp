@@ -16,9 +16,21 @@ namespace sorelume::reading {
 
 namespace {
 
+// The dot byte of every Unicode Braille pattern, looked up rather than
+// worked out bit by bit for each cell written.
+struct PatternDots {
+    std::uint8_t dots[256];
+    constexpr PatternDots() : dots()
+    {
+        for (unsigned pattern = 0; pattern < 256; ++pattern)
+            dots[pattern] = kanaDotsOfPattern(static_cast<std::uint8_t>(pattern));
+    }
+};
+constexpr PatternDots kPatternDots;
+
 // A cell given as its Unicode Braille character, so that the tables below
 // read like Braille.
-constexpr std::uint8_t cellOf(char32_t braille) { return kanaDotsOfPattern(static_cast<std::uint8_t>(braille - 0x2800)); }
+constexpr std::uint8_t cellOf(char32_t braille) { return kPatternDots.dots[static_cast<std::uint8_t>(braille - 0x2800)]; }
 
 constexpr char32_t kKatakanaFirst = U'\u30A0';
 constexpr char32_t kKatakanaLast = U'\u30FF';
@@ -101,17 +113,31 @@ constexpr SoundPair kSoundPairs[] = {
     pair(U"ズォ⠲ソ"), pair(U"ヅォ⠲ト"), pair(U"ヴォ⠲ホ"),
 };
 
+constexpr std::u32string_view kSmallKana = U"ァィゥェォャュョ";
+
+constexpr bool isSmallKana(char32_t c) { return kSmallKana.find(c) != std::u32string_view::npos; }
+
+// The sound pairs by kana and small kana, one more than the index into
+// kSoundPairs (0: no pair), so that a pair is found without a search.
+struct SoundPairIndex {
+    std::uint8_t pair[kKatakanaLast - kKatakanaFirst + 1][kSmallKana.size()];
+    constexpr SoundPairIndex() : pair()
+    {
+        for (std::size_t p = std::size(kSoundPairs); p-- > 0;)
+            pair[kSoundPairs[p].kana - kKatakanaFirst][kSmallKana.find(kSoundPairs[p].small)] =
+                static_cast<std::uint8_t>(p + 1);
+    }
+};
+constexpr SoundPairIndex kSoundPairIndex;
+static_assert(std::size(kSoundPairs) < 256);
+
 const SoundPair* findSoundPair(char32_t kana, char32_t small)
 {
-    for (const SoundPair& p : kSoundPairs)
-        if (p.kana == kana && p.small == small)
-            return &p;
-    return nullptr;
-}
-
-constexpr bool isSmallKana(char32_t c)
-{
-    return std::u32string_view(U"ァィゥェォャュョ").find(c) != std::u32string_view::npos;
+    const std::size_t smallIndex = kSmallKana.find(small);
+    if (kana < kKatakanaFirst || kana > kKatakanaLast || smallIndex == std::u32string_view::npos)
+        return nullptr;
+    const std::uint8_t p = kSoundPairIndex.pair[kana - kKatakanaFirst][smallIndex];
+    return p == 0 ? nullptr : &kSoundPairs[p - 1];
 }
 
 constexpr std::u32string_view kDigitCells = U"⠚⠁⠃⠉⠙⠑⠋⠛⠓⠊";
@@ -131,10 +157,16 @@ constexpr bool isLetter(char32_t c) { return isUpper(c) || isLower(c); }
 constexpr bool isBraille(char32_t c) { return c >= U'\u2800' && c <= U'\u28FF'; }
 constexpr bool isKatakana(char32_t c) { return c >= U'ァ' && c <= U'ヺ'; }
 // The cells of the digits 1..0, which ア-row and ラ-row kana share.
-constexpr bool looksLikeDigit(std::uint8_t dots)
-{
-    return dots != 0 && kDigitCells.find(static_cast<char32_t>(0x2800u + kanaBraillePattern(dots))) != std::u32string_view::npos;
-}
+struct DigitLikeCells {
+    bool digitLike[256];
+    constexpr DigitLikeCells() : digitLike()
+    {
+        for (char32_t digit : kDigitCells)
+            digitLike[cellOf(digit)] = true;
+    }
+};
+constexpr DigitLikeCells kDigitLikeCells;
+constexpr bool looksLikeDigit(std::uint8_t dots) { return dots != 0 && kDigitLikeCells.digitLike[dots]; }
 
 // Cell codes of the cells that stand for no character of their own.
 constexpr char kBlankCode[2] = {'\x81', '\x40'};
@@ -319,7 +351,7 @@ private:
     {
         const char32_t c = current();
         const auto pattern = static_cast<std::uint8_t>(c - 0x2800);
-        emit(kanaDotsOfPattern(pattern), codeOf(pattern == 0 ? kBlankCode : kBrailleCode), source());
+        emit(kPatternDots.dots[pattern], codeOf(pattern == 0 ? kBlankCode : kBrailleCode), source());
         const bool afterPrefix = i_ > 0 && at(i_ - 1) == U'⠠';
         if (c == U'⠦') {
             if (afterPrefix)
