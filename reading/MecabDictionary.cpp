@@ -5,6 +5,7 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -34,18 +35,19 @@ std::string packageFor(std::string_view folder) {
 }
 
 // Splits a MeCab feature string (comma-separated, no quoting in the IPA
-// style dictionaries) into the morpheme's fields.
-void readFeatures(std::string_view features, Morpheme& m) {
+// style dictionaries) into the morpheme's fields. The analysis of every
+// sentence goes through here: the string is read up to its ninth field
+// only (a dictionary for speech adds accents after it), with strchr.
+void readFeatures(const char* features, Morpheme& m) {
     std::string_view* fields[] = {&m.partOfSpeech, &m.subclass1, &m.subclass2, &m.subclass3,
                                   &m.conjugationType, &m.conjugationForm, &m.baseForm,
                                   &m.reading, &m.pronunciation};
     std::size_t field = 0;
-    while (field < std::size(fields)) {
-        std::size_t comma = features.find(',');
-        std::string_view value = features.substr(0, comma);
-        *fields[field++] = value == "*" ? std::string_view{} : value;
-        if (comma == std::string_view::npos) break;
-        features.remove_prefix(comma + 1);
+    for (const char* start = features; start && field < std::size(fields);) {
+        const char* comma = std::strchr(start, ',');
+        const std::size_t length = comma ? static_cast<std::size_t>(comma - start) : std::strlen(start);
+        *fields[field++] = length == 1 && *start == '*' ? std::string_view{} : std::string_view(start, length);
+        start = comma ? comma + 1 : nullptr;
     }
     while (field < std::size(fields)) *fields[field++] = {};
 }
@@ -62,13 +64,12 @@ public:
         if (!tagger_->parse(lattice_.get())) return;
         for (const MeCab::Node* node = lattice_->bos_node(); node; node = node->next) {
             if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE || node->length == 0) continue;
-            Morpheme m;
+            Morpheme& m = out.emplace_back();
             m.offset = static_cast<std::size_t>(node->surface - text.data());
             m.length = node->length;
             m.known = node->stat != MECAB_UNK_NODE;
             m.cost = node->wcost;
-            readFeatures(node->feature ? std::string_view(node->feature) : std::string_view{}, m);
-            out.push_back(m);
+            readFeatures(node->feature, m);
         }
     }
 
@@ -81,11 +82,10 @@ public:
         // place, not only the best path through them.
         for (const MeCab::Node* node = lattice_->begin_nodes(0); node; node = node->bnext) {
             if (node->stat != MECAB_NOR_NODE || node->length != word.size()) continue;
-            Morpheme m;
+            Morpheme& m = out.emplace_back();
             m.length = node->length;
             m.cost = node->wcost;
-            readFeatures(node->feature ? std::string_view(node->feature) : std::string_view{}, m);
-            out.push_back(m);
+            readFeatures(node->feature, m);
         }
     }
 
