@@ -35,7 +35,33 @@ inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& lengt
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c);
+// Inline: the spelling appends every character it writes through here.
+inline void appendUtf8(std::string& out, char32_t c) {
+    char bytes[4];
+    std::size_t n;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        return;
+    }
+    if (c < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    out.append(bytes, n);
+}
+
 
 inline bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x3096; }
 inline bool isKatakana(char32_t c) { return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
