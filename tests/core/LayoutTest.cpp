@@ -2,6 +2,8 @@
 // Line breaking into the line store, and the dot views and clipboard text.
 #include "Support.h"
 
+#include "layout/UnicodeBraille.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -399,6 +401,16 @@ TEST(Render, UnicodeLineStopsAtItsFirstLineEndWhereverItIs)
             std::string out = "before";
             appendUnicodeLine(line, out);
             EXPECT_EQ(out, expected);
+            // The same in each dot layout, the kana system's 6-dot one too.
+            for (const DotLayout layout : {DotLayout::Kantenji, DotLayout::SixDot}) {
+                std::string drawn = "before";
+                for (std::size_t i = 0; i < std::min(lineEnd, length); ++i)
+                    appendUnicodeBraille(unicodePattern(line[i].dots, layout), drawn);
+                drawn += '\n';
+                out = "before";
+                appendUnicodeLine(line, out, layout);
+                EXPECT_EQ(out, drawn) << (layout == DotLayout::SixDot ? "6-dot" : "Kantenji");
+            }
         }
     }
 }
