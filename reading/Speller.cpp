@@ -2765,7 +2765,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     // Two nouns of time side by side are two words (イマ ゲンザイ, キョー ゴゴ).
     if (t.kind == Kind::Word && t.adverbialNoun && p.adverbialNoun) return true;
     if (t.kind == Kind::Word && t.noun && unitIsNoun && p.kind != Kind::Number && p.kind != Kind::Latin)
-        return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || (p.loanword && p.morae >= 2 && t.strong) ||
+        return (unitStrong && t.strong) || (unitStrong && t.loanword && t.morae >= 2) || ((p.loanword || (p.proper && p.katakanaWord)) && p.morae >= 2 && t.strong) ||
                (p.sinoKanji && t.strong && t.morae >= 3 && !t.stemNoun);
     return true;
 }

@@ -178,6 +178,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"温泉巡りの旅", "オンセン メグリノ タビ"},             // a suffix of kanji and kana of three morae
         {"銀座通りを歩く", "ギンザドオリヲ アルク"},           // voiced: joined
         {"一人当たり十個", "ヒトリアタリ 10コ"},               // 当たり after an amount joins it
+        {"パリ経由で帰る", "パリ ケイユデ カエル"},             // a place in katakana before a Chinese word
+        {"パリ市", "パリシ"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
