@@ -1970,8 +1970,23 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         bool kanaAfterKanji = isHiragana(here) && isKanji(decodeUtf8(before, 0, beforeLength));
         if (!isKanji(here) && !afterParticle && !kanaAfterKanji) continue;
         analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
-        if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) continue;
-        const Morpheme& firstRight = characterMorphemes[0];
+        // A verb denied with ず is used as a noun too (命 知らず).
+        bool denied = characterMorphemes.size() == 2 && characterMorphemes[0].known &&
+                      characterMorphemes[0].conjugationForm == "未然形" && characterMorphemes[1].partOfSpeech == "助動詞" &&
+                      characterMorphemes[1].length == std::string_view("ず").size() &&
+                      norm.compare(at + characterMorphemes[1].offset, characterMorphemes[1].length, "ず") == 0;
+        if ((characterMorphemes.size() != 1 && !denied) || !characterMorphemes[0].known) continue;
+        Morpheme rightWord = characterMorphemes[0];
+        if (denied) {
+            partReading.assign(rightWord.reading);
+            partReading += characterMorphemes[1].reading;
+            partPronunciation.assign(rightWord.pronunciation);
+            partPronunciation += characterMorphemes[1].pronunciation;
+            rightWord.reading = partReading;
+            rightWord.pronunciation = partPronunciation;
+            rightWord.conjugationForm = "連用形"; // a stem of its own, as 配り is
+        }
+        const Morpheme& firstRight = rightWord;
         bool rightNoun = firstRight.partOfSpeech == "名詞" &&
                          (firstRight.subclass1 == "一般" || firstRight.subclass1 == "サ変接続" || firstRight.subclass1 == "形容動詞語幹");
         bool rightAdjective = firstRight.partOfSpeech == "形容詞" && firstRight.subclass1 == "自立";
@@ -1991,9 +2006,8 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             if (characterMorphemes.empty() || characterMorphemes[0].partOfSpeech == "動詞" ||
                 characterMorphemes[0].length > at - whole.begin)
                 continue;
-            analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
         }
-        const Morpheme& r = characterMorphemes[0];
+        const Morpheme& r = rightWord;
         // ない and なし stay with the word before (心無い, 意気地無し).
         if (r.baseForm == "ない" || r.baseForm == "無い" || r.baseForm == "無し" || r.baseForm == "なし") continue;
         std::size_t mark = spelled.size();
@@ -2016,7 +2030,6 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
                                                                           characterMorphemes[1].length);
                 withParticle = particle == "の" || particle == "が" || particle == "に" || particle == "を";
             }
-            // (r is gone: the analysis above replaced it.)
             if (characterMorphemes.empty()) known = false;
             Morpheme l = characterMorphemes.empty() ? Morpheme{} : characterMorphemes[0];
             bool leftNoun = l.partOfSpeech == "名詞" && l.subclass1 != "接尾" && l.subclass1 != "非自立" &&

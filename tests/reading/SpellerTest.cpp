@@ -160,6 +160,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"人助けをする", "ヒトダスケヲ スル"},                 // 連濁
         {"時間稼ぎをする", "ジカン カセギヲ スル"},
         {"隣合わせの部屋", "トナリアワセノ ヘヤ"},             // the stem of a compound verb
+        {"世間知らずな人", "セケン シラズナ ヒト"},             // a verb denied with ず, used as a noun
+        {"親知らずを抜く", "オヤシラズヲ ヌク"},
         {"とんでもない話だ", "トンデモナイ ハナシダ"},         // ない after a stem in kana: one word
         {"部屋がタバコ臭い", "ヘヤガ タバコクサイ"},           // くさい after a noun is its suffix
         {"旧三号館", "キュー 3ゴーカン"},                      // a separable prefix before a number
