@@ -691,6 +691,59 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
                             morphemes[last].subclass1 == "句点" || morphemes[last].partOfSpeech == "助動詞";
         if (pauseFollows) return first;
     }
+    // A place named by its numeral (千の位, 百の位) is a word, as is 一一
+    // (one by one, イチイチ): no number is counted.
+    if (last == first + 1 && kanjiPlace(decodeUtf8(surfaceOf(first), 0, firstLength)) &&
+        firstLength == surfaceOf(first).size() && last + 1 < morphemes.size() && adjacent(last) &&
+        adjacent(last + 1) && surfaceOf(last) == "の" && surfaceOf(last + 1) == "位")
+        return first;
+    if (last == first + 2 && surfaceOf(first) == "一" && surfaceOf(first + 1) == "一" &&
+        !(last < morphemes.size() && adjacent(last) && morphemes[last].subclass2 == "助数詞")) {
+        Token t;
+        t.begin = begin;
+        t.end = end;
+        t.spellBegin = spelled.size();
+        append("イチ", begin);
+        append("イチ", begin + 3);
+        t.spellEnd = spelled.size();
+        t.morae = 4;
+        t.kind = Kind::Word;
+        tokens.push_back(t);
+        return last;
+    }
+    // 一 before a noun of time used as an adverb (一生涯, 一刹那) means
+    // "a whole", no count: one word in kana, イチ said short before k, s,
+    // t and h (イッショーガイ). A unit of time still counts (1ジカン).
+    if (last == first + 1 && surfaceOf(first) == "一" && last < morphemes.size() && adjacent(last) &&
+        morphemes[last].partOfSpeech == "名詞" && morphemes[last].subclass1 == "副詞可能" && morphemes[last].known &&
+        !morphemes[last].reading.empty() && isAllKanji(surfaceOf(last)) && characterCount(surfaceOf(last)) >= 2 &&
+        surfaceOf(last) != "時間") {
+        Token t;
+        t.begin = begin;
+        t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;
+        t.spellBegin = spelled.size();
+        std::size_t n;
+        char32_t head = decodeUtf8(morphemes[last].reading, 0, n);
+        bool hRow = semivoiced(head) != 0;
+        bool shortened = hRow || (head >= 0x30AB && head <= 0x30C8 && voiced(head) == head + 1);
+        append(shortened ? "イッ" : "イチ", begin);
+        Token rest;
+        rest.begin = segmentBegin + morphemes[last].offset;
+        rest.end = t.end;
+        spellKana(rest, morphemes[last]);
+        if (hRow) {
+            std::string said;
+            appendUtf8(said, semivoiced(head));
+            spelled.replace(rest.spellBegin, said.size(), said); // ヘン -> ペン after イッ
+        }
+        t.spellEnd = spelled.size();
+        t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
+        t.kind = Kind::Word;
+        t.noun = true;
+        t.strong = true;
+        tokens.push_back(t);
+        return last + 1;
+    }
 
     bool counterFollows = last < morphemes.size() && adjacent(last);
     std::string_view counter = counterFollows ? surfaceOf(last) : std::string_view{};

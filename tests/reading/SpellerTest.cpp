@@ -243,6 +243,10 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"第一、時間がない", "ダイイチ、ジカンガ ナイ"},   // "above all": no place in an order
         {"健康が第一だ", "ケンコーガ ダイイチダ"},
         {"七五調の歌", "7⠼5チョーノ ウタ"},               // digits counted one by one inside a word
+        {"一瞬間の出来事", "イッシュンカンノ デキゴト"},   // 一 before a noun of time: a whole, no count
+        {"一時間待つ", "1ジカン マツ"},                    // but a unit of time counts
+        {"十の位の数字", "ジューノ クライノ スージ"},       // a place named by its numeral
+        {"一一数え上げる", "イチイチ カゾエアゲル"},       // one by one
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
