@@ -78,6 +78,7 @@ struct Token {
     bool stemNoun = false;      // a verb's stem made a part of a compound noun (ゴミヒロイ)
     bool nativeCount = false;   // a number and its counter read the native way (ヒトリ, ミッカ)
     bool adverbialNoun = false; // a noun of time or amount that may stand as an adverb (今, 現在, 午後)
+    bool mayEndInNai = false;   // an adjective of a noun and ない the dictionary keeps whole (仕方ない)
     bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
     bool singleKanji = false;   // one kanji, for する joining it
@@ -312,6 +313,7 @@ struct Speller::Work {
     void divideIntoWords(Analyzer& analyzer, bool shortWords);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
     std::size_t splitAtParticle(Analyzer& analyzer, std::size_t index);
+    bool spaceNai(Analyzer& analyzer, Token& t);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
@@ -482,6 +484,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
         if (tokens[k].compound) k += splitCompound(analyzer, k);
         else if (tokens[k].phraseVerb) k += splitAtParticle(analyzer, k);
+        else if (tokens[k].mayEndInNai && spaceNai(analyzer, tokens[k])) tokens[k].fused = false;
         else if (tokens[k].fused) k += splitFused(analyzer, k);
         else if (tokens[k].mixedScript) k += splitAtScript(k);
 }
@@ -2201,6 +2204,28 @@ std::size_t Speller::Work::splitAtParticle(Analyzer& analyzer, std::size_t index
     return 0;
 }
 
+// An adjective the dictionary keeps whole of a noun and ない where ない is
+// the adjective of its own (仕方 ない, as 違い ない): spaced before ない
+// when the first part is such a noun in kanji (not 情けない, 勿体ない).
+// Returns whether it was spaced.
+bool Speller::Work::spaceNai(Analyzer& analyzer, Token& t) {
+    t.mayEndInNai = false;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    std::size_t stemEnd = std::min(surface.find("な"), surface.find("無"));
+    if (stemEnd == std::string_view::npos || stemEnd == 0 || t.breakAt != kNone) return false;
+    std::string_view stem = surface.substr(0, stemEnd);
+    if (isKanaOnly(stem)) return false;
+    analyzer.analyze(stem, characterMorphemes);
+    if (characterMorphemes.size() != 1 || characterMorphemes[0].subclass1 != "ナイ形容詞語幹") return false;
+    std::string_view reading = characterMorphemes[0].reading;
+    std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    if (spelling.size() <= reading.size() || spelling.substr(0, reading.size()) != reading ||
+        spelling.substr(reading.size(), std::string_view("ナ").size()) != "ナ")
+        return false;
+    t.breakAt = t.spellBegin + reading.size();
+    return true;
+}
+
 // A noun of a loanword and a Chinese word (アメリカ 合衆国, 抗
 // ヒスタミン剤, 塩化 ナトリウム) splits where the script changes first,
 // when both parts have two morae or more and one of them three. Returns
@@ -2682,6 +2707,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
         t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);
         t.phraseVerb = mayHoldTwo && m.partOfSpeech == "動詞" && m.subclass1 == "自立" && mayBeFused(surface);
+        t.mayEndInNai = mayHoldTwo && m.partOfSpeech == "形容詞" && m.subclass1 == "自立" &&
+                        (m.baseForm.ends_with("ない") || m.baseForm.ends_with("無い")) && characterCount(m.baseForm) >= 4;
         t.fused = mayHoldTwo && !t.mixedScript &&
                   ((t.noun && m.subclass2 != "人名") || (m.partOfSpeech == "形容詞" && m.subclass1 == "自立")) &&
                   mayBeFused(surface);

@@ -153,6 +153,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
         {"データを処理し、保存する", "データヲ ショリ シ、ホゾン スル"}, // する stays a verb
         {"申し訳ないと思う", "モーシワケ ナイト オモウ"},
         {"それに違いない", "ソレニ チガイ ナイ"},
+        {"仕方なく帰った", "シカタ ナク カエッタ"},             // the same ない inside an adjective kept whole
+        {"情けない話だ", "ナサケナイ ハナシダ"},
         {"首相兼外相が来日した", "シュショー ケン ガイショーガ ライニチ シタ"},
         {"日本対韓国の試合", "ニッポン タイ カンコクノ シアイ"},
         {"宝探しをする", "タカラ サガシヲ スル"},             // a word the dictionary keeps whole: both parts long
