@@ -685,6 +685,21 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     }
     std::size_t begin = segmentBegin + morphemes[first].offset;
     std::size_t end = segmentBegin + morphemes[last - 1].offset + morphemes[last - 1].length;
+    // 万一 (should it happen) counts nothing: a word in kana.
+    if (last == first + 2 && surfaceOf(first) == "万" && surfaceOf(first + 1) == "一" &&
+        !(last < morphemes.size() && adjacent(last) && morphemes[last].subclass2 == "助数詞")) {
+        Token t;
+        t.begin = begin;
+        t.end = end;
+        t.spellBegin = spelled.size();
+        append("マン", begin);
+        append("イチ", begin + 3);
+        t.spellEnd = spelled.size();
+        t.morae = 4;
+        t.kind = Kind::Word;
+        tokens.push_back(t);
+        return last;
+    }
     if (!bigUnitKana(decodeUtf8(norm, begin, firstLength)).empty()) return first;
     // 第一 standing alone before a pause or だ means "above all", no place
     // in an order: a word in kana (ダイイチ、; but ダイ1カイ).
@@ -1726,13 +1741,20 @@ bool Speller::Work::splitNumeralPair(const Token& t) {
     }
     if (split == kNone) return false;
     std::size_t secondSource = offsets[2];
+    // A pair of two numerals whose first half is itself a word that no
+    // longer counts (四方八方) is two words in kana (but 一言一行: 1ゲン 1コー).
+    bool lexical = first != second &&
+                   isIdiomWithNumeral(std::string_view(norm).substr(offsets[0], offsets[2] - offsets[0]));
     auto addPart = [&](std::size_t digitSource, std::size_t from, std::size_t to, std::size_t end, bool before) {
         Token part;
         part.begin = digitSource;
         part.end = end;
-        part.kind = Kind::Number;
+        part.kind = lexical ? Kind::Word : Kind::Number;
+        part.noun = lexical;
+        part.strong = lexical;
         part.spellBegin = spelled.size();
-        append(static_cast<char32_t>('0' + (before ? first : second)), digitSource);
+        if (lexical) from = before ? 0 : split;
+        else append(static_cast<char32_t>('0' + (before ? first : second)), digitSource);
         for (std::size_t i = from; i < to; ++i) {
             // The map stays in order: the first word's kana before the
             // second numeral, the second word's from it on.

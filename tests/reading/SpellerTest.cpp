@@ -249,6 +249,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一時間待つ", "1ジカン マツ"},                    // but a unit of time counts
         {"十の位の数字", "ジューノ クライノ スージ"},       // a place named by its numeral
         {"一一数え上げる", "イチイチ カゾエアゲル"},       // one by one
+        {"万一に備える", "マンイチニ ソナエル"},           // should it happen
+        {"四方八方に散る", "シホー ハッポーニ チル"},       // a pair of words that no longer count
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
