@@ -1677,6 +1677,9 @@ void Speller::Work::writeLeadingNumeral(Token& t) {
         return;
     }
     length = 0;
+    // A word of numerals only (九九 クク, the times table) is no number.
+    std::size_t after;
+    if (kanjiDigit(decodeUtf8(surface, numeralEnd, after)) >= 0 && numeralEnd + after == surface.size()) return;
     if (count == 1) {
         length = numeralReadingLength(static_cast<int>(value), spelling);
     } else {
@@ -1744,7 +1747,8 @@ bool Speller::Work::splitNumeralPair(const Token& t) {
     // A pair of two numerals whose first half is itself a word that no
     // longer counts (四方八方) is two words in kana (but 一言一行: 1ゲン 1コー).
     bool lexical = first != second &&
-                   isIdiomWithNumeral(std::string_view(norm).substr(offsets[0], offsets[2] - offsets[0]));
+                   (isIdiomWithNumeral(std::string_view(norm).substr(offsets[0], offsets[2] - offsets[0])) ||
+                    isIdiomWithNumeral(std::string_view(norm).substr(t.begin, t.end - t.begin)));
     auto addPart = [&](std::size_t digitSource, std::size_t from, std::size_t to, std::size_t end, bool before) {
         Token part;
         part.begin = digitSource;

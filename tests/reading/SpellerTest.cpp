@@ -251,6 +251,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一一数え上げる", "イチイチ カゾエアゲル"},       // one by one
         {"万一に備える", "マンイチニ ソナエル"},           // should it happen
         {"四方八方に散る", "シホー ハッポーニ チル"},       // a pair of words that no longer count
+        {"九九を覚える", "ククヲ オボエル"},               // a word of numerals only: no number
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
