@@ -86,6 +86,8 @@ struct Token {
     bool compound = false;      // a long noun that may hold two words (義務教育, アイスクリーム)
     bool fused = false;         // a word of kanji and kana that may hold two words (刻み煙草, 規則正しい)
     bool mixedScript = false;   // a noun of katakana and kanji (アメリカ合衆国, 抗ヒスタミン剤)
+    bool place = false;         // a place name (地域: 岐阜, 新宿)
+    bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
     bool katakanaStart = false; // spelled from katakana in the text
@@ -316,6 +318,7 @@ struct Speller::Work {
     bool spaceNai(Analyzer& analyzer, Token& t);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
+    std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
 };
@@ -487,6 +490,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].mayEndInNai && spaceNai(analyzer, tokens[k])) tokens[k].fused = false;
         else if (tokens[k].fused) k += splitFused(analyzer, k);
         else if (tokens[k].mixedScript) k += splitAtScript(k);
+        else if (tokens[k].divisionAfterPlace) k += splitDivision(analyzer, k);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -1396,6 +1400,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                  m.cost <= kRareWordCost;
     t.personName = m.subclass2 == "人名";
     t.proper = pos == "名詞" && sub == "固有名詞";
+    t.place = t.proper && m.subclass2 == "地域";
     t.determiner = pos == "連体詞" && (surface == "この" || surface == "その" || surface == "あの" || surface == "どの" ||
                                        surface == "わが" || surface == "我が" || surface == "此の" || surface == "其の" ||
                                        surface == "彼の");
@@ -2252,6 +2257,66 @@ bool Speller::Work::spaceNai(Analyzer& analyzer, Token& t) {
     return true;
 }
 
+// The kanji that name an administrative division after a place's name.
+static bool isDivisionKanji(char32_t c) {
+    return c == U'都' || c == U'道' || c == U'府' || c == U'県' || c == U'市' || c == U'区' || c == U'町' ||
+           c == U'村' || c == U'郡' || c == U'州';
+}
+
+// A noun the dictionary keeps whole of a division's kanji and a word of
+// two kanji or more, right after a place name (県知事, 市議会 after 岐阜):
+// the kanji names the place's division and joins the name, the rest is a
+// word (ギフケン チジ). Where the rest is one kanji the whole is the word
+// (シンジュク クギ, ヨコハマ シチョー). Returns how many tokens were added.
+std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].divisionAfterPlace = false;
+    std::size_t n;
+    decodeUtf8(norm, whole.begin, n);
+    std::size_t at = whole.begin + n;
+    analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
+    if (characterMorphemes.size() != 1) return 0;
+    const Morpheme& rest = characterMorphemes[0];
+    if (!rest.known || rest.partOfSpeech != "名詞" || (rest.subclass1 != "一般" && rest.subclass1 != "サ変接続"))
+        return 0;
+    std::size_t mark = spelled.size();
+    Token right;
+    right.begin = at;
+    right.end = whole.end;
+    spellKana(right, rest);
+    std::string_view wholeSpelling = std::string_view(spelled).substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::string_view restSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
+    bool fits = !right.needsCharacterReadings && wholeSpelling.size() > restSpelling.size() &&
+                wholeSpelling.ends_with(restSpelling);
+    std::size_t leftLength = wholeSpelling.size() - restSpelling.size();
+    spelled.resize(mark);
+    spelledSource.resize(mark);
+    if (!fits) return 0;
+    Token left = whole;
+    left.end = at;
+    left.spellEnd = whole.spellBegin + leftLength;
+    left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
+    left.kind = Kind::Attach;
+    left.suffix = true;
+    left.noun = false;
+    left.strong = false;
+    left.compound = false;
+    right = whole;
+    right.begin = at;
+    right.spellBegin = left.spellEnd;
+    right.morae = whole.morae - left.morae;
+    right.strong = true;
+    right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at));
+    // The map goes forward: no kana of the division after the word's start.
+    for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i) spelledSource[i] = whole.begin;
+    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+    tokens[index] = left;
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+    std::size_t added = 1;
+    if (tokens[index + 1].compound) added += splitCompound(analyzer, index + 1);
+    return added;
+}
+
 // A noun of a loanword and a Chinese word (アメリカ 合衆国, 抗
 // ヒスタミン剤, 塩化 ナトリウム) splits where the script changes first,
 // when both parts have two morae or more and one of them three. Returns
@@ -2726,6 +2791,11 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
             (!isLexicalisedNumeralWord(m, surface) || afterNumber))
             writeLeadingNumeral(t);
+        // A noun of kanji led by 県, 市 … right after a place name may be
+        // the place's division and a word (岐阜 県知事: ギフケン チジ).
+        t.divisionAfterPlace = t.kind == Kind::Word && t.noun && !tokens.empty() && tokens.back().place &&
+                               tokens.back().end == t.begin && isAllKanji(surface) && characterCount(surface) >= 3 &&
+                               isDivisionKanji(first);
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
         t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&

@@ -188,6 +188,19 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Words the dictionary keeps in one entry that are two words of the
+// language: the division after a place name joins the name, the word after
+// it is spaced.
+TEST(Speller, SpacesWordsInsideDictionaryEntries) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"長野県知事が話す", "ナガノケン チジガ ハナス"},     // a division and a word of two kanji
+        {"福岡市議会の議決", "フクオカシ ギカイノ ギケツ"},
+        {"新宿区長が話す", "シンジュク クチョーガ ハナス"},   // the rest one kanji: one word
+        {"県知事選挙", "ケンチジ センキョ"},                   // no place before it
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
