@@ -1319,16 +1319,20 @@ void Speller::Work::readPrefixAsNext(Analyzer& analyzer, std::size_t index) {
     if (index + 1 >= tokens.size()) return;
     const Token& next = tokens[index + 1];
     Token& t = tokens[index];
-    if (next.begin != t.end || next.kind != Kind::Word || !next.noun || next.suffix || next.spellEnd == next.spellBegin)
-        return;
     if (!isSinoPrefixReading(std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin))) return;
     std::string_view nextSurface = std::string_view(norm).substr(next.begin, next.end - next.begin);
+    // 御 before a number of people or things is お (オ3カタ, オ1ニン).
+    bool honouredCount = next.begin == t.end && (next.kind == Kind::Number || next.value >= 0) &&
+                         std::string_view(norm).substr(t.begin, t.end - t.begin) == "御";
+    if (!honouredCount &&
+        (next.begin != t.end || next.kind != Kind::Word || !next.noun || next.suffix || next.spellEnd == next.spellBegin))
+        return;
     std::string_view nextSpelling = std::string_view(spelled).substr(next.spellBegin, next.spellEnd - next.spellBegin);
     // A word of kanji: with kana after them (見出し) or read as no Chinese
     // word is (手紙 テガミ), it is native.
     std::size_t n;
-    if (!isKanji(decodeUtf8(nextSurface, 0, n))) return;
-    bool native = hasHiragana(nextSurface) ||
+    if (!honouredCount && !isKanji(decodeUtf8(nextSurface, 0, n))) return;
+    bool native = honouredCount || hasHiragana(nextSurface) ||
                   (isAllKanji(nextSurface) && !isSinoShaped(nextSpelling, characterCount(nextSurface)));
     if (!native) return;
     std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
@@ -2667,6 +2671,16 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                 t.spellBegin = spelled.size();
                 append(sound, t.begin);
                 t.spellEnd = spelled.size();
+            }
+            // 方 counting people with お or 御 before the number is カタ (オ3カタ).
+            const Token* honour = tokens.size() >= 2 ? &tokens[tokens.size() - 2] : nullptr;
+            if (surface == "方" && honour && honour->kind == Kind::Prefix && honour->end == tokens.back().begin) {
+                std::string_view prefix = std::string_view(norm).substr(honour->begin, honour->end - honour->begin);
+                if (prefix == "お" || prefix == "御") {
+                    t.spellBegin = spelled.size();
+                    append("カタ", t.begin);
+                    t.spellEnd = spelled.size();
+                }
             }
         }
         // The prefix 数 (several) is said スー (数% スー%).

@@ -284,6 +284,8 @@ TEST(Speller, ReadsTheLastKanjiOfAChineseCompoundTheChineseWay) {
         {"御話を聞く", "オハナシヲ キク"},
         {"大仕事だ", "オオシゴトダ"},
         {"御家族の皆様", "ゴカゾクノ ミナサマ"},           // and with a Chinese one
+        {"御二人で行く", "オフタリデ イク"},               // 御 before a count of people
+        {"お二方にお願いする", "オ2カタニ オネガイ スル"},   // 方 counting people after お
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
