@@ -4,12 +4,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace sorelume::reading {
 
 inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// A text compared with a string literal, the commonest test of the
+// spelling rules (a part of speech, a particle): the literal's length is
+// known here, so the compiler compares its few bytes in place of a call.
+// For literals only: the array's last character is taken for its NUL.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool operator==(std::string_view text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
 
 // Decodes the character at s[i]; sets length to its bytes (1 for a byte
 // that starts no valid UTF-8 sequence, which gives kInvalid).
