@@ -28,6 +28,12 @@ struct Morpheme {
     std::string_view pronunciation;   // katakana, as spoken (トーキョー)
 };
 
+// A word the dictionary has, found in a text: its place in it.
+struct DictionaryWord {
+    std::size_t offset = 0; // bytes
+    std::size_t length = 0; // bytes
+};
+
 class Analyzer {
 public:
     virtual ~Analyzer() = default;
@@ -38,6 +44,18 @@ public:
     // part of speech of 泉: イズミ, セン, ...), offsets 0. Replaces the
     // contents of out; none when the analyzer has no dictionary to ask.
     virtual void lookUp(std::string_view /*word*/, std::vector<Morpheme>& out) { out.clear(); }
+    // The words the dictionary has in text, wherever they start (not only
+    // those of the best analysis), and for each byte of text whether the
+    // dictionary was asked for the words that start there (lookedUp[i] != 0).
+    // A part of text that is none of these words, where the dictionary was
+    // asked, never analyses as one known word: the speller need not ask.
+    // Returns false, with nothing found, when the analyzer cannot tell.
+    virtual bool findWords(std::string_view /*text*/, std::vector<DictionaryWord>& words,
+                           std::vector<char>& lookedUp) {
+        words.clear();
+        lookedUp.clear();
+        return false;
+    }
 };
 
 } // namespace sorelume::reading

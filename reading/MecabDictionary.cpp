@@ -89,6 +89,25 @@ public:
         }
     }
 
+    bool findWords(std::string_view text, std::vector<DictionaryWord>& words, std::vector<char>& lookedUp) override {
+        words.clear();
+        lookedUp.assign(text.size(), 0);
+        if (text.empty() || !tagger_ || !lattice_) return false;
+        lattice_->set_sentence(text.data(), text.size());
+        if (!tagger_->parse(lattice_.get())) return false;
+        // Words are looked up at each place the analysis reaches, after the
+        // spaces there; the words of a place all start where its first does.
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const MeCab::Node* node = lattice_->begin_nodes(at);
+            if (!node || node->surface < text.data() || node->surface >= text.data() + text.size()) continue;
+            lookedUp[static_cast<std::size_t>(node->surface - text.data())] = 1;
+            for (; node; node = node->bnext)
+                if (node->stat == MECAB_NOR_NODE)
+                    words.push_back({static_cast<std::size_t>(node->surface - text.data()), node->length});
+        }
+        return true;
+    }
+
 private:
     std::shared_ptr<const MecabDictionary> dictionary_; // keeps the model alive
     std::unique_ptr<MeCab::Tagger> tagger_;

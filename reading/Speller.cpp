@@ -273,6 +273,21 @@ struct Speller::Work {
     };
     std::vector<std::size_t> characterStarts;
     std::vector<Division> divisions;
+    // The dictionary's words in the compound being divided (from byte
+    // wordsFrom of norm): no other part is worth analysing.
+    bool wordsFound = false;
+    std::size_t wordsFrom = 0;
+    std::vector<DictionaryWord> dictionaryWords;
+    std::vector<char> wordsLookedUp;
+    // What spellPart said of each part of it (from a character, by length
+    // in characters), for the divisions with and without two-mora words.
+    struct PartProbe {
+        bool asked = false;
+        bool word = false;
+        int morae = 0;
+        int cost = 0;
+    };
+    std::vector<PartProbe> partProbes;
 
     void clear() {
         norm.clear();
@@ -321,6 +336,8 @@ struct Speller::Work {
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
+    bool mayBeDictionaryWord(std::size_t begin, std::size_t end) const;
+    const PartProbe& probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to);
 };
 
 // The text in the forms the rules read: full-width ASCII, half-width kana
@@ -1882,6 +1899,35 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     return true;
 }
 
+// Whether norm[begin, end), a part of the compound being divided, may be
+// a word the dictionary knows: only a dictionary word analyses as one
+// known word, so a part that is none is not worth analysing.
+bool Speller::Work::mayBeDictionaryWord(std::size_t begin, std::size_t end) const {
+    if (!wordsFound || begin < wordsFrom || begin - wordsFrom >= wordsLookedUp.size() || !wordsLookedUp[begin - wordsFrom])
+        return true;
+    for (const DictionaryWord& word : dictionaryWords)
+        if (word.offset == begin - wordsFrom && word.length == end - begin) return true;
+    return false;
+}
+
+// spellPart of the characters from..to of the compound being divided (a
+// loanword's part), asked once for both divisions and only of a part that
+// may be a dictionary word.
+const Speller::Work::PartProbe& Speller::Work::probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to) {
+    PartProbe& said = partProbes[from * (kLongestLoanword + 1) + (to - from)];
+    if (said.asked) return said;
+    said.asked = true;
+    if (!mayBeDictionaryWord(characterStarts[from], characterStarts[to])) return said;
+    Token part;
+    std::size_t mark = spelled.size();
+    said.word = spellPart(analyzer, characterStarts[from], characterStarts[to], true, part);
+    spelled.resize(mark);
+    spelledSource.resize(mark);
+    said.morae = part.morae;
+    said.cost = part.cost;
+    return said;
+}
+
 // Splits a compound noun at the first place where both sides are nouns
 // the dictionary knows, read as the whole is read (a compound whose second
 // part is voiced, 連濁, stays whole). The second part may split again.
@@ -1969,6 +2015,10 @@ std::size_t Speller::Work::divideLoanwords(Analyzer& analyzer, std::size_t index
     }
     characterStarts.push_back(whole.end);
     std::size_t characters = characterStarts.size() - 1;
+    wordsFrom = whole.begin;
+    wordsFound = analyzer.findWords(std::string_view(norm).substr(whole.begin, whole.end - whole.begin), dictionaryWords,
+                                    wordsLookedUp);
+    partProbes.assign(characters * (kLongestLoanword + 1), PartProbe{});
     // A division with two-mora words is taken only where each stands beside
     // a longer word (see spacesLoanwordUnits); else one without them.
     bool divided = false;
@@ -2020,11 +2070,8 @@ void Speller::Work::divideIntoWords(Analyzer& analyzer, bool shortWords) {
             if (from == 0 && to == characters) continue;
             Division& best = divisions[to];
             if (best.from != kNone && best.parts < reached.parts + 1) continue;
-            Token part;
-            std::size_t mark = spelled.size();
-            bool word = spellPart(analyzer, characterStarts[from], characterStarts[to], true, part);
-            spelled.resize(mark);
-            spelledSource.resize(mark);
+            const PartProbe& part = probeLoanwordPart(analyzer, from, to);
+            bool word = part.word;
             // A word of two morae never starts the division (アフター ケア):
             // at the start of a word the dictionary knows whole it is more
             // often the word's first syllables (エン コーディング, パー

@@ -2,6 +2,7 @@
 // The spelling rules on the real MeCab dictionary (the one a user gets
 // from Debian), and on recorded analyses where a rule must be shown
 // independent of the dictionary's choices.
+#include "reading/Kana.h"
 #include "reading/Spelling.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace sorelume::reading;
 
@@ -510,6 +513,51 @@ TEST(UserDictionary, OverridesReadingsAndReportsBadLines) {
     EXPECT_EQ(user.size(), 2u);
     auto shared = std::make_shared<const UserDictionary>(std::move(user));
     EXPECT_EQ(spell("日馬富士関が勝つ", shared), "ハルマフジゼキガ カツ");
+}
+
+// The speller analyses only the parts of a compound that findWords lists:
+// every part that analyses alone as one known word must be among them,
+// wherever the dictionary was asked.
+TEST(MecabDictionary, FindsEveryPartThatIsAKnownWord) {
+    auto d = dictionary();
+    if (!d) return;
+    std::unique_ptr<Analyzer> analyzer = d->newAnalyzer();
+    std::vector<DictionaryWord> words;
+    std::vector<char> lookedUp;
+    std::vector<Morpheme> alone;
+    for (const std::string text : {"データベースフォーマット", "アイスクリームパーラー", "東京都に住む"}) {
+        ASSERT_TRUE(analyzer->findWords(text, words, lookedUp)) << text;
+        ASSERT_EQ(lookedUp.size(), text.size());
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+            decodeUtf8(text, i, n);
+            starts.push_back(i);
+        }
+        starts.push_back(text.size());
+        EXPECT_TRUE(lookedUp[0]) << text;
+        for (std::size_t from = 0; from + 1 < starts.size(); ++from) {
+            if (!lookedUp[starts[from]]) continue;
+            for (std::size_t to = from + 1; to < starts.size(); ++to) {
+                const std::string part = text.substr(starts[from], starts[to] - starts[from]);
+                analyzer->analyze(part, alone);
+                if (alone.size() != 1 || !alone[0].known) continue;
+                bool listed = false;
+                for (const DictionaryWord& word : words)
+                    listed = listed || (word.offset == starts[from] && word.length == part.size());
+                EXPECT_TRUE(listed) << part << " in " << text;
+            }
+        }
+    }
+    // The parts of データベース the speller needs are there.
+    ASSERT_TRUE(analyzer->findWords("データベース", words, lookedUp));
+    auto has = [&](std::size_t offset, std::size_t length) {
+        for (const DictionaryWord& word : words)
+            if (word.offset == offset && word.length == length) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, 9));  // データ
+    EXPECT_TRUE(has(9, 9));  // ベース
+    EXPECT_FALSE(has(3, 6)); // ータ
 }
 
 TEST(MecabDictionary, MissingFolderNamesThePackage) {
