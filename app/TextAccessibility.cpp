@@ -134,26 +134,17 @@ public:
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                              int* endOffset) const override
     {
-        const QString all = box()->toPlainText();
-        const QString found = Utf16Text(all).textBeforeOffset(units(all, offset), boundary, startOffset, endOffset);
-        toCharacters(all, startOffset, endOffset);
-        return found;
+        return textByBoundary(&QAccessibleTextInterface::textBeforeOffset, offset, boundary, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                             int* endOffset) const override
     {
-        const QString all = box()->toPlainText();
-        const QString found = Utf16Text(all).textAfterOffset(units(all, offset), boundary, startOffset, endOffset);
-        toCharacters(all, startOffset, endOffset);
-        return found;
+        return textByBoundary(&QAccessibleTextInterface::textAfterOffset, offset, boundary, startOffset, endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override
     {
-        const QString all = box()->toPlainText();
-        const QString found = Utf16Text(all).textAtOffset(units(all, offset), boundary, startOffset, endOffset);
-        toCharacters(all, startOffset, endOffset);
-        return found;
+        return textByBoundary(&QAccessibleTextInterface::textAtOffset, offset, boundary, startOffset, endOffset);
     }
 
     QRect characterRect(int offset) const override
@@ -221,12 +212,19 @@ private:
                         : 1;
         return unit;
     }
-    static void toCharacters(const QString& text, int* startOffset, int* endOffset)
+    using BoundaryQuery = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
+    // Qt's boundary rules run on the UTF-16 units; the offset goes in and
+    // the found offsets (-1 where nothing is found) come out in characters.
+    QString textByBoundary(BoundaryQuery query, int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const
     {
+        const QString all = box()->toPlainText();
+        const QString found = (Utf16Text(all).*query)(units(all, offset), boundary, startOffset, endOffset);
         if (*startOffset >= 0)
-            *startOffset = characters(text, *startOffset);
+            *startOffset = characters(all, *startOffset);
         if (*endOffset >= 0)
-            *endOffset = characters(text, *endOffset);
+            *endOffset = characters(all, *endOffset);
+        return found;
     }
 };
 
