@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "app/SelectorAccessibility.h"
 
+#include "app/AccessibleFactory.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -107,24 +109,11 @@ public:
     }
 };
 
-QAccessibleInterface* selectorFactory(const QString&, QObject* object)
-{
-    auto* selector = qobject_cast<QComboBox*>(object);
-    if (!selector || !selector->property(kExposedProperty).toBool())
-        return nullptr;
-    return new SelectorInterface(selector);
-}
-
 } // namespace
 
 void exposeSelectorValue(QComboBox* selector)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(selectorFactory);
-        return true;
-    }();
-    (void)installed;
-    selector->setProperty(kExposedProperty, true);
+    exposeThrough<SelectorInterface, kExposedProperty>(selector);
 }
 
 } // namespace sorelume

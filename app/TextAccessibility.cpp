@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "app/TextAccessibility.h"
 
+#include "app/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPlainTextEdit>
@@ -228,24 +230,11 @@ private:
     }
 };
 
-QAccessibleInterface* characterTextFactory(const QString&, QObject* object)
-{
-    auto* box = qobject_cast<QPlainTextEdit*>(object);
-    if (!box || !box->property(kExposedProperty).toBool())
-        return nullptr;
-    return new CharacterTextInterface(box);
-}
-
 } // namespace
 
 void exposeTextInCharacters(QPlainTextEdit* box)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(characterTextFactory);
-        return true;
-    }();
-    (void)installed;
-    box->setProperty(kExposedProperty, true);
+    exposeThrough<CharacterTextInterface, kExposedProperty>(box);
 }
 
 } // namespace sorelume
