@@ -158,6 +158,22 @@ private:
         QTRY_COMPARE(QApplication::focusWidget(), edit("inputBox"));
     }
 
+    // Starts the window anew on the given settings file, with no pin
+    // display link, and without waiting for it to show: a message box that
+    // the start opens is answered by the test.
+    void restartWith(const std::string& settingsBytes)
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        writeFile(settingsFile(), settingsBytes);
+        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
+        spoken();
+        presenter_.reset();
+        window_ = std::make_unique<MainWindow>();
+        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
+                                                       std::make_unique<FakeScreenReader>());
+        QVERIFY(presenter_->start());
+    }
+
     // The window's controls, found by their names.
     QPlainTextEdit* edit(const char* name) const { return window_->findChild<QPlainTextEdit*>(name); }
     QComboBox* combo(const char* name) const { return window_->findChild<QComboBox*>(name); }
@@ -780,17 +796,9 @@ private slots:
     // A port that cannot be opened: the box's caption and text are said too.
     void aMessageBoxIsAlsoSpoken()
     {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        writeFile(settingsFile(), "/nonexistent/tty\n9600\n1\n");
-        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
         QString caption, text;
         acknowledgeNextMessageBox(caption, text);
-        spoken();
-        presenter_.reset();
-        window_ = std::make_unique<MainWindow>();
-        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
-                                         std::make_unique<FakeScreenReader>());
-        QVERIFY(presenter_->start());
+        restartWith("/nonexistent/tty\n9600\n1\n");
         QTRY_VERIFY(text.startsWith(QStringLiteral("RSポートが開けません")));
         QCOMPARE(spoken(), inSjis({caption, text}));
     }
@@ -802,17 +810,9 @@ private slots:
         // A BrlAPI port where nothing listens.
         qputenv("BRLAPI_HOST", "127.0.0.1:59");
         qputenv("BRLAPI_AUTH", "none");
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        writeFile(settingsFile(), "COM1\n9600\n4\n");
-        speech_ = std::make_unique<SoundLibrary>(RECORDING_SOUNDP_DIR);
         QString caption, text;
         acknowledgeNextMessageBox(caption, text);
-        spoken();
-        presenter_.reset();
-        window_ = std::make_unique<MainWindow>();
-        presenter_ = std::make_unique<WindowPresenter>(*window_, *speech_, nullptr, SORELUME_DATA_DIR, settingsFolder(),
-                                         std::make_unique<FakeScreenReader>());
-        QVERIFY(presenter_->start());
+        restartWith("COM1\n9600\n4\n");
         QTRY_VERIFY(!text.isEmpty());
         qunsetenv("BRLAPI_HOST");
         qunsetenv("BRLAPI_AUTH");
@@ -1095,6 +1095,16 @@ private slots:
             QCOMPARE(text->textAtOffset(k, QAccessible::CharBoundary, &start, &end), characters[k]);
             QCOMPARE(start, k);
             QCOMPARE(end, k + 1);
+            if (k > 0) {
+                QCOMPARE(text->textBeforeOffset(k, QAccessible::CharBoundary, &start, &end), characters[k - 1]);
+                QCOMPARE(start, k - 1);
+                QCOMPARE(end, k);
+            }
+            if (k < 5) {
+                QCOMPARE(text->textAfterOffset(k, QAccessible::CharBoundary, &start, &end), characters[k + 1]);
+                QCOMPARE(start, k + 1);
+                QCOMPARE(end, k + 2);
+            }
         }
         text->setCursorPosition(4);
         QCOMPARE(box->textCursor().position(), 6);  // after 😀: six UTF-16 units
