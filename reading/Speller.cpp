@@ -730,6 +730,24 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
                             morphemes[last].subclass1 == "句点" || morphemes[last].partOfSpeech == "助動詞";
         if (pauseFollows) return first;
     }
+    // 一杯 before に, だ or な means full, no cup counted: イッパイ (but 1パイノ ミズ).
+    if (last == first + 1 && surfaceOf(first) == "一" && last + 1 < morphemes.size() && adjacent(last) &&
+        adjacent(last + 1) && surfaceOf(last) == "杯") {
+        std::string_view after = surfaceOf(last + 1);
+        if (after == "に" || after == "だ" || after == "な" || after == "です") {
+            Token t;
+            t.begin = begin;
+            t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;
+            t.spellBegin = spelled.size();
+            append("イッ", begin);
+            append("パイ", begin + 3);
+            t.spellEnd = spelled.size();
+            t.morae = 4;
+            t.kind = Kind::Word; // a word of its own, also after a noun (ガメン イッパイニ)
+            tokens.push_back(t);
+            return last + 1;
+        }
+    }
     // A place named by its numeral (千の位, 百の位) is a word, as is 一一
     // (one by one, イチイチ): no number is counted.
     if (last == first + 1 && kanjiPlace(decodeUtf8(surfaceOf(first), 0, firstLength)) &&

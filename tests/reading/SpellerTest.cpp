@@ -268,6 +268,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"万一に備える", "マンイチニ ソナエル"},           // should it happen
         {"四方八方に散る", "シホー ハッポーニ チル"},       // a pair of words that no longer count
         {"九九を覚える", "ククヲ オボエル"},               // a word of numerals only: no number
+        {"人で一杯だ", "ヒトデ イッパイダ"},               // full: no cup counted
+        {"一杯の水", "1パイノ ミズ"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
