@@ -2191,6 +2191,13 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             bool leftNoun = l.partOfSpeech == "名詞" && l.subclass1 != "接尾" && l.subclass1 != "非自立" &&
                             l.subclass1 != "数" && l.subclass1 != "代名詞";
             bool leftStem = l.partOfSpeech == "動詞" && l.subclass1 == "自立" && l.conjugationForm == "連用形";
+            // A determiner other than この, その … is a word before a noun
+            // of two morae too (ワガ クニ; but コノヨ, ソノゴ).
+            std::string_view leftText = std::string_view(norm).substr(whole.begin, at - whole.begin);
+            bool leftDeterminer = l.partOfSpeech == "連体詞" && !leftText.starts_with("こ") &&
+                                  !leftText.starts_with("そ") && !leftText.starts_with("あ") &&
+                                  !leftText.starts_with("ど") && !leftText.starts_with("此") &&
+                                  !leftText.starts_with("其") && !leftText.starts_with("彼");
             // The first part reads as the whole begins (面白い is not 面 + 白い).
             std::string leftReading;
             for (const Morpheme& m : characterMorphemes) leftReading += m.reading;
@@ -2211,6 +2218,7 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             int least = rightAdjective ? 2 : 3;
             if (known && leftReading == remainder) {
                 if (withParticle) leftWord = leftNoun;
+                else if (count == 1 && kanjiStart && leftDeterminer && rightNoun) leftWord = right.morae >= 2;
                 else if (count == 1 && (kanjiStart || rightStem))
                     leftWord = (leftNoun || leftStem) && leftMorae >= least && right.morae >= least;
             }

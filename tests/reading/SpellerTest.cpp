@@ -193,13 +193,16 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
 
 // Words the dictionary keeps in one entry that are two words of the
 // language: the division after a place name joins the name, the word after
-// it is spaced.
+// it is spaced; a determiner (我が) is a word before its noun.
 TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     const std::pair<const char*, const char*> cases[] = {
         {"長野県知事が話す", "ナガノケン チジガ ハナス"},     // a division and a word of two kanji
         {"福岡市議会の議決", "フクオカシ ギカイノ ギケツ"},
         {"新宿区長が話す", "シンジュク クチョーガ ハナス"},   // the rest one kanji: one word
         {"県知事選挙", "ケンチジ センキョ"},                   // no place before it
+        {"我が国の歴史", "ワガ クニノ レキシ"},               // a determiner and a noun of two morae
+        {"我が家に帰る", "ワガヤニ カエル"},                   // of one mora: one word
+        {"その後の話", "ソノゴノ ハナシ"},                     // この, その … keep theirs
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
