@@ -335,7 +335,8 @@ struct Speller::Work {
     std::size_t splitAtScript(std::size_t index);
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
-    bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part);
+    bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
+                   bool oneKanji = false);
     bool mayBeDictionaryWord(std::size_t begin, std::size_t end) const;
     const PartProbe& probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to);
 };
@@ -1856,7 +1857,8 @@ static bool mayBeFused(std::string_view surface) {
 }
 
 // Spells norm[begin, end) if the dictionary knows it as one noun.
-bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part) {
+bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
+                               bool oneKanji) {
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
     if (characterMorphemes.empty() || characterMorphemes.size() > 3) return false;
     Morpheme m = characterMorphemes[0];
@@ -1904,7 +1906,8 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
     bool rare = part.cost > kRareWordCost && m.subclass1 != "サ変接続" && m.subclass1 != "形容動詞語幹";
     bool name = m.subclass1 == "固有名詞" && (part.morae < 3 || part.cost > kCommonNameCost);
     if (katakana ? !isLoanwordUnit(part.morae, part.cost) || rare || name
-                 : characterCount(norm.substr(begin, end - begin)) < 2)
+                 : characterCount(norm.substr(begin, end - begin)) < 2 &&
+                       !(oneKanji && !part.readInPieces && m.subclass1 == "一般"))
         return false;
     part.kind = Kind::Word;
     part.noun = true;
@@ -1968,10 +1971,17 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
     std::size_t total = count;
     if (total < minimum * 2) return 0;
     boundaries.resize(total - minimum * 2 + 1);
+    // One kanji that is a noun of its own may start a compound of a word
+    // of three kanji or more (骨 粗鬆症: コツ ソショーショー).
+    std::size_t firstLength;
+    decodeUtf8(norm, whole.begin, firstLength);
+    boundaries.push_back(whole.begin + firstLength);
     for (std::size_t at : boundaries) {
         Token left, right;
         std::size_t mark = spelled.size();
-        if (spellPart(analyzer, whole.begin, at, katakana, left) && spellPart(analyzer, at, whole.end, katakana, right)) {
+        bool oneKanji = at == whole.begin + firstLength;
+        if (spellPart(analyzer, whole.begin, at, katakana, left, oneKanji) &&
+            spellPart(analyzer, at, whole.end, katakana, right)) {
             // The second part must read as it does alone (a voiced start,
             // 連濁, keeps the compound whole); the first takes the rest of
             // the whole's reading (日本 read ニホン in 日本書紀).

@@ -395,6 +395,23 @@ TEST(Speller, LongVowelsParticlesAndSpacingFromAnalyses) {
 
 // A noun the dictionary keeps whole, of a Chinese word and a loanword,
 // splits where the script changes; a short loanword part keeps it whole.
+// One kanji that is a noun of its own starts a compound kept whole of a
+// word of three kanji; a prefix does not.
+TEST(Speller, SplitsOneKanjiNounOffACompoundFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"骨多孔症", "骨多孔症\t名詞,一般,*,*,*,*,骨多孔症,コツタコウショウ,コツタコーショー"},
+        {"骨", "骨\t名詞,一般,*,*,*,*,骨,ホネ,ホネ"},
+        {"多孔症", "多孔\t名詞,一般,*,*,*,*,多孔,タコウ,タコー\n症\t名詞,接尾,一般,*,*,*,症,ショウ,ショー"},
+        {"超多孔症", "超多孔症\t名詞,一般,*,*,*,*,超多孔症,チョウタコウショウ,チョータコーショー"},
+        {"超", "超\t接頭詞,名詞接続,*,*,*,*,超,チョウ,チョー"},
+    });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("骨多孔症");
+    EXPECT_EQ(s.text, "コツ タコーショー"); // the first kanji read as the whole reads it
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("超多孔症").text, "チョータコーショー");
+}
+
 TEST(Speller, SplitsMixedScriptNounsFromAnalyses) {
     auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
         {"硫酸アンモニウム", "硫酸アンモニウム\t名詞,一般,*,*,*,*,硫酸アンモニウム,リュウサンアンモニウム,リューサンアンモニウム"},
