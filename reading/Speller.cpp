@@ -1579,11 +1579,17 @@ static bool isSmallKanaOnly(std::string_view s) {
 }
 
 // Where a particle or determiner that MeCab keeps whole holds a second
-// word: における = に + おける, という = と + いう, そういう = そう + いう.
+// word: における = に + おける, という = と + いう, そういう = そう + いう,
+// こうして = こう + して.
 // Returns the byte length of the first word, or 0.
 static std::size_t fusedWordBoundary(const Morpheme& m, std::string_view surface) {
     if (m.partOfSpeech == "連体詞" && surface.size() > 6 && surface.substr(surface.size() - 6) == "いう")
         return surface.size() - 6;
+    // こう, そう, ああ and a form of する: an adverb and a verb (コー シテ, ソー シタ).
+    if ((m.partOfSpeech == "接続詞" || m.partOfSpeech == "連体詞") && surface.size() == 12 &&
+        (surface.starts_with("こう") || surface.starts_with("そう") || surface.starts_with("ああ")) &&
+        (surface.ends_with("して") || surface.ends_with("した")))
+        return 6;
     if (m.partOfSpeech != "助詞" || m.subclass1 != "格助詞" || m.subclass2 != "連語" || surface.size() < 9) return 0;
     std::string_view first = surface.substr(0, 3);
     if (first != "に" && first != "と" && first != "を") return 0;

@@ -193,7 +193,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
 
 // Words the dictionary keeps in one entry that are two words of the
 // language: the division after a place name joins the name, the word after
-// it is spaced; a determiner (我が) is a word before its noun.
+// it is spaced; a determiner (我が) is a word before its noun, and so is
+// a form of する after こう or そう.
 TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     const std::pair<const char*, const char*> cases[] = {
         {"長野県知事が話す", "ナガノケン チジガ ハナス"},     // a division and a word of two kanji
@@ -203,6 +204,10 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"我が国の歴史", "ワガ クニノ レキシ"},               // a determiner and a noun of two morae
         {"我が家に帰る", "ワガヤニ カエル"},                   // of one mora: one word
         {"その後の話", "ソノゴノ ハナシ"},                     // この, その … keep theirs
+        {"こうして作った", "コー シテ ツクッタ"},               // こう, そう and a form of する
+        {"そうした考えもある", "ソー シタ カンガエモ アル"},
+        {"どうして来ないの", "ドーシテ コナイノ"},              // an adverb of its own
+        {"そして帰った", "ソシテ カエッタ"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
