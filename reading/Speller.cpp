@@ -87,6 +87,7 @@ struct Token {
     bool fused = false;         // a word of kanji and kana that may hold two words (刻み煙草, 規則正しい)
     bool mixedScript = false;   // a noun of katakana and kanji (アメリカ合衆国, 抗ヒスタミン剤)
     bool place = false;         // a place name (地域: 岐阜, 新宿)
+    bool greeting = false;      // a greeting the dictionary keeps whole that may be a sentence (よろしくお願いします)
     bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
@@ -334,6 +335,7 @@ struct Speller::Work {
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
+    std::size_t splitGreeting(Analyzer& analyzer, std::size_t index);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
                    bool oneKanji = false);
@@ -509,6 +511,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].fused) k += splitFused(analyzer, k);
         else if (tokens[k].mixedScript) k += splitAtScript(k);
         else if (tokens[k].divisionAfterPlace) k += splitDivision(analyzer, k);
+        else if (tokens[k].greeting) k += splitGreeting(analyzer, k);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -2410,6 +2413,68 @@ std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) 
     return added;
 }
 
+// A greeting the dictionary keeps whole that is a sentence of words
+// (よろしく お願い します): it splits after the longest word it starts
+// with when the rest is words of their own, and the rest again before its
+// verb (ヨロシク オネガイ シマス). One whose rest is one word stays whole
+// (ごめんください, ごめんなさい). Returns how many tokens were added.
+std::size_t Speller::Work::splitGreeting(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].greeting = false;
+    std::string wholeSpelling = spelled.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::size_t mark = spelled.size();
+    auto spellingOf = [&](const Morpheme& m, std::size_t begin) {
+        Token piece;
+        piece.begin = begin + m.offset;
+        piece.end = piece.begin + m.length;
+        spellKana(piece, m);
+        std::string s = spelled.substr(piece.spellBegin, piece.spellEnd - piece.spellBegin);
+        spelled.resize(mark);
+        spelledSource.resize(mark);
+        return s;
+    };
+    std::vector<std::size_t> starts;
+    for (std::size_t i = whole.begin, n = 0; i < whole.end; i += n) {
+        decodeUtf8(norm, i, n);
+        if (i > whole.begin) starts.push_back(i);
+    }
+    for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+        analyzer.analyze(std::string_view(norm).substr(whole.begin, *at - whole.begin), characterMorphemes);
+        if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) continue;
+        std::string leftSpelling = spellingOf(characterMorphemes[0], whole.begin);
+        if (!wholeSpelling.starts_with(leftSpelling) || leftSpelling.size() == wholeSpelling.size()) continue;
+        analyzer.analyze(std::string_view(norm).substr(*at, whole.end - *at), characterMorphemes);
+        if (characterMorphemes.size() < 2 || characterMorphemes[0].partOfSpeech == "助詞" ||
+            characterMorphemes[0].partOfSpeech == "助動詞")
+            return 0;
+        std::string restSpelling;
+        std::size_t verbAt = kNone;
+        for (const Morpheme& m : characterMorphemes) {
+            if (!m.known) return 0;
+            if (verbAt == kNone && m.partOfSpeech == "動詞" && !restSpelling.empty()) verbAt = restSpelling.size();
+            restSpelling += spellingOf(m, *at);
+        }
+        if (leftSpelling + restSpelling != wholeSpelling) return 0;
+        Token left = whole, right = whole;
+        left.end = *at;
+        left.spellEnd = whole.spellBegin + leftSpelling.size();
+        left.morae = moraeOf(leftSpelling);
+        right.begin = *at;
+        right.spellBegin = left.spellEnd;
+        right.morae = whole.morae - left.morae;
+        if (verbAt != kNone) right.breakAt = right.spellBegin + verbAt;
+        // The map goes forward: no kana of the first word after the rest's start.
+        std::size_t lastOfLeft = at + 1 == starts.rend() ? whole.begin : *(at + 1);
+        for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i)
+            spelledSource[i] = std::min(spelledSource[i], lastOfLeft);
+        for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], *at);
+        tokens[index] = left;
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+        return 1;
+    }
+    return 0;
+}
+
 // A noun of a loanword and a Chinese word (アメリカ 合衆国, 抗
 // ヒスタミン剤, 塩化 ナトリウム) splits where the script changes first,
 // when both parts have two morae or more and one of them three. Returns
@@ -2899,6 +2964,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         t.divisionAfterPlace = t.kind == Kind::Word && t.noun && !tokens.empty() && tokens.back().place &&
                                tokens.back().end == t.begin && isAllKanji(surface) && characterCount(surface) >= 3 &&
                                isDivisionKanji(first);
+        t.greeting = m.partOfSpeech == "感動詞" && m.known && characterCount(surface) >= 6 &&
+                     m.reading.find(':') == std::string_view::npos && t.breakAt == kNone;
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
         t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&

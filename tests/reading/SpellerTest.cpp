@@ -194,7 +194,7 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
 // Words the dictionary keeps in one entry that are two words of the
 // language: the division after a place name joins the name, the word after
 // it is spaced; a determiner (我が) is a word before its noun, and so is
-// a form of する after こう or そう.
+// a form of する after こう or そう, and the words of a greeting.
 TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     const std::pair<const char*, const char*> cases[] = {
         {"長野県知事が話す", "ナガノケン チジガ ハナス"},     // a division and a word of two kanji
@@ -208,6 +208,9 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"そうした考えもある", "ソー シタ カンガエモ アル"},
         {"どうして来ないの", "ドーシテ コナイノ"},              // an adverb of its own
         {"そして帰った", "ソシテ カエッタ"},
+        {"皆様よろしくお願いします", "ミナサマ ヨロシク オネガイ シマス"}, // a greeting kept whole
+        {"ごめんください", "ゴメンクダサイ"},                              // its rest one word
+        {"ありがとうございます", "アリガトー ゴザイマス"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
