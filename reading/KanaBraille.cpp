@@ -115,7 +115,18 @@ constexpr SoundPair kSoundPairs[] = {
 
 constexpr std::u32string_view kSmallKana = U"ァィゥェォャュョ";
 
-constexpr bool isSmallKana(char32_t c) { return kSmallKana.find(c) != std::u32string_view::npos; }
+constexpr bool isSmallKana(char32_t c)
+{
+    // The small kana of kSmallKana: every second code point from ァ (U+30A1)
+    // to ォ and from ャ (U+30E3) to ョ.
+    return (c >= U'ァ' && c <= U'ォ' && (c - U'ァ') % 2 == 0) || (c >= U'ャ' && c <= U'ョ' && (c - U'ャ') % 2 == 0);
+}
+static_assert([] {
+    for (char32_t c = 0x3000; c < 0x3100; ++c)
+        if (isSmallKana(c) != (kSmallKana.find(c) != std::u32string_view::npos))
+            return false;
+    return true;
+}());
 
 // The sound pairs by kana and small kana, one more than the index into
 // kSoundPairs (0: no pair), so that a pair is found without a search.
@@ -230,6 +241,9 @@ char32_t semiVoiced(char32_t kana)
 
 char32_t normalForm(char32_t c)
 {
+    // Katakana and ASCII, nearly all of a spelling, are in their forms.
+    if ((c >= U'ァ' && c <= U'ヺ') || (c >= U' ' && c < 0x7F))
+        return c;
     if (c >= U'\uFF01' && c <= U'\uFF5E')
         return static_cast<char32_t>(c - 0xFEE0);
     if ((c >= U'ぁ' && c <= U'ゖ') || c == U'ゝ' || c == U'ゞ')
@@ -467,6 +481,10 @@ private:
     bool writeOtherLetter()
     {
         char32_t c = current();
+        // Only Greek (U+0391..U+03C9) and Cyrillic (Ё U+0401 .. ё U+0451)
+        // letters are looked for: every sign of the text passes here.
+        if (c < U'Α' || (c > U'ω' && c < U'Ё') || c > U'ё')
+            return false;
         std::uint8_t capital = 0;
         if ((c >= U'Α' && c <= U'Ω') || (c >= U'А' && c <= U'Я') || c == U'Ё') {
             c = c == U'Ё' ? U'ё' : static_cast<char32_t>(c + 0x20);

@@ -122,6 +122,7 @@ TEST(KanaBraille, LatinLettersTakeTheForeignAndCapitalSigns)
         {"e-mail", "⠰⠑⠤⠰⠍⠁⠊⠇"},
         {"x,y", "⠰⠭⠂⠰⠽"},
         {"Ωω Жж", "⡺⠺ ⡚⠚"},           // Greek and Russian: capitals take dot 7
+        {"Αα Ёё Яя", "⡁⠁ ⡡⠡ ⡫⠫"},     // the first and last letters of each
     });
 }
 
