@@ -87,6 +87,7 @@ struct Token {
     bool fused = false;         // a word of kanji and kana that may hold two words (刻み煙草, 規則正しい)
     bool mixedScript = false;   // a noun of katakana and kanji (アメリカ合衆国, 抗ヒスタミン剤)
     bool place = false;         // a place name (地域: 岐阜, 新宿)
+    bool pairedAdverb = false;  // an adverb in kana the dictionary keeps whole that may be two (もうすぐ)
     bool greeting = false;      // a greeting the dictionary keeps whole that may be a sentence (よろしくお願いします)
     bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
@@ -336,6 +337,7 @@ struct Speller::Work {
     std::size_t splitAtScript(std::size_t index);
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
     std::size_t splitGreeting(Analyzer& analyzer, std::size_t index);
+    void spaceAdverbs(Analyzer& analyzer, Token& t);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
                    bool oneKanji = false);
@@ -512,6 +514,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].mixedScript) k += splitAtScript(k);
         else if (tokens[k].divisionAfterPlace) k += splitDivision(analyzer, k);
         else if (tokens[k].greeting) k += splitGreeting(analyzer, k);
+        else if (tokens[k].pairedAdverb) spaceAdverbs(analyzer, tokens[k]);
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -2413,6 +2416,37 @@ std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) 
     return added;
 }
 
+// An adverb in kana the dictionary keeps whole that is two adverbs of
+// their own (もう すぐ, きりきり しゃんと): spaced between them. A word
+// said twice is one (またまた). Sets breakAt.
+void Speller::Work::spaceAdverbs(Analyzer& analyzer, Token& t) {
+    t.pairedAdverb = false;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    auto isAdverb = [&](std::string_view text) {
+        analyzer.analyze(text, characterMorphemes);
+        return characterMorphemes.size() == 1 && characterMorphemes[0].known && characterMorphemes[0].partOfSpeech == "副詞";
+    };
+    std::size_t n, count = 0;
+    for (std::size_t at = 0; at < surface.size(); at += n, ++count) {
+        decodeUtf8(surface, at, n);
+        if (count < 2 || surface.size() - at < 6) continue;
+        std::string_view left = surface.substr(0, at), right = surface.substr(at);
+        // っ ends no word of its own (さっぱり is not さっ ぱり).
+        if (left == right || left.ends_with("っ") || !isAdverb(left) || !isAdverb(right)) continue;
+        // Kana spell kana for kana, but a long vowel (モウ -> モー) keeps
+        // the count of characters: the break is after as many characters.
+        std::size_t byte = 0;
+        for (std::size_t c = 0, m; c < count && byte < spelling.size(); ++c) {
+            decodeUtf8(spelling, byte, m);
+            byte += m;
+        }
+        if (byte == 0 || byte >= spelling.size()) return;
+        t.breakAt = t.spellBegin + byte;
+        return;
+    }
+}
+
 // A greeting the dictionary keeps whole that is a sentence of words
 // (よろしく お願い します): it splits after the longest word it starts
 // with when the rest is words of their own, and the rest again before its
@@ -2964,6 +2998,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         t.divisionAfterPlace = t.kind == Kind::Word && t.noun && !tokens.empty() && tokens.back().place &&
                                tokens.back().end == t.begin && isAllKanji(surface) && characterCount(surface) >= 3 &&
                                isDivisionKanji(first);
+        t.pairedAdverb = m.partOfSpeech == "副詞" && m.known && isKanaOnly(surface) && characterCount(surface) >= 4 &&
+                         t.breakAt == kNone && t.kind == Kind::Word;
         t.greeting = m.partOfSpeech == "感動詞" && m.known && characterCount(surface) >= 6 &&
                      m.reading.find(':') == std::string_view::npos && t.breakAt == kNone;
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).

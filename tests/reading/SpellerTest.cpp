@@ -194,7 +194,8 @@ TEST(Speller, SpacesStemsConjunctionsAndAdjectivalNai) {
 // Words the dictionary keeps in one entry that are two words of the
 // language: the division after a place name joins the name, the word after
 // it is spaced; a determiner (我が) is a word before its noun, and so is
-// a form of する after こう or そう, and the words of a greeting.
+// a form of する after こう or そう, the words of a greeting and two
+// adverbs.
 TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     const std::pair<const char*, const char*> cases[] = {
         {"長野県知事が話す", "ナガノケン チジガ ハナス"},     // a division and a word of two kanji
@@ -211,6 +212,9 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"皆様よろしくお願いします", "ミナサマ ヨロシク オネガイ シマス"}, // a greeting kept whole
         {"ごめんください", "ゴメンクダサイ"},                              // its rest one word
         {"ありがとうございます", "アリガトー ゴザイマス"},
+        {"春はもうすぐ来る", "ハルワ モー スグ クル"},          // two adverbs kept whole
+        {"部屋がさっぱりした", "ヘヤガ サッパリ シタ"},
+        {"またまた負けた", "マタマタ マケタ"},                   // a word said twice
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
