@@ -2209,7 +2209,10 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
                 withParticle = particle == "の" || particle == "が" || particle == "に" || particle == "を";
             }
             if (characterMorphemes.empty()) known = false;
-            Morpheme l = characterMorphemes.empty() ? Morpheme{} : characterMorphemes[0];
+            // A prefixed noun (ご 都合) is a noun too.
+            bool prefixed = count == 2 && characterMorphemes[0].partOfSpeech == "接頭詞" &&
+                            characterMorphemes[1].partOfSpeech == "名詞";
+            Morpheme l = characterMorphemes.empty() ? Morpheme{} : characterMorphemes[prefixed ? 1 : 0];
             bool leftNoun = l.partOfSpeech == "名詞" && l.subclass1 != "接尾" && l.subclass1 != "非自立" &&
                             l.subclass1 != "数" && l.subclass1 != "代名詞";
             bool leftStem = l.partOfSpeech == "動詞" && l.subclass1 == "自立" && l.conjugationForm == "連用形";
@@ -2234,6 +2237,10 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             }
             std::size_t c;
             bool kanjiStart = isKanji(decodeUtf8(norm, at, c));
+            // A Chinese word of two kanji is a unit of its own whatever
+            // its length (ゴツゴー シュギ).
+            bool rightChinese = rightNoun && isAllKanji(std::string_view(norm).substr(at, whole.end - at)) &&
+                                characterCount(std::string_view(norm).substr(at, whole.end - at)) >= 2;
             int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
             // Units of three morae or more are words of their own; an
             // adjective of two (色 濃い) is too.
@@ -2241,8 +2248,8 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             if (known && leftReading == remainder) {
                 if (withParticle) leftWord = leftNoun;
                 else if (count == 1 && kanjiStart && leftDeterminer && rightNoun) leftWord = right.morae >= 2;
-                else if (count == 1 && (kanjiStart || rightStem))
-                    leftWord = (leftNoun || leftStem) && leftMorae >= least && right.morae >= least;
+                else if ((count == 1 || prefixed) && (kanjiStart || rightStem))
+                    leftWord = (leftNoun || leftStem) && leftMorae >= least && (right.morae >= least || rightChinese);
             }
         }
         if (!leftWord) {

@@ -215,6 +215,7 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"春はもうすぐ来る", "ハルワ モー スグ クル"},          // two adverbs kept whole
         {"部屋がさっぱりした", "ヘヤガ サッパリ シタ"},
         {"またまた負けた", "マタマタ マケタ"},                   // a word said twice
+        {"ご都合主義の話", "ゴツゴー シュギノ ハナシ"},         // a prefixed noun and a Chinese word of two kanji
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
