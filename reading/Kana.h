@@ -27,11 +27,21 @@ inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& lengt
     auto b0 = static_cast<unsigned char>(s[i]);
     length = 1;
     if (b0 < 0x80) return b0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        // Three bytes, as kana and kanji are: the commonest case, worked
+        // out without a loop.
+        if (s.size() - i < 3) return kInvalid;
+        auto b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+        if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return kInvalid;
+        char32_t c = (static_cast<char32_t>(b0 & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return kInvalid;
+        length = 3;
+        return c;
+    }
     std::size_t n;
     char32_t c;
     char32_t minimum;
     if (b0 >= 0xC2 && b0 <= 0xDF) { n = 2; c = b0 & 0x1F; minimum = 0x80; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 3; c = b0 & 0x0F; minimum = 0x800; }
     else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 4; c = b0 & 0x07; minimum = 0x10000; }
     else return kInvalid;
     if (i + n > s.size()) return kInvalid;

@@ -550,6 +550,40 @@ TEST(UserDictionary, OverridesReadingsAndReportsBadLines) {
     EXPECT_EQ(spell("日馬富士関が勝つ", shared), "ハルマフジゼキガ カツ");
 }
 
+// UTF-8 is decoded as the standard says: a byte that starts no valid
+// sequence (cut short, a bad continuation, too long a form, a surrogate,
+// beyond U+10FFFF) is one invalid character.
+TEST(Kana, DecodesUtf8AndRejectsWhatIsNotUtf8) {
+    struct Case {
+        std::string bytes;
+        char32_t character;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a", U'a', 1},
+        {"\xC3\xA9", 0xE9, 2},              // é
+        {"\xE3\x81\x82", 0x3042, 3},        // あ
+        {"\xE0\xA0\x80", 0x800, 3},         // the first three-byte character
+        {"\xEF\xBF\xBF", 0xFFFF, 3},
+        {"\xF0\xA0\xAE\xB7", 0x20BB7, 4},  // 𠮷
+        {"\xE3\x81", kInvalid, 1},          // cut short at the end
+        {"\xE3\x41\x82", kInvalid, 1},      // not a continuation byte
+        {"\xE3\x81\x41", kInvalid, 1},
+        {"\xE0\x81\xBF", kInvalid, 1},      // too long a form of U+007F
+        {"\xED\xA0\x80", kInvalid, 1},      // a surrogate
+        {"\xF4\x90\x80\x80", kInvalid, 1}, // beyond U+10FFFF
+        {"\x82", kInvalid, 1},              // a continuation byte alone
+    };
+    for (const Case& c : cases) {
+        for (const std::string before : {"", "x"}) {
+            const std::string text = before + c.bytes;
+            std::size_t length = 99;
+            EXPECT_EQ(decodeUtf8(text, before.size(), length), c.character) << text;
+            EXPECT_EQ(length, c.length) << text;
+        }
+    }
+}
+
 // The speller analyses only the parts of a compound that findWords lists:
 // every part that analyses alone as one known word must be among them,
 // wherever the dictionary was asked.
