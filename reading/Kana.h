@@ -23,7 +23,7 @@ template <std::size_t N>
 
 // Decodes the character at s[i]; sets length to its bytes (1 for a byte
 // that starts no valid UTF-8 sequence, which gives kInvalid).
-inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
+[[gnu::always_inline]] inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
     auto b0 = static_cast<unsigned char>(s[i]);
     length = 1;
     if (b0 < 0x80) return b0;
@@ -56,32 +56,23 @@ inline char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& lengt
 }
 
 // Inline: the spelling appends every character it writes through here.
+// Each length is appended as a constant, so the copy needs no call.
 inline void appendUtf8(std::string& out, char32_t c) {
-    char bytes[4];
-    std::size_t n;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
-        return;
-    }
-    if (c < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 2;
+    } else if (c < 0x800) {
+        const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 2);
     } else if (c < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 3;
+        const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 3);
     } else {
-        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 4;
+        const char bytes[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                               static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 4);
     }
-    out.append(bytes, n);
 }
-
 
 inline bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x3096; }
 inline bool isKatakana(char32_t c) { return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
