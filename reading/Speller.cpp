@@ -1981,8 +1981,11 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
         if (count >= minimum) boundaries.push_back(i);
     }
     std::size_t total = count;
-    if (total < minimum * 2) return 0;
-    boundaries.resize(total - minimum * 2 + 1);
+    // Of three kanji only a native word of one kanji, three morae or
+    // more, is a part of its own (鎖 帷子: クサリ カタビラ).
+    bool three = total == 3;
+    if (total < minimum * 2 && !three) return 0;
+    boundaries.resize(three ? 0 : total - minimum * 2 + 1);
     // One kanji that is a noun of its own may start a compound of a word
     // of three kanji or more (骨 粗鬆症: コツ ソショーショー).
     std::size_t firstLength;
@@ -2004,6 +2007,11 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                 std::string_view old = std::string_view(spelled).substr(left.spellBegin, left.spellEnd - left.spellBegin);
                 // A first part read in pieces must read as the whole does.
                 if (left.readInPieces && old != leftSpelling) {
+                    spelled.resize(mark);
+                    spelledSource.resize(mark);
+                    continue;
+                }
+                if (three && (moraeOf(leftSpelling) < 3 || right.morae < 3)) {
                     spelled.resize(mark);
                     spelledSource.resize(mark);
                     continue;
@@ -3012,7 +3020,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
         t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&
-                     mayBeCompound(surface) && !(t.katakanaStart && m.subclass2 == "人名");
+                     (mayBeCompound(surface) || (isAllKanji(surface) && characterCount(surface) == 3 && t.morae >= 6)) &&
+                     !(t.katakanaStart && m.subclass2 == "人名");
         bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
         t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);
         t.phraseVerb = mayHoldTwo && m.partOfSpeech == "動詞" && m.subclass1 == "自立" && mayBeFused(surface);

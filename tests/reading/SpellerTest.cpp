@@ -216,6 +216,9 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"部屋がさっぱりした", "ヘヤガ サッパリ シタ"},
         {"またまた負けた", "マタマタ マケタ"},                   // a word said twice
         {"ご都合主義の話", "ゴツゴー シュギノ ハナシ"},         // a prefixed noun and a Chinese word of two kanji
+        {"桜吹雪が舞う", "サクラ フブキガ マウ"},               // a native word of one kanji and three morae
+        {"柱時計が鳴る", "ハシラドケイガ ナル"},                // 連濁
+        {"郵便局へ行く", "ユービンキョクエ イク"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
