@@ -17,6 +17,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace sorelume::reading {
@@ -275,10 +278,12 @@ struct Speller::Work {
     };
     std::vector<std::size_t> characterStarts;
     std::vector<Division> divisions;
-    // The dictionary's words in the compound being divided (from byte
-    // wordsFrom of norm): no other part is worth analysing.
+    // The dictionary's words in the compound being divided, norm[wordsFrom,
+    // wordsTo), found when a part is first asked about (wordsAsked): no
+    // other part is worth analysing.
+    bool wordsAsked = false;
     bool wordsFound = false;
-    std::size_t wordsFrom = 0;
+    std::size_t wordsFrom = 0, wordsTo = 0;
     std::vector<DictionaryWord> dictionaryWords;
     std::vector<char> wordsLookedUp;
     // What spellPart said of each part of it (from a character, by length
@@ -290,6 +295,16 @@ struct Speller::Work {
         int cost = 0;
     };
     std::vector<PartProbe> partProbes;
+    // What spellPart said of the loanword parts of earlier compounds, by
+    // their text: the same compounds come again and again in a document.
+    // What it says depends on a part's text alone. At most kKnownPartsMost,
+    // then forgotten.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, PartProbe, TextHash, std::equal_to<>> knownParts;
+    static constexpr std::size_t kKnownPartsMost = 4096;
 
     void clear() {
         norm.clear();
@@ -341,7 +356,7 @@ struct Speller::Work {
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
                    bool oneKanji = false);
-    bool mayBeDictionaryWord(std::size_t begin, std::size_t end) const;
+    bool mayBeDictionaryWord(Analyzer& analyzer, std::size_t begin, std::size_t end);
     const PartProbe& probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to);
 };
 
@@ -1935,7 +1950,12 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
 // Whether norm[begin, end), a part of the compound being divided, may be
 // a word the dictionary knows: only a dictionary word analyses as one
 // known word, so a part that is none is not worth analysing.
-bool Speller::Work::mayBeDictionaryWord(std::size_t begin, std::size_t end) const {
+bool Speller::Work::mayBeDictionaryWord(Analyzer& analyzer, std::size_t begin, std::size_t end) {
+    if (!wordsAsked) {
+        wordsAsked = true;
+        wordsFound = analyzer.findWords(std::string_view(norm).substr(wordsFrom, wordsTo - wordsFrom), dictionaryWords,
+                                        wordsLookedUp);
+    }
     if (!wordsFound || begin < wordsFrom || begin - wordsFrom >= wordsLookedUp.size() || !wordsLookedUp[begin - wordsFrom])
         return true;
     for (const DictionaryWord& word : dictionaryWords)
@@ -1944,20 +1964,28 @@ bool Speller::Work::mayBeDictionaryWord(std::size_t begin, std::size_t end) cons
 }
 
 // spellPart of the characters from..to of the compound being divided (a
-// loanword's part), asked once for both divisions and only of a part that
-// may be a dictionary word.
+// loanword's part), asked once for both divisions, once for the same part
+// of another compound, and only of a part that may be a dictionary word.
 const Speller::Work::PartProbe& Speller::Work::probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to) {
     PartProbe& said = partProbes[from * (kLongestLoanword + 1) + (to - from)];
     if (said.asked) return said;
+    const std::string_view text = std::string_view(norm).substr(characterStarts[from], characterStarts[to] - characterStarts[from]);
+    if (auto known = knownParts.find(text); known != knownParts.end()) {
+        said = known->second;
+        return said;
+    }
     said.asked = true;
-    if (!mayBeDictionaryWord(characterStarts[from], characterStarts[to])) return said;
-    Token part;
-    std::size_t mark = spelled.size();
-    said.word = spellPart(analyzer, characterStarts[from], characterStarts[to], true, part);
-    spelled.resize(mark);
-    spelledSource.resize(mark);
-    said.morae = part.morae;
-    said.cost = part.cost;
+    if (mayBeDictionaryWord(analyzer, characterStarts[from], characterStarts[to])) {
+        Token part;
+        std::size_t mark = spelled.size();
+        said.word = spellPart(analyzer, characterStarts[from], characterStarts[to], true, part);
+        spelled.resize(mark);
+        spelledSource.resize(mark);
+        said.morae = part.morae;
+        said.cost = part.cost;
+    }
+    if (knownParts.size() >= kKnownPartsMost) knownParts.clear();
+    knownParts.emplace(text, said);
     return said;
 }
 
@@ -2063,9 +2091,9 @@ std::size_t Speller::Work::divideLoanwords(Analyzer& analyzer, std::size_t index
     }
     characterStarts.push_back(whole.end);
     std::size_t characters = characterStarts.size() - 1;
+    wordsAsked = false;
     wordsFrom = whole.begin;
-    wordsFound = analyzer.findWords(std::string_view(norm).substr(whole.begin, whole.end - whole.begin), dictionaryWords,
-                                    wordsLookedUp);
+    wordsTo = whole.end;
     partProbes.assign(characters * (kLongestLoanword + 1), PartProbe{});
     // A division with two-mora words is taken only where each stands beside
     // a longer word (see spacesLoanwordUnits); else one without them.

@@ -245,6 +245,19 @@ TEST(Speller, DividesLoanwordCompoundsBetweenWords) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A speller remembers what it found of loanword parts from text to text: a
+// compound spelled again, or one sharing parts with those before it, is
+// spelled as a fresh speller spells it.
+TEST(Speller, SpellsLoanwordCompoundsAlikeFromTextToText) {
+    auto d = dictionary();
+    if (!d) return;
+    Speller speller(d->newAnalyzer());
+    const char* texts[] = {"データベースフォーマットを選ぶ", "フォーマットデータベース", "ケアマネージャーとコアメンバー",
+                           "マネージャーデータ", "シェルスクリプトとスクリプトシェル"};
+    for (int round = 0; round < 2; ++round)
+        for (const char* text : texts) EXPECT_EQ(speller.spell(text).text, spell(text)) << text << ", round " << round;
+}
+
 // Words around names, numbers and prefixes.
 TEST(Speller, SpellsNamesCountersAndPrefixes) {
     const std::pair<const char*, const char*> cases[] = {
