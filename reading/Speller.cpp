@@ -2164,7 +2164,7 @@ void Speller::Work::divideIntoWords(Analyzer& analyzer, bool shortWords) {
 
 // A word the dictionary keeps whole that is two words of the language
 // (刻み 煙草, 狐の 嫁入り, 規則 正しい): it splits where the second part
-// is a noun or an adjective of its own, read as the whole ends, and the
+// is a noun, an adjective or a verb of its own, read as the whole ends, and the
 // first a noun or a verb's stem of two morae or more, or a noun with の,
 // が, に or を after it. Returns how many tokens were added.
 std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
@@ -2207,7 +2207,11 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         // A verb's stem used as a noun (心 配り, 御難 続き).
         bool rightStem = firstRight.partOfSpeech == "動詞" && firstRight.subclass1 == "自立" && firstRight.conjugationForm == "連用形" &&
                          !isLightVerb(firstRight.baseForm);
-        if (!rightNoun && !rightAdjective && !rightStem) continue;
+        // A verb in its plain form ends a saying kept whole (万事 休す).
+        bool rightPredicate = firstRight.partOfSpeech == "動詞" && firstRight.subclass1 == "自立" &&
+                              (firstRight.conjugationForm == "基本形" || firstRight.conjugationForm == "文語基本形") &&
+                              !isLightVerb(firstRight.baseForm) && !denied;
+        if (!rightNoun && !rightAdjective && !rightStem && !rightPredicate) continue;
         if (kanaAfterKanji && !afterParticle && !rightStem) continue;
         if (rightStem) {
             // Only after a noun ending in kanji (not 手が かり, となり

@@ -424,6 +424,23 @@ TEST(Speller, LongVowelsParticlesAndSpacingFromAnalyses) {
 
 // A noun the dictionary keeps whole, of a Chinese word and a loanword,
 // splits where the script changes; a short loanword part keeps it whole.
+// A saying the dictionary keeps whole as a noun, of a noun and a verb in
+// its plain form, is two words; a light verb does not split it.
+TEST(Speller, SplitsASayingOfNounAndVerbFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"大勢決す", "大勢決す\t名詞,一般,*,*,*,*,大勢決す,タイセイケッス,タイセイケッス"},
+        {"決す", "決す\t動詞,自立,*,*,サ変・−スル,文語基本形,決する,ケッス,ケッス"},
+        {"大勢", "大勢\t名詞,一般,*,*,*,*,大勢,タイセイ,タイセイ"},
+        {"大勢出来る", "大勢出来る\t名詞,一般,*,*,*,*,大勢出来る,タイセイデキル,タイセイデキル"},
+        {"出来る", "出来る\t動詞,自立,*,*,一段,基本形,出来る,デキル,デキル"},
+    });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("大勢決す");
+    EXPECT_EQ(s.text, "タイセイ ケッス");
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("大勢出来る").text, "タイセイデキル");
+}
+
 // One kanji that is a noun of its own starts a compound kept whole of a
 // word of three kanji; a prefix does not.
 TEST(Speller, SplitsOneKanjiNounOffACompoundFromAnalyses) {
