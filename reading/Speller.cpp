@@ -2474,6 +2474,24 @@ void Speller::Work::spaceAdverbs(Analyzer& analyzer, Token& t) {
         analyzer.analyze(text, characterMorphemes);
         return characterMorphemes.size() == 1 && characterMorphemes[0].known && characterMorphemes[0].partOfSpeech == "副詞";
     };
+    if (!isKanaOnly(surface)) {
+        // A word and して, the verb (主と して, 依然と して, 心 して): a word
+        // before と, or a native noun of three morae; 概して, 決して stay.
+        std::string_view front = surface.substr(0, surface.size() - std::string_view("して").size());
+        bool word = false;
+        if (front.ends_with("と") && front.size() > std::string_view("と").size()) {
+            analyzer.analyze(front.substr(0, front.size() - std::string_view("と").size()), characterMorphemes);
+            word = characterMorphemes.size() == 1 && characterMorphemes[0].known &&
+                   (characterMorphemes[0].partOfSpeech == "名詞" || characterMorphemes[0].partOfSpeech == "副詞");
+        } else {
+            analyzer.analyze(front, characterMorphemes);
+            word = characterMorphemes.size() == 1 && characterMorphemes[0].known &&
+                   characterMorphemes[0].partOfSpeech == "名詞" && characterMorphemes[0].subclass1 == "一般" &&
+                   moraeOf(characterMorphemes[0].pronunciation) >= 3;
+        }
+        if (word && spelling.ends_with("シテ")) t.breakAt = t.spellEnd - std::string_view("シテ").size();
+        return;
+    }
     std::size_t n, count = 0;
     for (std::size_t at = 0; at < surface.size(); at += n, ++count) {
         decodeUtf8(surface, at, n);
@@ -3045,8 +3063,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         t.divisionAfterPlace = t.kind == Kind::Word && t.noun && !tokens.empty() && tokens.back().place &&
                                tokens.back().end == t.begin && isAllKanji(surface) && characterCount(surface) >= 3 &&
                                isDivisionKanji(first);
-        t.pairedAdverb = m.partOfSpeech == "副詞" && m.known && isKanaOnly(surface) && characterCount(surface) >= 4 &&
-                         t.breakAt == kNone && t.kind == Kind::Word;
+        t.pairedAdverb = m.partOfSpeech == "副詞" && m.known && characterCount(surface) >= 3 && t.breakAt == kNone &&
+                         t.kind == Kind::Word && (isKanaOnly(surface) ? characterCount(surface) >= 4 : surface.ends_with("して"));
         t.greeting = m.partOfSpeech == "感動詞" && m.known && characterCount(surface) >= 6 &&
                      m.reading.find(':') == std::string_view::npos && t.breakAt == kNone;
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).

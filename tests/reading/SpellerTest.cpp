@@ -215,6 +215,10 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
         {"春はもうすぐ来る", "ハルワ モー スグ クル"},          // two adverbs kept whole
         {"部屋がさっぱりした", "ヘヤガ サッパリ シタ"},
         {"またまた負けた", "マタマタ マケタ"},                   // a word said twice
+        {"主として使う", "シュト シテ ツカウ"},                 // a word and して, the verb
+        {"時として起こる", "トキト シテ オコル"},
+        {"決して忘れない", "ケッシテ ワスレナイ"},               // an adverb of its own
+        {"概して良い", "ガイシテ ヨイ"},
         {"ご都合主義の話", "ゴツゴー シュギノ ハナシ"},         // a prefixed noun and a Chinese word of two kanji
         {"桜吹雪が舞う", "サクラ フブキガ マウ"},               // a native word of one kanji and three morae
         {"柱時計が鳴る", "ハシラドケイガ ナル"},                // 連濁
