@@ -62,6 +62,15 @@ public:
         if (text.empty() || !tagger_ || !lattice_) return;
         lattice_->set_sentence(text.data(), text.size());
         if (!tagger_->parse(lattice_.get())) return;
+        // The features lie scattered in the dictionary's mapped file: all
+        // are asked for at once, so that memory fetches them side by side
+        // rather than one after the other as they are read.
+        for (const MeCab::Node* node = lattice_->bos_node(); node; node = node->next) {
+            if (node->feature) {
+                __builtin_prefetch(node->feature);
+                __builtin_prefetch(node->feature + 64);
+            }
+        }
         for (const MeCab::Node* node = lattice_->bos_node(); node; node = node->next) {
             if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE || node->length == 0) continue;
             Morpheme& m = out.emplace_back();
