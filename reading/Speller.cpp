@@ -330,6 +330,7 @@ struct Speller::Work {
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
     long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
+    void addTwoKanjiWord(std::size_t begin, std::size_t end, std::string_view first, std::string_view second);
     void spellKana(Token& t, const Morpheme& m);
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
@@ -668,6 +669,22 @@ long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool 
 // Number token, and with a counter read the native way (ツイタチ, フタリ)
 // that counter too. Numerals of words (数, 何, 幾) are read as words.
 // Returns the morpheme after what it took.
+// A word of two kanji written in kana, each kanji's reading mapped to
+// it (万一 マンイチ, 一杯 イッパイ): a numeral that counts nothing.
+void Speller::Work::addTwoKanjiWord(std::size_t begin, std::size_t end, std::string_view first,
+                                    std::string_view second) {
+    Token t;
+    t.begin = begin;
+    t.end = end;
+    t.spellBegin = spelled.size();
+    append(first, begin);
+    append(second, begin + 3); // a kanji is three bytes of UTF-8
+    t.spellEnd = spelled.size();
+    t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
+    t.kind = Kind::Word;
+    tokens.push_back(t);
+}
+
 std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin) {
     auto surfaceOf = [&](std::size_t k) {
         return std::string_view(norm).substr(segmentBegin + morphemes[k].offset, morphemes[k].length);
@@ -731,16 +748,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
     // 万一 (should it happen) counts nothing: a word in kana.
     if (last == first + 2 && surfaceOf(first) == "万" && surfaceOf(first + 1) == "一" &&
         !(last < morphemes.size() && adjacent(last) && morphemes[last].subclass2 == "助数詞")) {
-        Token t;
-        t.begin = begin;
-        t.end = end;
-        t.spellBegin = spelled.size();
-        append("マン", begin);
-        append("イチ", begin + 3);
-        t.spellEnd = spelled.size();
-        t.morae = 4;
-        t.kind = Kind::Word;
-        tokens.push_back(t);
+        addTwoKanjiWord(begin, end, "マン", "イチ");
         return last;
     }
     if (!bigUnitKana(decodeUtf8(norm, begin, firstLength)).empty()) return first;
@@ -757,16 +765,8 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         adjacent(last + 1) && surfaceOf(last) == "杯") {
         std::string_view after = surfaceOf(last + 1);
         if (after == "に" || after == "だ" || after == "な" || after == "です") {
-            Token t;
-            t.begin = begin;
-            t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;
-            t.spellBegin = spelled.size();
-            append("イッ", begin);
-            append("パイ", begin + 3);
-            t.spellEnd = spelled.size();
-            t.morae = 4;
-            t.kind = Kind::Word; // a word of its own, also after a noun (ガメン イッパイニ)
-            tokens.push_back(t);
+            // A word of its own, also after a noun (ガメン イッパイニ).
+            addTwoKanjiWord(begin, segmentBegin + morphemes[last].offset + morphemes[last].length, "イッ", "パイ");
             return last + 1;
         }
     }
@@ -778,16 +778,7 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
         return first;
     if (last == first + 2 && surfaceOf(first) == "一" && surfaceOf(first + 1) == "一" &&
         !(last < morphemes.size() && adjacent(last) && morphemes[last].subclass2 == "助数詞")) {
-        Token t;
-        t.begin = begin;
-        t.end = end;
-        t.spellBegin = spelled.size();
-        append("イチ", begin);
-        append("イチ", begin + 3);
-        t.spellEnd = spelled.size();
-        t.morae = 4;
-        t.kind = Kind::Word;
-        tokens.push_back(t);
+        addTwoKanjiWord(begin, end, "イチ", "イチ");
         return last;
     }
     // 一 before a noun of time used as an adverb (一生涯, 一刹那) means
