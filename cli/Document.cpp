@@ -58,7 +58,8 @@ std::string reportText(const Report& report)
     switch (report.kind) {
     case Report::Kind::NotInCodePage:
     case Report::Kind::InvalidUtf8: return report.text + "; \xE3\x80\x93 stands in its place";
-    case Report::Kind::NoBraille: return report.caption + ": " + report.text;
+    // The kana system's reports carry no caption: the text says it all.
+    case Report::Kind::NoBraille: return report.caption.empty() ? report.text : report.caption + ": " + report.text;
     case Report::Kind::CellLimit: break;
     }
     return report.text;

@@ -129,6 +129,12 @@ TEST_F(KanaSystem, CharactersWithoutReadingOrBrailleAreReported)
     EXPECT_GE(converted.cells.size(), 3u);
 }
 
+TEST_F(KanaSystem, ADocumentReportNamesTheLineAndTheCharacter)
+{
+    const std::string run = runDocument("あ\nい|う\n", 1);
+    EXPECT_NE(run.find("sorelume-cli: line 2: U+007C has no kana Braille"), std::string::npos) << run;
+}
+
 TEST_F(KanaSystem, ADocumentOnSeveralThreadsIsWhatOneThreadWrites)
 {
     const char* lines[] = {"私は東京へ行きます。", "ＡＢＣとabc、１２３と4ページ。", "",
