@@ -326,6 +326,7 @@ struct Speller::Work {
     void normalise(std::string_view input);
     void analyse(Analyzer& analyzer, const UserDictionary* user);
     void analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end);
+    void keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text);
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
@@ -513,6 +514,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     if (begin >= end) return;
     std::size_t tokensBefore = tokens.size();
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
+    keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -531,6 +533,38 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].divisionAfterPlace) k += splitDivision(analyzer, k);
         else if (tokens[k].greeting) k += splitGreeting(analyzer, k);
         else if (tokens[k].pairedAdverb) spaceAdverbs(analyzer, tokens[k]);
+}
+
+// A word of two kana said twice (いよいよ, そろそろ) is one word when the
+// dictionary has it whole as an adverb or noun, however MeCab cut it (い + よい + よ): the cut is
+// an analysis of the context, not of the word.
+void Speller::Work::keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text) {
+    for (std::size_t i = 0; i < morphemes.size(); ++i) {
+        std::size_t at = morphemes[i].offset, n1, n2, n3, n4;
+        if (at >= text.size()) continue;
+        char32_t a = decodeUtf8(text, at, n1);
+        if (!isHiragana(a) || at + n1 >= text.size()) continue;
+        char32_t b = decodeUtf8(text, at + n1, n2);
+        std::size_t half = n1 + n2;
+        if (!isHiragana(b) || at + 2 * half > text.size()) continue;
+        if (decodeUtf8(text, at + half, n3) != a || decodeUtf8(text, at + half + n3, n4) != b) continue;
+        std::size_t runEnd = at + 2 * half, last = i;
+        while (last < morphemes.size() && morphemes[last].offset + morphemes[last].length < runEnd) ++last;
+        if (last == i || last == morphemes.size() || morphemes[last].offset + morphemes[last].length != runEnd) continue;
+        analyzer.lookUp(text.substr(at, 2 * half), characterMorphemes);
+        const Morpheme* whole = nullptr;
+        for (const Morpheme& entry : characterMorphemes)
+            if ((entry.partOfSpeech == "副詞" || entry.partOfSpeech == "名詞") && (!whole || entry.cost < whole->cost))
+                whole = &entry;
+        if (!whole) continue;
+        Morpheme kept = *whole;
+        kept.known = true;
+        kept.offset = at;
+        kept.length = 2 * half;
+        morphemes[i] = kept;
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {

@@ -227,6 +227,19 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A word of two kana said twice is one word when the dictionary has it,
+// whatever pieces MeCab found in it (い + よい + よ).
+TEST(Speller, KeepsAWordOfKanaSaidTwiceWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"いよいよ。", "イヨイヨ。"},
+        {"少なからずほどほどの量", "スクナカラズ ホドホドノ リョー"},
+        {"いよいよ春だ", "イヨイヨ ハルダ"},         // cut right already
+        {"そろそろ帰ろう", "ソロソロ カエロー"},
+        {"かわいいいい", "カワイイ イイ"},           // no word いいいい: MeCab's cut stays
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
