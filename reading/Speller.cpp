@@ -327,6 +327,7 @@ struct Speller::Work {
     void analyse(Analyzer& analyzer, const UserDictionary* user);
     void analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end);
     void keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text);
+    void readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text);
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
@@ -515,6 +516,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     std::size_t tokensBefore = tokens.size();
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -564,6 +566,41 @@ void Speller::Work::keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view t
         morphemes[i] = kept;
         morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                         morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+}
+
+// か right after a question word makes it indefinite (誰か, 何か): MeCab
+// may read it into a verb in kana instead (誰 + かい(ます)), which no
+// question word stands before without a particle. The rest is read again
+// after the particle; kept only when it starts with a verb.
+void Speller::Work::readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text) {
+    static constexpr std::string_view kQuestionWords[] = {"誰", "だれ", "何", "なに", "どこ", "いつ", "どれ", "どちら", "どっち"};
+    static constexpr std::string_view kKa = "か";
+    for (std::size_t i = 0; i + 1 < morphemes.size(); ++i) {
+        const Morpheme& word = morphemes[i];
+        const Morpheme& verb = morphemes[i + 1];
+        std::string_view surface = text.substr(word.offset, word.length);
+        if (word.subclass1 != "代名詞" || verb.partOfSpeech != "動詞" || verb.offset != word.offset + word.length) continue;
+        if (std::find(std::begin(kQuestionWords), std::end(kQuestionWords), surface) == std::end(kQuestionWords)) continue;
+        std::string_view verbText = text.substr(verb.offset, verb.length);
+        if (verbText.size() <= kKa.size() || !verbText.starts_with(kKa)) continue;
+        analyzer.lookUp(kKa, characterMorphemes);
+        auto particle = std::find_if(characterMorphemes.begin(), characterMorphemes.end(),
+                                     [](const Morpheme& m) { return m.partOfSpeech == "助詞"; });
+        if (particle == characterMorphemes.end()) continue;
+        Morpheme ka = *particle;
+        ka.known = true;
+        ka.offset = verb.offset;
+        ka.length = kKa.size();
+        std::size_t restAt = verb.offset + kKa.size();
+        analyzer.analyze(text.substr(restAt), characterMorphemes);
+        if (characterMorphemes.empty() || characterMorphemes[0].partOfSpeech != "動詞" || !characterMorphemes[0].known) continue;
+        morphemes.resize(i + 1);
+        morphemes.push_back(ka);
+        for (Morpheme m : characterMorphemes) {
+            m.offset += restAt;
+            morphemes.push_back(m);
+        }
     }
 }
 

@@ -240,6 +240,18 @@ TEST(Speller, KeepsAWordOfKanaSaidTwiceWhole) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// か after a question word is its particle, not the start of a verb in
+// kana (誰 + かい + ます); other words keep MeCab's reading.
+TEST(Speller, ReadsKaAfterAQuestionWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"誰かいますか", "ダレカ イマスカ"},
+        {"どこかいますか", "ドコカ イマスカ"},
+        {"誰かきた", "ダレカ キタ"},                 // read right already
+        {"これかいますか", "コレ カイマスカ"},       // not a question word: 買います may be meant
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
