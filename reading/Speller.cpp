@@ -328,6 +328,7 @@ struct Speller::Work {
     void analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end);
     void keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text);
     void readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text);
+    void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
@@ -517,6 +518,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
+    joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -601,6 +603,32 @@ void Speller::Work::readKaAfterQuestionWord(Analyzer& analyzer, std::string_view
             m.offset += restAt;
             morphemes.push_back(m);
         }
+    }
+}
+
+static bool isKanaOnly(std::string_view s);
+
+// A filler in kana glued to a noun in kana (え + き) is a noun the
+// dictionary has whole (えき) rather than a hesitation, which stands apart.
+void Speller::Work::joinFillerToNoun(Analyzer& analyzer, std::string_view text) {
+    for (std::size_t i = 0; i + 1 < morphemes.size(); ++i) {
+        const Morpheme& filler = morphemes[i];
+        const Morpheme& noun = morphemes[i + 1];
+        if (filler.partOfSpeech != "フィラー" || noun.partOfSpeech != "名詞" || noun.offset != filler.offset + filler.length)
+            continue;
+        std::string_view whole = text.substr(filler.offset, filler.length + noun.length);
+        if (!isKanaOnly(whole)) continue;
+        analyzer.lookUp(whole, characterMorphemes);
+        const Morpheme* entry = nullptr;
+        for (const Morpheme& m : characterMorphemes)
+            if (m.partOfSpeech == "名詞" && (!entry || m.cost < entry->cost)) entry = &m;
+        if (!entry) continue;
+        Morpheme kept = *entry;
+        kept.known = true;
+        kept.offset = filler.offset;
+        kept.length = whole.size();
+        morphemes[i] = kept;
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     }
 }
 

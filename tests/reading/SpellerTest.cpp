@@ -252,6 +252,17 @@ TEST(Speller, ReadsKaAfterAQuestionWord) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A filler glued to a noun in kana is the start of a longer noun (え + き
+// is えき); a filler standing apart stays one.
+TEST(Speller, JoinsAFillerGluedToANoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"えきでまつ", "エキデ マツ"},
+        {"えきまで歩く", "エキマデ アルク"},
+        {"えっと、それは", "エット、ソレワ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
