@@ -104,6 +104,7 @@ struct Token {
     bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     bool nativeAfterSino = false; // one kanji read the native way right after a Chinese word (硫酸 塩 シオ)
+    bool throughoutAfterNative = false; // 中 チュウ right after a native noun of one kanji (体 中)
     bool counter = false;       // a counter (助数詞: 枚, 本)
     int cost = 0;               // the dictionary's cost of the word
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
@@ -338,6 +339,7 @@ struct Speller::Work {
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
     void readAsSuffix(Analyzer& analyzer, std::size_t index);
+    void readThroughout(Analyzer& analyzer, std::size_t index);
     void readPrefixAsNext(Analyzer& analyzer, std::size_t index);
     void join(Spelling& out) const;
     char lastVowel(const Token& t) const;
@@ -525,6 +527,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k) {
         if (tokens[k].needsCharacterReadings) readCharacters(analyzer, tokens[k]);
         else if (tokens[k].nativeAfterSino) readAsSuffix(analyzer, k);
+        else if (tokens[k].throughoutAfterNative) readThroughout(analyzer, k);
         else if (tokens[k].kind == Kind::Prefix && tokens[k].singleKanji) readPrefixAsNext(analyzer, k);
     }
     keepLoanwordFragmentsTogether(tokensBefore);
@@ -1420,6 +1423,33 @@ void Speller::Work::readAsSuffix(Analyzer& analyzer, std::size_t index) {
     t.suffix = true;
     t.strong = false;
     t.sinoKanji = false;
+}
+
+// 中 after a native noun of one kanji is "throughout" (体中 カラダジュー,
+// 顔中 カオジュー), read as the dictionary's suffix ジュウ; after a Chinese
+// word it is "during" (会議中). A noun that is a verb's stem (話 ハナシ:
+// 話し) names an activity, and 中 after it is "during" too (話中).
+void Speller::Work::readThroughout(Analyzer& analyzer, std::size_t index) {
+    Token& t = tokens[index];
+    t.throughoutAfterNative = false;
+    const Token& before = tokens[index - 1];
+    std::string verbStem(std::string_view(norm).substr(before.begin, before.end - before.begin));
+    std::size_t n;
+    char32_t lastSpelled = decodeUtf8(spelled, before.spellEnd - 3, n);
+    if (!isKatakana(lastSpelled)) return;
+    appendUtf8(verbStem, lastSpelled - 0x60);
+    analyzer.analyze(verbStem, characterMorphemes);
+    if (characterMorphemes.size() == 1 && characterMorphemes[0].partOfSpeech == "動詞") return;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    analyzer.lookUp(surface, characterMorphemes);
+    for (const Morpheme& entry : characterMorphemes) {
+        if (entry.partOfSpeech != "名詞" || entry.subclass1 != "接尾" || entry.reading != "ジュウ") continue;
+        Token reread = t;
+        spellKana(reread, entry);
+        t.spellBegin = reread.spellBegin;
+        t.spellEnd = reread.spellEnd;
+        return;
+    }
 }
 
 static bool isKanaOnly(std::string_view s);
@@ -3050,6 +3080,19 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             append("ガツ", t.begin);
             t.spellEnd = spelled.size();
             t.morae = 2;
+        }
+        // 中 after a native noun of one kanji standing alone may be
+        // "throughout" (readThroughout); before a noun it heads that noun
+        // (左 中括弧).
+        bool nounAfter = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+                         morphemes[k + 1].partOfSpeech == "名詞";
+        if (surface == "中" && m.subclass1 == "接尾" && m.reading == "チュウ" && !nounAfter && !tokens.empty() &&
+            tokens.back().end == t.begin && tokens.back().singleKanji && tokens.back().noun &&
+            tokens.back().kind == Kind::Word &&
+            (tokens.size() < 2 || tokens[tokens.size() - 2].end != tokens.back().begin || !tokens[tokens.size() - 2].noun)) {
+            std::string_view before =
+                std::string_view(spelled).substr(tokens.back().spellBegin, tokens.back().spellEnd - tokens.back().spellBegin);
+            t.throughoutAfterNative = moraeOf(before) >= 2 && !isSinoKanjiReading(before);
         }
         // The う of will (行こう, 見よう) lengthens the o-row syllable before
         // it; after an adjective's stem it is the ウ音便 (うれしう ->

@@ -367,6 +367,17 @@ TEST(Speller, ReadsTheLastKanjiOfAChineseCompoundTheChineseWay) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+TEST(Speller, ReadsNakaAfterANativeNounAsThroughout) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"体中が痛む", "カラダジューガ イタム"},           // throughout the body
+        {"顔中に泥が付いた", "カオジューニ ドロガ ツイタ"},
+        {"会議中に眠る", "カイギチューニ ネムル"},         // during: after a Chinese word
+        {"話中の電話", "ハナシチューノ デンワ"},           // during: after a verb's stem
+        {"左中括弧を打つ", "ヒダリチュー カッコヲ ウツ"},  // heading the noun after it
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // The same from recorded analyses: only a noun's or a suffix's Chinese
 // reading is taken, the commonest of them; names and counters are not.
 TEST(Speller, ReadsTheLastKanjiTheChineseWayFromEntries) {
