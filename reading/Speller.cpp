@@ -95,6 +95,7 @@ struct Token {
     bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
+    bool demonstrative = false; // a pronoun in kana of こ, そ, あ, ど (そこ, これ)
     bool katakanaStart = false; // spelled from katakana in the text
     bool loanword = false;      // a common noun written in katakana only (コーヒー)
     bool katakanaNoun = false;  // a noun in katakana the dictionary knows as a word, not a rare piece
@@ -1647,7 +1648,13 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                          ? Kind::Attach
                          : Kind::Word;
         } else if (sub == "代名詞") {
-            t.kind = Kind::Word;
+            std::size_t n;
+            char32_t first = decodeUtf8(surface, 0, n);
+            t.demonstrative = characters == 2 && isKanaOnly(surface) &&
+                              (first == U'こ' || first == U'そ' || first == U'あ' || first == U'ど');
+            // Two of them side by side make one word (ソコココ, ドコソコ).
+            t.kind = t.demonstrative && previous && previous->demonstrative && previous->end == t.begin ? Kind::Attach
+                                                                                                      : Kind::Word;
         } else if (sub == "接続詞的") {
             // 兼, 対 link two nouns as a conjunction does: a word between
             // two words (シュショー ケン ガイショー).

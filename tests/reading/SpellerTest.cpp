@@ -263,6 +263,18 @@ TEST(Speller, JoinsAFillerGluedToANoun) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Two pronouns of こ, そ, あ, ど side by side are one word; apart, each
+// stays a word.
+TEST(Speller, JoinsTwoDemonstrativesSideBySide) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"そこここに咲く", "ソコココニ サク"},
+        {"どこそこで会う", "ドコソコデ アウ"},
+        {"そこ、ここ", "ソコ、ココ"},
+        {"これは誰", "コレワ ダレ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
