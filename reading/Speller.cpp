@@ -105,7 +105,7 @@ struct Token {
     bool katakanaWord = false;  // written in katakana only
     bool sinoKanji = false;     // one kanji read the Chinese way in two morae (癌 ガン, 金 キン): a word before another
     bool nativeAfterSino = false; // one kanji read the native way right after a Chinese word (硫酸 塩 シオ)
-    bool throughoutAfterNative = false; // 中 チュウ right after a native noun of one kanji (体 中)
+    bool throughoutAfterNative = false; // 中 チュウ right after a native noun of one kanji or a place (体 中)
     bool counter = false;       // a counter (助数詞: 枚, 本)
     int cost = 0;               // the dictionary's cost of the word
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
@@ -1426,8 +1426,8 @@ void Speller::Work::readAsSuffix(Analyzer& analyzer, std::size_t index) {
     t.sinoKanji = false;
 }
 
-// 中 after a native noun of one kanji is "throughout" (体中 カラダジュー,
-// 顔中 カオジュー), read as the dictionary's suffix ジュウ; after a Chinese
+// 中 after a native noun of one kanji or a place name is "throughout"
+// (体中 カラダジュー, 東京中), read as the dictionary's suffix ジュウ; after a Chinese
 // word it is "during" (会議中). A noun that is a verb's stem (話 ハナシ:
 // 話し) names an activity, and 中 after it is "during" too (話中).
 void Speller::Work::readThroughout(Analyzer& analyzer, std::size_t index) {
@@ -3101,6 +3101,11 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
                 std::string_view(spelled).substr(tokens.back().spellBegin, tokens.back().spellEnd - tokens.back().spellBegin);
             t.throughoutAfterNative = moraeOf(before) >= 2 && !isSinoKanjiReading(before);
         }
+        // After a place name it is "throughout" too (東京中, 日本中), where
+        // the dictionary may take it for China after a country.
+        if (surface == "中" && m.reading == "チュウ" && !nounAfter && !tokens.empty() && tokens.back().end == t.begin &&
+            tokens.back().place && (m.subclass1 == "接尾" || (m.subclass1 == "固有名詞" && m.subclass2 == "地域")))
+            t.throughoutAfterNative = true;
         // The う of will (行こう, 見よう) lengthens the o-row syllable before
         // it; after an adjective's stem it is the ウ音便 (うれしう ->
         // ウレシュー).

@@ -383,6 +383,9 @@ TEST(Speller, ReadsNakaAfterANativeNounAsThroughout) {
     const std::pair<const char*, const char*> cases[] = {
         {"体中が痛む", "カラダジューガ イタム"},           // throughout the body
         {"顔中に泥が付いた", "カオジューニ ドロガ ツイタ"},
+        {"日本中が沸いた", "ニッポンジューガ ワイタ"},     // throughout a place
+        {"東京中の店", "トーキョージューノ ミセ"},
+        {"日本中学校", "ニッポン チューガッコー"},        // a school: 中 heads the noun after it
         {"会議中に眠る", "カイギチューニ ネムル"},         // during: after a Chinese word
         {"話中の電話", "ハナシチューノ デンワ"},           // during: after a verb's stem
         {"左中括弧を打つ", "ヒダリチュー カッコヲ ウツ"},  // heading the noun after it
