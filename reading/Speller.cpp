@@ -3088,6 +3088,15 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             t.spellEnd = spelled.size();
             t.morae = 2;
         }
+        // 中 right after a number is チュー (市立一中 1チュー, 10中 8), never
+        // the ナカ the dictionary may give it there.
+        if (surface == "中" && m.reading == "ナカ" && !tokens.empty() && tokens.back().kind == Kind::Number &&
+            tokens.back().end == t.begin) {
+            t.spellBegin = spelled.size();
+            append("チュー", t.begin);
+            t.spellEnd = spelled.size();
+            t.morae = 2;
+        }
         // 中 after a native noun of one kanji standing alone may be
         // "throughout" (readThroughout); before a noun it heads that noun
         // (左 中括弧).

@@ -386,6 +386,8 @@ TEST(Speller, ReadsNakaAfterANativeNounAsThroughout) {
         {"日本中が沸いた", "ニッポンジューガ ワイタ"},     // throughout a place
         {"東京中の店", "トーキョージューノ ミセ"},
         {"日本中学校", "ニッポン チューガッコー"},        // a school: 中 heads the noun after it
+        {"町立二中に通う", "チョーリツ 2チューニ カヨウ"}, // after a number: チュー, never ナカ
+        {"第三中の校庭", "ダイ3チューノ コーテイ"},
         {"会議中に眠る", "カイギチューニ ネムル"},         // during: after a Chinese word
         {"話中の電話", "ハナシチューノ デンワ"},           // during: after a verb's stem
         {"左中括弧を打つ", "ヒダリチュー カッコヲ ウツ"},  // heading the noun after it
