@@ -2383,6 +2383,10 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             bool leftNoun = l.partOfSpeech == "名詞" && l.subclass1 != "接尾" && l.subclass1 != "非自立" &&
                             l.subclass1 != "数" && l.subclass1 != "代名詞";
             bool leftStem = l.partOfSpeech == "動詞" && l.subclass1 == "自立" && l.conjugationForm == "連用形";
+            // A verb in its plain form before a noun qualifies it: two
+            // words, however short (ヤル キ, デル クイ).
+            bool leftPlainVerb = l.partOfSpeech == "動詞" && l.subclass1 == "自立" && l.conjugationForm == "基本形" &&
+                                 !isLightVerb(l.baseForm);
             // A determiner other than この, その … is a word before a noun
             // of two morae too (ワガ クニ; but コノヨ, ソノゴ).
             std::string_view leftText = std::string_view(norm).substr(whole.begin, at - whole.begin);
@@ -2415,6 +2419,7 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             if (known && leftReading == remainder) {
                 if (withParticle) leftWord = leftNoun;
                 else if (count == 1 && kanjiStart && leftDeterminer && rightNoun) leftWord = right.morae >= 2;
+                else if (count == 1 && kanjiStart && leftPlainVerb && rightNoun) leftWord = true;
                 else if ((count == 1 || prefixed) && (kanjiStart || rightStem))
                     leftWord = (leftNoun || leftStem) && leftMorae >= least && (right.morae >= least || rightChinese);
             }

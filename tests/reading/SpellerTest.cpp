@@ -275,6 +275,17 @@ TEST(Speller, JoinsTwoDemonstrativesSideBySide) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A verb in its plain form that the dictionary keeps whole with the noun
+// it qualifies is a word of its own, however short the noun; a word read
+// otherwise than its parts (寄る辺) stays whole.
+TEST(Speller, SpacesAPlainVerbKeptWholeWithItsNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"やる気を出す", "ヤル キヲ ダス"},
+        {"寄る辺のない身", "ヨルベノ ナイ ミ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
