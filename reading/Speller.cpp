@@ -3212,7 +3212,22 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             ++k;
             continue;
         }
-        if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface)) && isAllKanji(surface) &&
+        // A numeral and 世 after a foreign name is a regnal number
+        // (チャールズ 1セイ), not the given name the dictionary may take it for.
+        std::size_t firstLength;
+        int regnalDigit = kanjiDigit(decodeUtf8(surface, 0, firstLength));
+        bool regnal = m.subclass2 == "人名" && regnalDigit >= 1 && surface.substr(firstLength) == "世" &&
+                      !tokens.empty() && tokens.back().end == t.begin && tokens.back().proper && tokens.back().katakanaWord;
+        if (regnal) {
+            static constexpr std::string_view digitReadings[10] = {"", "イチ", "ニ", "サン", "ヨン",
+                                                                   "ゴ", "ロク", "シチ", "ハチ", "キュー"};
+            t.spellBegin = spelled.size();
+            append(digitReadings[regnalDigit], t.begin);
+            append("セイ", t.begin + firstLength);
+            t.spellEnd = spelled.size();
+            t.kind = Kind::Word;
+        }
+        if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
             (!isLexicalisedNumeralWord(m, surface) || afterNumber))

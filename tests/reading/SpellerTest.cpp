@@ -406,6 +406,14 @@ TEST(Speller, ReadsNakaAfterANativeNounAsThroughout) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+TEST(Speller, WritesARegnalNumberAfterAForeignNameAsANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ジョージ一世の治世", "ジョージ 1セイノ チセイ"},  // not the given name カズヨ
+        {"ナポレオン三世が退位した", "ナポレオン 3セイガ タイイ シタ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // The same from recorded analyses: only a noun's or a suffix's Chinese
 // reading is taken, the commonest of them; names and counters are not.
 TEST(Speller, ReadsTheLastKanjiTheChineseWayFromEntries) {
