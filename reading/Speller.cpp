@@ -3135,6 +3135,20 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // A verb's stem as a noun after を, with a noun of one kanji before
+        // it and の after, is a phrase used as one noun (キヲツケノ シセイ).
+        if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && hasHiragana(surface) && tokens.size() >= 2 &&
+            k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+            morphemes[k + 1].subclass1 == "連体化") {
+            const Token& particle = tokens.back();
+            const Token& head = tokens[tokens.size() - 2];
+            std::size_t c;
+            char vowel = lastVowel(t); // a verb's stem (付け, 抜き), not 一つ
+            if (isKanji(decodeUtf8(surface, 0, c)) && (vowel == 'i' || vowel == 'e') && particle.end == t.begin &&
+                head.end == particle.begin &&
+                head.singleKanji && head.noun && std::string_view(norm).substr(particle.begin, particle.end - particle.begin) == "を")
+                t.kind = Kind::Attach, t.noun = false;
+        }
         // One kanji read the native way right after a word of kanji read
         // the Chinese way: its Chinese reading is asked for (readAsSuffix).
         if (t.singleKanji && m.partOfSpeech == "名詞" && m.subclass1 == "一般" && !tokens.empty() &&

@@ -286,6 +286,18 @@ TEST(Speller, SpacesAPlainVerbKeptWholeWithItsNoun) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A verb's stem taken as a noun after a noun of one kanji and を, with の
+// after it, is a phrase used as one noun; the verb itself and a count
+// after を stay words.
+TEST(Speller, JoinsAPhraseWithAParticleUsedAsANoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"気を付けの姿勢で立つ", "キヲツケノ シセイデ タツ"},
+        {"気を付けて帰る", "キヲ ツケテ カエル"},
+        {"箱を一つの袋に入れる", "ハコヲ ヒトツノ フクロニ イレル"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound of loanwords is divided between its words, two-mora words
 // included where they stand beside a long word; a single loanword is never
 // cut into the pieces the dictionary happens to know.
