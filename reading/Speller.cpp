@@ -1856,23 +1856,30 @@ void Speller::Work::writeLeadingNumeral(Token& t) {
         length += read;
         sequenceEnd = i + n;
     }
-    if (sequenceCount >= 2 && sequenceEnd < surface.size()) {
-        std::string rest(spelling.substr(length));
+    // The numeral's reading (its first `read` bytes after the head) gives
+    // way to what writeNumber appends; the rest keeps its sources.
+    const auto writeAsNumber = [&](std::size_t read, const auto& writeNumber) {
+        std::string rest(spelling.substr(read));
         std::vector<std::size_t> restSources(
-            spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + spelledHead + length),
+            spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + spelledHead + read),
             spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
         spelled.resize(t.spellBegin + spelledHead);
         spelledSource.resize(t.spellBegin + spelledHead);
-        for (std::size_t k = 0; k < sequenceCount; ++k) {
-            std::size_t source = t.begin + head + 3 * k; // each kanji digit is three bytes
-            if (k) append(kNumberSign, source);
-            append(static_cast<char32_t>('0' + sequence[k]), source);
-        }
+        writeNumber();
         spelled += rest;
         spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
         t.spellEnd = spelled.size();
         t.kind = Kind::Number;
         t.noun = false;
+    };
+    if (sequenceCount >= 2 && sequenceEnd < surface.size()) {
+        writeAsNumber(length, [&] {
+            for (std::size_t k = 0; k < sequenceCount; ++k) {
+                std::size_t source = t.begin + head + 3 * k; // each kanji digit is three bytes
+                if (k) append(kNumberSign, source);
+                append(static_cast<char32_t>('0' + sequence[k]), source);
+            }
+        });
         return;
     }
     length = 0;
@@ -1886,18 +1893,7 @@ void Speller::Work::writeLeadingNumeral(Token& t) {
             if (r.size() > length && r.size() < spelling.size() && spelling.substr(0, r.size()) == r) length = r.size();
     }
     if (!length) return;
-    std::string rest(spelling.substr(length));
-    std::vector<std::size_t> restSources(
-        spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin + spelledHead + length),
-        spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
-    spelled.resize(t.spellBegin + spelledHead);
-    spelledSource.resize(t.spellBegin + spelledHead);
-    append(std::to_string(value), t.begin + head);
-    spelled += rest;
-    spelledSource.insert(spelledSource.end(), restSources.begin(), restSources.end());
-    t.spellEnd = spelled.size();
-    t.kind = Kind::Number;
-    t.noun = false;
+    writeAsNumber(length, [&] { append(std::to_string(value), t.begin + head); });
 }
 
 // Whether a word starts with a kanji numeral, or with 第 and one.
