@@ -337,6 +337,7 @@ struct Speller::Work {
     long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
     void addTwoKanjiWord(std::size_t begin, std::size_t end, std::string_view first, std::string_view second);
     void spellKana(Token& t, const Morpheme& m);
+    std::size_t spellLastPart(const Token& whole, std::size_t at, const Morpheme& m, Token& part);
     void spellAscii(Token& t);
     void readCharacters(Analyzer& analyzer, Token& t);
     void readAsSuffix(Analyzer& analyzer, std::size_t index);
@@ -1139,6 +1140,25 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
 }
 
 // Letters, digits and signs written as they stand.
+// Spells m as the last part of whole, from `at` to its end, after the
+// spelling so far (the caller takes it back). Gives how much of the
+// whole's spelling is left to the part before it, or kNone where the part
+// does not read as the whole ends (a voiced start, 連濁, keeps a compound
+// whole) or has kanji it cannot read.
+std::size_t Speller::Work::spellLastPart(const Token& whole, std::size_t at, const Morpheme& m, Token& part) {
+    part.begin = at;
+    part.end = whole.end;
+    spellKana(part, m);
+    // Views taken after spelling: the part's kana may have moved the buffer.
+    std::string_view all(spelled);
+    std::string_view wholeSpelling = all.substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
+    std::string_view partSpelling = all.substr(part.spellBegin, part.spellEnd - part.spellBegin);
+    if (part.needsCharacterReadings || wholeSpelling.size() <= partSpelling.size() ||
+        !wholeSpelling.ends_with(partSpelling))
+        return kNone;
+    return wholeSpelling.size() - partSpelling.size();
+}
+
 void Speller::Work::spellAscii(Token& t) {
     std::string_view s = std::string_view(norm).substr(t.begin, t.end - t.begin);
     bool letters = false, digits = false, infoSigns = false;
@@ -2353,13 +2373,8 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         if (r.baseForm == "ない" || r.baseForm == "無い" || r.baseForm == "無し" || r.baseForm == "なし") continue;
         std::size_t mark = spelled.size();
         Token right;
-        right.begin = at;
-        right.end = whole.end;
-        spellKana(right, r);
-        std::string_view rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
-        bool fits = !right.needsCharacterReadings && wholeSpelling.size() > rightSpelling.size() &&
-                    std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling;
-        std::size_t leftLength = wholeSpelling.size() - rightSpelling.size();
+        std::size_t leftLength = spellLastPart(whole, at, r, right);
+        bool fits = leftLength != kNone;
         bool withParticle = false, leftWord = false;
         if (fits) {
             analyzer.analyze(std::string_view(norm).substr(whole.begin, at - whole.begin), characterMorphemes);
@@ -2555,17 +2570,10 @@ std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) 
         return 0;
     std::size_t mark = spelled.size();
     Token right;
-    right.begin = at;
-    right.end = whole.end;
-    spellKana(right, rest);
-    std::string_view wholeSpelling = std::string_view(spelled).substr(whole.spellBegin, whole.spellEnd - whole.spellBegin);
-    std::string_view restSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
-    bool fits = !right.needsCharacterReadings && wholeSpelling.size() > restSpelling.size() &&
-                wholeSpelling.ends_with(restSpelling);
-    std::size_t leftLength = wholeSpelling.size() - restSpelling.size();
+    std::size_t leftLength = spellLastPart(whole, at, rest, right);
     spelled.resize(mark);
     spelledSource.resize(mark);
-    if (!fits) return 0;
+    if (leftLength == kNone) return 0;
     Token left = whole;
     left.end = at;
     left.spellEnd = whole.spellBegin + leftLength;
