@@ -93,6 +93,9 @@ struct Token {
     bool pairedAdverb = false;  // an adverb in kana the dictionary keeps whole that may be two (もうすぐ)
     bool greeting = false;      // a greeting the dictionary keeps whole that may be a sentence (よろしくお願いします)
     bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
+    bool divisionOfPlace = false; // 県, 市, 区 … as a suffix right after a place name (岐阜 県)
+    bool wardBeforeDivision = false; // a place name ending in 東 西 南 北 before 区 (小倉北 区)
+    bool spacedBefore = false;  // a word of one kanji or an address's part spaced from the noun before (セカイ ハツ)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
     bool demonstrative = false; // a pronoun in kana of こ, そ, あ, ど (そこ, これ)
@@ -359,6 +362,9 @@ struct Speller::Work {
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
+    void markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
+                                     std::string_view surface);
+    std::size_t splitWard(Analyzer& analyzer, std::size_t index);
     std::size_t splitGreeting(Analyzer& analyzer, std::size_t index);
     void spaceAdverbs(Analyzer& analyzer, Token& t);
     void keepLoanwordFragmentsTogether(std::size_t first);
@@ -540,6 +546,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].fused) k += splitFused(analyzer, k);
         else if (tokens[k].mixedScript) k += splitAtScript(k);
         else if (tokens[k].divisionAfterPlace) k += splitDivision(analyzer, k);
+        else if (tokens[k].wardBeforeDivision) k += splitWard(analyzer, k);
         else if (tokens[k].greeting) k += splitGreeting(analyzer, k);
         else if (tokens[k].pairedAdverb) spaceAdverbs(analyzer, tokens[k]);
 }
@@ -2599,6 +2606,112 @@ std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) 
     return added;
 }
 
+// Whether c names a quarter of a place (東 西 南 北), as the first kanji
+// of a ward's name does (北区, 南区).
+static bool isQuarterKanji(char32_t c) { return c == U'東' || c == U'西' || c == U'南' || c == U'北'; }
+
+// The parts of an address and the words of one kanji a noun takes after
+// it, seen as morphemes[k] is added:
+// - a place after a division (県, 市, 区 … after a place name) is the next
+//   part of the address, a word however short (オオサカシ キタク);
+// - a division before a noun of one kanji it abbreviates a title with (区
+//   議 for a ward's councillor) heads that word (シンジュク クギ);
+// - a place name the dictionary ends in 東, 西, 南 or 北 right before 区 may
+//   be a city and its ward (小倉北 区: コクラ キタク; see splitWard);
+// - 初 (first) and 現 (the sitting member) after a noun stand for words of
+//   their own (初めて, 現職): spaced (セカイ ハツ, ムショゾク ゲン).
+void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
+                                                std::string_view surface) {
+    const Token* before = !tokens.empty() && tokens.back().end == t.begin ? &tokens.back() : nullptr;
+    const Morpheme* next = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length ? &morphemes[k + 1]
+                                                                                                   : nullptr;
+    std::string_view nextSurface =
+        next ? std::string_view(norm).substr(segmentBegin + next->offset, next->length) : std::string_view{};
+    const Morpheme* afterNext = next && k + 2 < morphemes.size() && morphemes[k + 2].offset == next->offset + next->length
+                                    ? &morphemes[k + 2]
+                                    : nullptr;
+    std::size_t n;
+    char32_t first = decodeUtf8(surface, 0, n);
+    bool oneKanji = n == surface.size() && isKanji(first);
+    if (m.partOfSpeech == "名詞" && m.subclass1 == "接尾" && m.subclass2 == "地域" && oneKanji && isDivisionKanji(first) &&
+        before && before->place) {
+        t.divisionOfPlace = true;
+        bool headsTitle = next && next->partOfSpeech == "名詞" && next->subclass1 == "一般" && next->known &&
+                          characterCount(nextSurface) == 1 && isAllKanji(nextSurface) &&
+                          isSinoPrefixReading(next->reading) && !(afterNext && afterNext->partOfSpeech == "名詞");
+        if (headsTitle) {
+            t.kind = Kind::Word;
+            t.noun = true;
+            t.suffix = false;
+            t.spacedBefore = true;
+        }
+        return;
+    }
+    if (t.place && t.kind == Kind::Word && before && before->divisionOfPlace && before->kind == Kind::Attach)
+        t.spacedBefore = true;
+    if (t.place && m.subclass1 == "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 3 && next &&
+        nextSurface == "区" && next->subclass1 == "接尾") {
+        std::size_t lastAt = surface.size();
+        do --lastAt;
+        while (lastAt > 0 && (static_cast<unsigned char>(surface[lastAt]) & 0xC0) == 0x80);
+        t.wardBeforeDivision = isQuarterKanji(decodeUtf8(surface, lastAt, n));
+    }
+    bool afterNoun = before && (before->noun || before->suffix || before->proper) &&
+                     (before->kind == Kind::Word || before->kind == Kind::Attach);
+    bool nounAfter = next && next->partOfSpeech == "名詞" && next->subclass1 != "接尾";
+    if (surface == "初" && m.subclass1 == "接尾" && m.reading == "ハツ" && afterNoun && !nounAfter) {
+        t.kind = Kind::Word;
+        t.suffix = false;
+        t.spacedBefore = true;
+    } else if (surface == "現" && m.partOfSpeech == "名詞" && m.subclass1 == "一般" && m.reading == "ゲン" && afterNoun &&
+               !nounAfter) {
+        t.spacedBefore = true;
+    } else if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && isAllKanji(surface) && characterCount(surface) >= 3 &&
+               surface.ends_with("初") && t.breakAt == kNone && !nounAfter) {
+        // A noun the dictionary keeps whole with 初 (世界初) is the same.
+        std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+        if (spelling.ends_with("ハツ")) t.breakAt = t.spellEnd - std::string_view("ハツ").size();
+    }
+}
+
+// A place name the dictionary keeps whole of a city and a quarter before
+// 区 (小倉北 区) is the city and its ward, two parts of the address
+// (コクラ キタク), where the rest before the quarter's kanji is a name of
+// its own (alone the dictionary may take it for a surname). Returns how many tokens were added.
+std::size_t Speller::Work::splitWard(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].wardBeforeDivision = false;
+    std::size_t at = whole.end;
+    do --at;
+    while (at > whole.begin && (static_cast<unsigned char>(norm[at]) & 0xC0) == 0x80);
+    analyzer.analyze(std::string_view(norm).substr(whole.begin, at - whole.begin), characterMorphemes);
+    if (characterMorphemes.size() != 1 || !characterMorphemes[0].known || characterMorphemes[0].subclass1 != "固有名詞")
+        return 0;
+    analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
+    if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return 0;
+    const Morpheme quarter = characterMorphemes[0];
+    std::size_t mark = spelled.size();
+    Token right;
+    std::size_t leftLength = spellLastPart(whole, at, quarter, right);
+    spelled.resize(mark);
+    spelledSource.resize(mark);
+    if (leftLength == kNone) return 0;
+    Token left = whole;
+    left.end = at;
+    left.spellEnd = whole.spellBegin + leftLength;
+    left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
+    right = whole;
+    right.begin = at;
+    right.spellBegin = left.spellEnd;
+    right.morae = whole.morae - left.morae;
+    right.strong = false;
+    right.spacedBefore = true;
+    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+    tokens[index] = left;
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+    return 1;
+}
+
 // An adverb in kana the dictionary keeps whole that is two adverbs of
 // their own (もう すぐ, きりきり しゃんと): spaced between them. A word
 // said twice is one (またまた). Sets breakAt.
@@ -3139,6 +3252,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        markAddressAndOneKanjiWords(t, m, k, segmentBegin, surface);
         // A verb's stem as a noun after を, with a noun of one kanji before
         // it and の after, is a phrase used as one noun (キヲツケノ シセイ).
         if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && hasHiragana(surface) && tokens.size() >= 2 &&
@@ -3392,6 +3506,7 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
                (p.separable && ((t.kind == Kind::Word && t.noun && t.strong) || t.kind == Kind::Prefix)) ||
                (p.separableBeforeName && t.kind == Kind::Word && t.proper && t.strong);
     if (t.kind == Kind::Spaced || p.kind == Kind::Spaced) return true;
+    if (t.spacedBefore) return true;
     bool pAscii = p.kind == Kind::Latin || ((p.kind == Kind::Number || p.kind == Kind::Symbol) && p.letters);
     // さん, 様 after a name are spaced (タナカ サン); after other words
     // they join (ゴクローサマ, オネエサン).

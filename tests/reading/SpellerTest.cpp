@@ -227,6 +227,42 @@ TEST(Speller, SpacesWordsInsideDictionaryEntries) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// The parts of an address are words however short (キタク after a city);
+// a division heads the one kanji it makes a title with (クギ); 初 and 現
+// after a noun stand for words of their own. What only looks alike stays.
+TEST(Speller, SpacesAddressPartsAndOneKanjiWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"大阪市北区に住む", "オオサカシ キタクニ スム"},            // a ward of one kanji after its city
+        {"京都府京都市北区の寺", "キョートフ キョートシ キタクノ テラ"},
+        {"岐阜県関市の刃物", "ギフケン セキシノ ハモノ"},
+        {"八幡西区の図書館", "ヤハタ ニシクノ トショカン"},          // a city and its ward kept whole
+        {"渋谷区議が話す", "シブヤ クギガ ハナス"},                  // a title of a division and one kanji
+        {"静岡県東の町", "シズオカケン ヒガシノ マチ"},              // a native word after it: no title
+        {"千葉県側の岸", "チバケンガワノ キシ"},                     // a suffix after it
+        {"日本初の試み", "ニッポン ハツノ ココロミ"},                // first (in): a word
+        {"業界初となる製品", "ギョーカイ ハツト ナル セイヒン"},
+        {"国内初演の舞台", "コクナイ ショエンノ ブタイ"},            // 初 heading a noun
+        {"自民現が勝つ", "ジミン ゲンガ カツ"},                      // the sitting member
+        {"表現する", "ヒョーゲン スル"},
+        {"最初の日", "サイショノ ヒ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
+// A noun the dictionary keeps whole ending in 初 read ハツ is the noun and
+// 初 as a word; one that ends in another reading of it is one word.
+TEST(Speller, SpacesFirstOffANounKeptWholeFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(std::map<std::string, std::string>{
+        {"人類初", "人類初\t名詞,一般,*,*,*,*,人類初,ジンルイハツ,ジンルイハツ"},
+        {"年度初", "年度初\t名詞,一般,*,*,*,*,年度初,ネンドショ,ネンドショ"},
+    });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("人類初");
+    EXPECT_EQ(s.text, "ジンルイ ハツ");
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("年度初").text, "ネンドショ");
+}
+
 // A word of two kana said twice is one word when the dictionary has it,
 // whatever pieces MeCab found in it (い + よい + よ).
 TEST(Speller, KeepsAWordOfKanaSaidTwiceWhole) {
