@@ -273,6 +273,7 @@ struct Speller::Work {
     bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
     std::string partReading, partPronunciation; // a compound's part read in pieces
     std::string probe;                      // a text asked about while splitting a word
+    std::vector<std::size_t> repeatedAt;    // offsets of 々 read as the kanji before them
     // Dividing a katakana compound: character starts, and the best division
     // of the text up to each of them.
     struct Division {
@@ -334,6 +335,7 @@ struct Speller::Work {
     void keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text);
     void readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text);
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
+    void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
@@ -437,6 +439,10 @@ void Speller::Work::normalise(std::string_view input) {
             }
             i += n;
             continue;
+        } else if (std::size_t lastLength; c == 0x303B && norm.size() >= 3 &&
+                                           isKanji(decodeUtf8(norm, norm.size() - 3, lastLength))) {
+            // 〻 after a kanji repeats it as 々 does (屡〻 is 屡々).
+            c = kIterationMark;
         } else if (c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE) { // ゝ ゞ ヽ ヾ
             // Repeats the kana before it, voiced for ゞ and ヾ.
             std::size_t lastStart = norm.size();
@@ -526,6 +532,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     if (begin >= end) return;
     std::size_t tokensBefore = tokens.size();
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
+    readRepeatedKanjiWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
@@ -549,6 +556,44 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
         else if (tokens[k].wardBeforeDivision) k += splitWard(analyzer, k);
         else if (tokens[k].greeting) k += splitGreeting(analyzer, k);
         else if (tokens[k].pairedAdverb) spaceAdverbs(analyzer, tokens[k]);
+}
+
+// 々 that MeCab leaves standing alone after a kanji (呉 + 々) repeats that
+// kanji, and the dictionary may know the word with the kanji written twice
+// (呉呉 クレグレ, not ゴゴ). The text is analysed again so; the new analysis
+// is kept only where each repeated kanji falls inside one known word with
+// the kanji it repeats, or is that kanji's word again.
+void Speller::Work::readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text) {
+    static constexpr std::string_view kMark = "々";
+    probe.assign(text);
+    repeatedAt.clear();
+    for (const Morpheme& m : morphemes) {
+        for (std::size_t i = m.offset; i + kMark.size() <= m.offset + m.length && i >= kMark.size(); i += kMark.size()) {
+            if (text.substr(i, kMark.size()) != kMark) break;
+            std::size_t n;
+            // Only a kanji of the same length can stand in its place: the
+            // offsets of the analysis stay those of the text.
+            if (!isKanji(decodeUtf8(probe, i - kMark.size(), n)) || n != kMark.size()) return;
+            probe.replace(i, kMark.size(), probe, i - kMark.size(), kMark.size());
+            repeatedAt.push_back(i);
+        }
+    }
+    if (repeatedAt.empty()) return;
+    analyzer.analyze(probe, characterMorphemes);
+    for (std::size_t at : repeatedAt) {
+        auto covering = std::find_if(characterMorphemes.begin(), characterMorphemes.end(), [&](const Morpheme& m) {
+            return m.offset <= at && at < m.offset + m.length;
+        });
+        if (covering == characterMorphemes.end() || !covering->known || covering->reading.empty()) return;
+        if (covering->offset + kMark.size() <= at) continue; // one word with the kanji before
+        // Or the same word again (小 小: a prefix said twice).
+        const Morpheme* before = covering == characterMorphemes.begin() ? nullptr : &*(covering - 1);
+        if (!before || covering->offset != at || before->offset + before->length != at ||
+            before->length != kMark.size() || before->reading != covering->reading ||
+            before->partOfSpeech != covering->partOfSpeech)
+            return;
+    }
+    morphemes.swap(characterMorphemes);
 }
 
 // A word of two kana said twice (いよいよ, そろそろ) is one word when the
@@ -3073,7 +3118,8 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
             }
             t.spellEnd = spelled.size();
             t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin));
-            t.kind = before ? Kind::Attach : Kind::Word;
+            // Repeating a prefix (小々) makes a prefix, joined to the word after.
+            t.kind = !before ? Kind::Word : before->kind == Kind::Prefix ? Kind::Prefix : Kind::Attach;
             t.noun = before && before->noun;
             t.suffix = true;
             tokens.push_back(t);
