@@ -336,6 +336,7 @@ struct Speller::Work {
     void readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text);
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
+    void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
     void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
@@ -536,6 +537,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -686,6 +688,27 @@ void Speller::Work::joinFillerToNoun(Analyzer& analyzer, std::string_view text) 
         kept.length = whole.size();
         morphemes[i] = kept;
         morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
+
+// づつ, the historical spelling of the particle ずつ, is a noun to MeCab
+// (一つ + づつ): after a word it is the particle, attached to it.
+void Speller::Work::readZutsuAsParticle(Analyzer& analyzer, std::string_view text) {
+    static constexpr std::string_view kHistorical = "づつ", kModern = "ずつ";
+    for (std::size_t i = 1; i < morphemes.size(); ++i) {
+        Morpheme& m = morphemes[i];
+        if (text.substr(m.offset, m.length) != kHistorical || m.partOfSpeech == "助詞") continue;
+        const Morpheme& before = morphemes[i - 1];
+        if (before.offset + before.length != m.offset) continue;
+        analyzer.lookUp(kModern, characterMorphemes);
+        auto particle = std::find_if(characterMorphemes.begin(), characterMorphemes.end(),
+                                     [](const Morpheme& entry) { return entry.partOfSpeech == "助詞"; });
+        if (particle == characterMorphemes.end()) return;
+        std::size_t offset = m.offset, length = m.length;
+        m = *particle;
+        m.known = true;
+        m.offset = offset;
+        m.length = length;
     }
 }
 
@@ -1080,6 +1103,44 @@ static void sayUOnbin(std::vector<char32_t>& base) {
     }
 }
 
+// Kana of the historical spelling (歴史的仮名遣い) among modern text are
+// written in the modern spelling: a kana of the ハ row said as one of the
+// ワ row or as a vowel (思ふ オモウ, あはれ アワレ), ヰ ヱ and a ヲ inside a
+// word as said; ヂ ヅ written in kana in the text as ジ ズ where the
+// dictionary's reading has them so (みづ ミズ) and at the start of a noun
+// right after another word (一つづつ ヒトツズツ); ヂ ヅ of a repeated sound
+// or of a compound's voicing stay (ツヅク, ミカヅキ, ハタラキヅメ).
+// Particles keep は and へ to their own rule; the caller keeps names as
+// they are.
+static void writeModernKana(std::vector<char32_t>& base, const std::vector<char32_t>& spoken, std::string_view reading,
+                            bool kanaInText, bool particle, bool nounAfterWord) {
+    if (spoken.size() != base.size()) return;
+    std::size_t at = 0, n = 0;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        char32_t read = 0;
+        while (at < reading.size() && (read = decodeUtf8(reading, at, n)) == ':') at += n;
+        if (at < reading.size()) at += n;
+        else read = 0;
+        char32_t c = base[i], said = spoken[i];
+        switch (c) {
+        case U'ハ': case U'ヒ': case U'フ': case U'ヘ': case U'ホ':
+            if (!particle && (said == U'ワ' || said == U'イ' || said == U'ウ' || said == U'エ' || said == U'オ'))
+                base[i] = said;
+            break;
+        case U'ヰ': case U'ヱ': case U'ヲ':
+            if (said == U'イ' || said == U'エ' || said == U'オ') base[i] = said;
+            break;
+        case U'ヂ': case U'ヅ': {
+            char32_t plain = c == U'ヂ' ? U'ジ' : U'ズ';
+            if (kanaInText && (read == plain || (i == 0 && nounAfterWord && said == plain))) base[i] = plain;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 // A word's spelling from its reading: the reading as written, with ー
 // where the pronunciation lengthens an u- or o-row vowel with ウ
 // (トウキョウ, トーキョー -> トーキョー), and the particles は and へ as
@@ -1141,6 +1202,9 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             if (c != ':' && c != 0x2019 && c != '\'') spoken.push_back(c); // accent and devoicing marks
         }
         t.breakAt = breakIndex; // an index into base for now
+        if (m.subclass1 != "固有名詞")
+            writeModernKana(base, spoken, m.reading, kanaOnly, m.partOfSpeech == "助詞",
+                            m.partOfSpeech == "名詞" && !tokens.empty() && tokens.back().end == t.begin);
         if (spoken.size() == base.size()) {
             for (std::size_t i = 1; i < base.size(); ++i) {
                 char before = vowelOf(base[i - 1]);
