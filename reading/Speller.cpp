@@ -1103,6 +1103,14 @@ static void sayUOnbin(std::vector<char32_t>& base) {
     }
 }
 
+// Whether ウ after a kana of the ウ row is the long vowel of a Chinese
+// reading (クウ 空, ツウ 通, ユウ 友: クー, ツー, ユー). No Chinese reading
+// has ウウ, ヌウ, ムウ or ルウ: there the ウ is a syllable of a native word
+// and written as such (ううん ウウン, うるう ウルウ).
+static bool lengthensU(char32_t kana) {
+    return vowelOf(kana) == 'u' && kana != U'ウ' && kana != U'ヌ' && kana != U'ム' && kana != U'ル';
+}
+
 // Kana of the historical spelling (歴史的仮名遣い) among modern text are
 // written in the modern spelling: a kana of the ハ row said as one of the
 // ワ row or as a vowel (思ふ オモウ, あはれ アワレ), ヰ ヱ and a ヲ inside a
@@ -1208,7 +1216,7 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
         if (spoken.size() == base.size()) {
             for (std::size_t i = 1; i < base.size(); ++i) {
                 char before = vowelOf(base[i - 1]);
-                if (spoken[i] == kLongVowel && base[i] == 0x30A6 && (before == 'u' || before == 'o'))
+                if (spoken[i] == kLongVowel && base[i] == 0x30A6 && (before == 'o' || lengthensU(base[i - 1])))
                     base[i] = kLongVowel;
             }
         }
