@@ -1118,8 +1118,8 @@ static bool lengthensU(char32_t kana) {
 // dictionary's reading has them so (みづ ミズ) and at the start of a noun
 // right after another word (一つづつ ヒトツズツ); ヂ ヅ of a repeated sound
 // or of a compound's voicing stay (ツヅク, ミカヅキ, ハタラキヅメ).
-// Particles keep は and へ to their own rule; the caller keeps names as
-// they are.
+// Particles keep は, へ and を to their own rules; the caller keeps names
+// as they are.
 static void writeModernKana(std::vector<char32_t>& base, const std::vector<char32_t>& spoken, std::string_view reading,
                             bool kanaInText, bool particle, bool nounAfterWord) {
     if (spoken.size() != base.size()) return;
@@ -1136,7 +1136,7 @@ static void writeModernKana(std::vector<char32_t>& base, const std::vector<char3
                 base[i] = said;
             break;
         case U'ヰ': case U'ヱ': case U'ヲ':
-            if (said == U'イ' || said == U'エ' || said == U'オ') base[i] = said;
+            if (!particle && (said == U'イ' || said == U'エ' || said == U'オ')) base[i] = said;
             break;
         case U'ヂ': case U'ヅ': {
             char32_t plain = c == U'ヂ' ? U'ジ' : U'ズ';

@@ -516,6 +516,29 @@ TEST(Speller, WritesSoundsAsSaid) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Kana of the historical spelling among modern text are written in the
+// modern one; what is modern already (a repeated sound, a compound's
+// voicing, a name) stays as printed. Iteration marks repeat the kanji.
+TEST(Speller, WritesHistoricalKanaAndIterationMarksAsModernText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"人を思ふ心", "ヒトヲ オモウ ココロ"},             // ふ said ウ
+        {"あはれな話", "アワレナ ハナシ"},                   // は said ワ inside a word
+        {"みづの流れ", "ミズノ ナガレ"},                     // the dictionary reads づ ズ
+        {"一人づつ入る", "ヒトリズツ ハイル"},               // づつ is the particle ずつ
+        {"一枚づつ配る", "1マイズツ クバル"},
+        {"みかづきがつづく", "ミカヅキガ ツヅク"},           // voicing and a repeated sound keep ヅ
+        {"読みづらい字", "ヨミヅライ ジ"},
+        {"さをりさんが来た", "サヲリ サンガ キタ"},          // a name keeps its spelling
+        {"ううん、違うよ", "ウウン、チガウヨ"},              // ウウ is two syllables
+        {"うるう秒を足す", "ウルウビョーヲ タス"},           // and so is ルウ
+        {"呉々も気をつけて", "クレグレモ キヲ ツケテ"},      // 々: the word with the kanji twice
+        {"屡〻訪れる", "シバシバ オトズレル"},               // 〻 after a kanji is 々
+        {"紙や布等々", "カミヤヌノトートー"},
+        {"小々支流", "ショーショーシリュー"},                // a prefix repeated stays a prefix
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Print writes the same sound many ways; the spelling writes it once.
 TEST(Speller, NormalisesPrintForms) {
     const std::pair<const char*, const char*> cases[] = {
