@@ -337,7 +337,8 @@ struct Speller::Work {
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
-    void addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd);
+    void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
+    bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
     long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
@@ -538,7 +539,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
-    addMorphemes(begin, end);
+    addMorphemes(analyzer, begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k) {
@@ -1431,6 +1432,18 @@ static bool isLexicalisedNumeralWord(const Morpheme& m, std::string_view word) {
         return !(rest == "月" || rest == "日" || rest == "週" || rest == "年" || rest == "昼" || rest == "夜");
     }
     return false;
+}
+
+// 一 and one kanji that the dictionary has as a verbal noun (一覧, 一掃,
+// 一読) name an action done at once or as a whole, nothing counted: the
+// word keeps its kana. When that kanji is a counter or a suffix too
+// (一周, 一巡, 一座), what it names is counted.
+bool Speller::Work::isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word) {
+    constexpr std::string_view kOne = "一";
+    if (m.subclass1 != "サ変接続" || !word.starts_with(kOne) || characterCount(word) != 2) return false;
+    analyzer.lookUp(word.substr(kOne.size()), characterMorphemes);
+    return std::none_of(characterMorphemes.begin(), characterMorphemes.end(),
+                        [](const Morpheme& entry) { return entry.subclass1 == "接尾"; });
 }
 
 // How the numeral that starts a word may be read (promoted to a digit).
@@ -3082,7 +3095,7 @@ bool Speller::Work::isVerbStemInNoun(const Token& t, const Morpheme& m, std::siz
     return startsPhrase && nounAfter;
 }
 
-void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEnd) {
+void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd) {
     std::size_t cursor = segmentBegin;
     for (std::size_t k = 0; k < morphemes.size();) {
         const Morpheme& m = morphemes[k];
@@ -3480,7 +3493,7 @@ void Speller::Work::addMorphemes(std::size_t segmentBegin, std::size_t segmentEn
         if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
-            (!isLexicalisedNumeralWord(m, surface) || afterNumber))
+            (!(isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface)) || afterNumber))
             writeLeadingNumeral(t);
         // A noun of kanji led by 県, 市 … right after a place name may be
         // the place's division and a word (岐阜 県知事: ギフケン チジ).

@@ -413,6 +413,9 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"九九を覚える", "ククヲ オボエル"},               // a word of numerals only: no number
         {"人で一杯だ", "ヒトデ イッパイダ"},               // full: no cup counted
         {"一杯の水", "1パイノ ミズ"},
+        {"一覧を表示する", "イチランヲ ヒョージ スル"},   // an action done at once: nothing counted
+        {"本を一読する", "ホンヲ イチドク スル"},
+        {"公園を一周する", "コーエンヲ 1シュー スル"},     // but a lap is counted
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
