@@ -357,6 +357,7 @@ struct Speller::Work {
     void markPhrases();
     void writeLeadingNumeral(Token& t);
     bool splitNumeralPair(const Token& t);
+    bool splitBeforeInnerOne(Analyzer& analyzer, const Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t divideLoanwords(Analyzer& analyzer, std::size_t index);
     void divideIntoWords(Analyzer& analyzer, bool shortWords);
@@ -2127,6 +2128,106 @@ bool Speller::Work::splitNumeralPair(const Token& t) {
     return true;
 }
 
+// A noun of three kanji with 一 in the middle (好一対, 白一色, 桐一葉)
+// that is no word of two kanji and one more (同一性, 統一的) is a word of
+// one kanji and a word led by 一: two words (シロ 1ショク). The first is
+// read as it is alone; the second keeps the reading it has in the whole
+// and counts unless it is a word that no longer does. Adds the two
+// tokens; false when the word is no such pair.
+bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
+    constexpr std::string_view kOne = "一";
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    std::size_t firstLength;
+    char32_t first = decodeUtf8(surface, 0, firstLength);
+    if (characterCount(surface) != 3 || surface.substr(firstLength, kOne.size()) != kOne || kanjiDigit(first) >= 0 ||
+        kanjiPlace(first) || !bigUnitKana(first).empty())
+        return false;
+    std::string_view head = surface.substr(0, firstLength);
+    std::string_view rest = surface.substr(firstLength);
+    // The first kanji and 一 must be no word (同一, 統一); one that heads a number is none either (第一).
+    analyzer.lookUp(surface.substr(0, firstLength + kOne.size()), characterMorphemes);
+    for (const Morpheme& entry : characterMorphemes)
+        if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞") return false;
+    analyzer.lookUp(rest, characterMorphemes);
+    const Morpheme* restEntry = nullptr;
+    for (const Morpheme& entry : characterMorphemes)
+        if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞" && (!restEntry || entry.cost < restEntry->cost))
+            restEntry = &entry;
+    if (!restEntry) return false;
+    Morpheme restWord = *restEntry;
+    // Where the reading of 一 starts in the whole's (コー|イッツイ, キリ|ヒトハ).
+    std::string spelling = spelled.substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    std::vector<std::size_t> sources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin),
+                                     spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
+    std::size_t split = kNone;
+    for (std::size_t i = 0, n = 0; i < spelling.size(); i += n) {
+        decodeUtf8(spelling, i, n);
+        std::string_view from = std::string_view(spelling).substr(i);
+        if (i > 0 && (from.starts_with("イチ") || from.starts_with("イッ") || from.starts_with("ヒト"))) {
+            split = i;
+            break;
+        }
+    }
+    if (split == kNone) return false;
+    // The first kanji is read as a word alone (白 シロ), or as the prefix
+    // the dictionary has with its reading in the whole (好 コウ).
+    analyzer.lookUp(head, characterMorphemes);
+    const Morpheme* prefix = nullptr;
+    for (const Morpheme& entry : characterMorphemes) {
+        if (entry.subclass1 == "数接続") return false; // 第一, 約一: a number follows
+        if (entry.partOfSpeech == "接頭詞" && entry.pronunciation == std::string_view(spelling).substr(0, split))
+            prefix = &entry;
+    }
+    Morpheme headWord;
+    if (prefix) {
+        headWord = *prefix;
+    } else {
+        analyzer.analyze(head, characterMorphemes);
+        if (characterMorphemes.size() != 1 || !characterMorphemes[0].known || characterMorphemes[0].reading.empty() ||
+            characterMorphemes[0].subclass1 == "数")
+            return false;
+        headWord = characterMorphemes[0];
+    }
+    spelled.resize(t.spellBegin);
+    spelledSource.resize(t.spellBegin);
+    Token word = t;
+    word.end = t.begin + firstLength;
+    word.kind = Kind::Word;
+    word.noun = true;
+    word.strong = true;
+    spellKana(word, headWord);
+    if (word.needsCharacterReadings) {
+        // No reading of its own: the one it has in the whole.
+        spelled.resize(t.spellBegin);
+        spelledSource.resize(t.spellBegin);
+        word.needsCharacterReadings = false;
+        word.spellBegin = spelled.size();
+        for (std::size_t i = 0; i < split; ++i) {
+            spelled.push_back(spelling[i]);
+            spelledSource.push_back(sources[i]);
+        }
+        word.spellEnd = spelled.size();
+    }
+    word.morae = moraeOf(std::string_view(spelled).substr(word.spellBegin, word.spellEnd - word.spellBegin));
+    tokens.push_back(word);
+    Token counted = t;
+    counted.begin = word.end;
+    counted.kind = Kind::Word;
+    counted.noun = true;
+    counted.strong = true;
+    counted.spellBegin = spelled.size();
+    for (std::size_t i = split; i < spelling.size(); ++i) {
+        spelled.push_back(spelling[i]);
+        spelledSource.push_back(std::max(sources[i], counted.begin));
+    }
+    counted.spellEnd = spelled.size();
+    counted.morae = moraeOf(std::string_view(spelled).substr(counted.spellBegin, counted.spellEnd - counted.spellBegin));
+    if (!isIdiomWithNumeral(rest) && !isLexicalisedNumeralWord(restWord, rest) && !isActionDoneAtOnce(analyzer, restWord, rest))
+        writeLeadingNumeral(counted);
+    tokens.push_back(counted);
+    return true;
+}
+
 // A noun the dictionary keeps whole that may be two words of its own:
 // four kanji or more (義務教育), or a long katakana word (アイスクリーム).
 static bool mayBeCompound(std::string_view surface) {
@@ -3470,7 +3571,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         // A word after a number counts with it (一死 七生).
         bool afterNumber = !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin;
         if (m.partOfSpeech == "名詞" && m.subclass1 != "固有名詞" && isAllKanji(surface) && !t.needsCharacterReadings &&
-            splitNumeralPair(t)) {
+            (splitNumeralPair(t) || splitBeforeInnerOne(analyzer, t))) {
             cursor = end;
             ++k;
             continue;

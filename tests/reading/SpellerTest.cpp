@@ -416,6 +416,9 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一覧を表示する", "イチランヲ ヒョージ スル"},   // an action done at once: nothing counted
         {"本を一読する", "ホンヲ イチドク スル"},
         {"公園を一周する", "コーエンヲ 1シュー スル"},     // but a lap is counted
+        {"赤一色に染まる", "アカ 1ショクニ ソマル"},       // one kanji, then a word led by 一
+        {"好一対の夫婦", "コー 1ツイノ フーフ"},           // the first a prefix
+        {"同一性を保つ", "ドーイツセイヲ タモツ"},         // but 同一 is a word: no split
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
