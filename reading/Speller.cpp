@@ -3591,10 +3591,16 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             t.spellEnd = spelled.size();
             t.kind = Kind::Word;
         }
+        // A noun with な after it is used as an adjective (一意な): it names
+        // a quality, no quantity.
+        bool adjectival = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+                          morphemes[k + 1].partOfSpeech == "助動詞" && morphemes[k + 1].length == 3 &&
+                          std::string_view(norm).substr(end, 3) == "な";
         if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
-            (!(isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface)) || afterNumber))
+            (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface)) ||
+             afterNumber))
             writeLeadingNumeral(t);
         // A noun of kanji led by 県, 市 … right after a place name may be
         // the place's division and a word (岐阜 県知事: ギフケン チジ).

@@ -419,6 +419,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"赤一色に染まる", "アカ 1ショクニ ソマル"},       // one kanji, then a word led by 一
         {"好一対の夫婦", "コー 1ツイノ フーフ"},           // the first a prefix
         {"同一性を保つ", "ドーイツセイヲ タモツ"},         // but 同一 is a word: no split
+        {"一意な名前を付ける", "イチイナ ナマエヲ ツケル"}, // a quality, no quantity
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
