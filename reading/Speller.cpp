@@ -358,6 +358,7 @@ struct Speller::Work {
     void writeLeadingNumeral(Token& t);
     bool splitNumeralPair(const Token& t);
     bool splitBeforeInnerOne(Analyzer& analyzer, const Token& t);
+    bool readAsCount(Analyzer& analyzer, Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     std::size_t divideLoanwords(Analyzer& analyzer, std::size_t index);
     void divideIntoWords(Analyzer& analyzer, bool shortWords);
@@ -2128,6 +2129,34 @@ bool Speller::Work::splitNumeralPair(const Token& t) {
     return true;
 }
 
+// A word of a numeral and one kanji that the dictionary reads as a word
+// (一行 イッコウ, a party) counts when ずつ, 目 or 毎 follows it (一行ずつ,
+// 一行目): the numeral as its digit and the kanji as the counter it is
+// too (1ギョーズツ). False when the kanji is no counter.
+bool Speller::Work::readAsCount(Analyzer& analyzer, Token& t) {
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    std::size_t digitLength;
+    int digit = kanjiDigit(decodeUtf8(surface, 0, digitLength));
+    if (digit < 1 || characterCount(surface) != 2) return false;
+    std::string_view counter = surface.substr(digitLength);
+    analyzer.lookUp(counter, characterMorphemes);
+    const Morpheme* entry = nullptr;
+    for (const Morpheme& e : characterMorphemes)
+        if (e.subclass2 == "助数詞" && !e.pronunciation.empty() && (!entry || e.cost < entry->cost)) entry = &e;
+    if (!entry) return false;
+    std::string_view said = counterAfter(digit, counter);
+    if (said.empty()) said = entry->pronunciation;
+    spelled.resize(t.spellBegin);
+    spelledSource.resize(t.spellBegin);
+    append(static_cast<char32_t>('0' + digit), t.begin);
+    append(said, t.begin + digitLength);
+    t.spellEnd = spelled.size();
+    t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
+    t.kind = Kind::Number;
+    t.noun = false;
+    return true;
+}
+
 // A noun of three kanji with 一 in the middle (好一対, 白一色, 桐一葉)
 // that is no word of two kanji and one more (同一性, 統一的) is a word of
 // one kanji and a word led by 一: two words (シロ 1ショク). The first is
@@ -3596,7 +3625,14 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         bool adjectival = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
                           morphemes[k + 1].partOfSpeech == "助動詞" && morphemes[k + 1].length == 3 &&
                           std::string_view(norm).substr(end, 3) == "な";
-        if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
+        // Counted one by one or in order (一行ずつ, 一行目): a count, whatever the word.
+        bool countFollows = false;
+        if (k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length) {
+            std::string_view next = std::string_view(norm).substr(end, morphemes[k + 1].length);
+            countFollows = next == "ずつ" || next == "づつ" || next == "目" || next == "毎";
+        }
+        if (countFollows && m.partOfSpeech == "名詞" && m.subclass1 != "数" && isAllKanji(surface) && readAsCount(analyzer, t)) {
+        } else if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
             (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface)) ||

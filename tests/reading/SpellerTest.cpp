@@ -420,6 +420,9 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"好一対の夫婦", "コー 1ツイノ フーフ"},           // the first a prefix
         {"同一性を保つ", "ドーイツセイヲ タモツ"},         // but 同一 is a word: no split
         {"一意な名前を付ける", "イチイナ ナマエヲ ツケル"}, // a quality, no quantity
+        {"一行ずつ読む", "1ギョーズツ ヨム"},             // counted: the kanji is the counter it is too
+        {"三行目を消す", "3ギョーメヲ ケス"},
+        {"使節団の一行が着いた", "シセツダンノ イッコーガ ツイタ"}, // a party: the word
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
