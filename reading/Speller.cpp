@@ -274,6 +274,7 @@ struct Speller::Work {
     std::string partReading, partPronunciation; // a compound's part read in pieces
     std::string probe;                      // a text asked about while splitting a word
     std::vector<std::size_t> repeatedAt;    // offsets of 々 read as the kanji before them
+    std::vector<Morpheme> partEntries;      // the dictionary's entries for a compound's last part
     // Dividing a katakana compound: character starts, and the best division
     // of the text up to each of them.
     struct Division {
@@ -360,6 +361,8 @@ struct Speller::Work {
     bool splitBeforeInnerOne(Analyzer& analyzer, const Token& t);
     bool readAsCount(Analyzer& analyzer, Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
+    bool readPartAsWholeEnds(Analyzer& analyzer, std::string_view wholeSpelling, Token& part);
+    std::size_t spellLastPartAsWholeEnds(Analyzer& analyzer, const Token& whole, std::size_t at, Token& part);
     std::size_t divideLoanwords(Analyzer& analyzer, std::size_t index);
     void divideIntoWords(Analyzer& analyzer, bool shortWords);
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
@@ -2399,6 +2402,51 @@ const Speller::Work::PartProbe& Speller::Work::probeLoanwordPart(Analyzer& analy
     return said;
 }
 
+// A compound's last part that the dictionary reads otherwise alone (蜻蛉
+// カゲロウ) may be another of its words, the one the whole's reading ends
+// with (トンボ): the whole says which is meant. Entries starting voiced
+// are not asked, so that 連濁 keeps a compound whole as before. Respells
+// part and returns true when one fits.
+bool Speller::Work::readPartAsWholeEnds(Analyzer& analyzer, std::string_view wholeSpelling, Token& part) {
+    analyzer.lookUp(std::string_view(norm).substr(part.begin, part.end - part.begin), characterMorphemes);
+    for (const Morpheme& entry : characterMorphemes) {
+        bool noun = entry.partOfSpeech == "名詞" && (entry.subclass1 == "一般" || entry.subclass1 == "サ変接続");
+        if (!noun || entry.reading.empty() || startsVoiced(entry.reading)) continue;
+        Token reread = part;
+        spellKana(reread, entry);
+        std::string_view spelling = std::string_view(spelled).substr(reread.spellBegin, reread.spellEnd - reread.spellBegin);
+        if (reread.needsCharacterReadings || spelling.size() >= wholeSpelling.size() || !wholeSpelling.ends_with(spelling))
+            continue;
+        part.spellBegin = reread.spellBegin;
+        part.spellEnd = reread.spellEnd;
+        part.morae = reread.morae;
+        part.cost = entry.cost;
+        return true;
+    }
+    return false;
+}
+
+static bool isLightVerb(std::string_view baseForm);
+
+// spellLastPart with the entry of the part's text that reads as the whole
+// ends (潜り クグリ, not モグリ, in 胎内潜り), of the nouns and verbs' stems
+// the dictionary has for it; entries starting voiced are not asked (連濁 keeps the whole).
+std::size_t Speller::Work::spellLastPartAsWholeEnds(Analyzer& analyzer, const Token& whole, std::size_t at, Token& part) {
+    analyzer.lookUp(std::string_view(norm).substr(at, whole.end - at), partEntries);
+    for (const Morpheme& entry : partEntries) {
+        bool noun = entry.partOfSpeech == "名詞" && (entry.subclass1 == "一般" || entry.subclass1 == "サ変接続");
+        bool stem = entry.partOfSpeech == "動詞" && entry.subclass1 == "自立" && entry.conjugationForm == "連用形" &&
+                    !isLightVerb(entry.baseForm);
+        if ((!noun && !stem) || entry.reading.empty() || startsVoiced(entry.reading)) continue;
+        std::size_t mark = spelled.size();
+        std::size_t leftLength = spellLastPart(whole, at, entry, part);
+        if (leftLength != kNone) return leftLength;
+        spelled.resize(mark);
+        spelledSource.resize(mark);
+    }
+    return kNone;
+}
+
 // Splits a compound noun at the first place where both sides are nouns
 // the dictionary knows, read as the whole is read (a compound whose second
 // part is voiced, 連濁, stays whole). The second part may split again.
@@ -2439,6 +2487,9 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
             // 連濁, keeps the compound whole); the first takes the rest of
             // the whole's reading (日本 read ニホン in 日本書紀).
             std::string_view rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
+            if (!wholeSpelling.ends_with(rightSpelling) && !katakana && !right.readInPieces &&
+                readPartAsWholeEnds(analyzer, wholeSpelling, right))
+                rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
             if (wholeSpelling.size() > rightSpelling.size() &&
                 std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling) {
                 std::string leftSpelling = wholeSpelling.substr(0, wholeSpelling.size() - rightSpelling.size());
@@ -2641,6 +2692,11 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
         std::size_t mark = spelled.size();
         Token right;
         std::size_t leftLength = spellLastPart(whole, at, r, right);
+        if (leftLength == kNone && rightNoun && !denied) {
+            spelled.resize(mark);
+            spelledSource.resize(mark);
+            leftLength = spellLastPartAsWholeEnds(analyzer, whole, at, right);
+        }
         bool fits = leftLength != kNone;
         bool withParticle = false, leftWord = false;
         if (fits) {

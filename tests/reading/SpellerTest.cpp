@@ -263,6 +263,38 @@ TEST(Speller, SpacesFirstOffANounKeptWholeFromAnalyses) {
     EXPECT_EQ(speller.spell("年度初").text, "ネンドショ");
 }
 
+// A compound's last part that the dictionary reads otherwise alone is read
+// as the whole ends, by another of its entries (市場 イチバ, not シジョウ);
+// an entry starting voiced is not taken (連濁 keeps the whole).
+TEST(Speller, ReadsACompoundsLastPartAsTheWholeEndsFromAnalyses) {
+    auto analyzer = std::make_unique<RecordedAnalyzer>(
+        std::map<std::string, std::string>{
+            {"青物市場", "青物市場\t名詞,一般,*,*,*,*,青物市場,アオモノイチバ,アオモノイチバ"},
+            {"青物", "青物\t名詞,一般,*,*,*,*,青物,アオモノ,アオモノ"},
+            {"市場", "市場\t名詞,一般,*,*,*,*,市場,シジョウ,シジョー"},
+            {"木造小屋", "木造小屋\t名詞,一般,*,*,*,*,木造小屋,モクゾウゴヤ,モクゾーゴヤ"},
+            {"木造", "木造\t名詞,一般,*,*,*,*,木造,モクゾウ,モクゾー"},
+            {"小屋", "小屋\t名詞,一般,*,*,*,*,小屋,コヤ,コヤ"},
+            {"岩穴潜り", "岩穴潜り\t名詞,一般,*,*,*,*,岩穴潜り,イワアナクグリ,イワアナクグリ"},
+            {"岩穴", "岩穴\t名詞,一般,*,*,*,*,岩穴,イワアナ,イワアナ"},
+            {"潜り", "潜り\t名詞,一般,*,*,*,*,潜り,モグリ,モグリ"},
+        },
+        std::map<std::string, std::string>{
+            {"市場", "市場\t名詞,一般,*,*,*,*,市場,シジョウ,シジョー\t3000\n"
+                     "市場\t名詞,一般,*,*,*,*,市場,イチバ,イチバ\t4000"},
+            {"小屋", "小屋\t名詞,一般,*,*,*,*,小屋,コヤ,コヤ\t3000\n"
+                     "小屋\t名詞,一般,*,*,*,*,小屋,ゴヤ,ゴヤ\t9000"},
+            {"潜り", "潜り\t名詞,一般,*,*,*,*,潜り,モグリ,モグリ\t5000\n"
+                     "潜り\t動詞,自立,*,*,五段・ラ行,連用形,潜る,クグリ,クグリ\t6000"},
+        });
+    Speller speller(std::move(analyzer));
+    Spelling s = speller.spell("青物市場");
+    EXPECT_EQ(s.text, "アオモノ イチバ");
+    for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]);
+    EXPECT_EQ(speller.spell("木造小屋").text, "モクゾーゴヤ");
+    EXPECT_EQ(speller.spell("岩穴潜り").text, "イワアナ クグリ"); // a verb's stem, in a word of kanji and kana
+}
+
 // A word of two kana said twice is one word when the dictionary has it,
 // whatever pieces MeCab found in it (い + よい + よ).
 TEST(Speller, KeepsAWordOfKanaSaidTwiceWhole) {
