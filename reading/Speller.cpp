@@ -338,6 +338,7 @@ struct Speller::Work {
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
+    void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
     void addGap(std::size_t begin, std::size_t end);
@@ -544,6 +545,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(analyzer, begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -715,6 +717,68 @@ void Speller::Work::readZutsuAsParticle(Analyzer& analyzer, std::string_view tex
         m.known = true;
         m.offset = offset;
         m.length = length;
+    }
+}
+
+// Whether c is one of the five vowel kana (ア イ ウ エ オ).
+static bool isVowelKana(char32_t c) { return c == U'ア' || c == U'イ' || c == U'ウ' || c == U'エ' || c == U'オ'; }
+
+// A loanword written with a vowel kana for its long vowel (ヘリコプタア, as
+// books for children print it) is the word with ー when the dictionary has
+// that word whole and not the word as printed: it is read and written so.
+void Speller::Work::readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text) {
+    std::size_t first = 0;
+    while (first < morphemes.size()) {
+        // A run of katakana morphemes side by side.
+        std::size_t runBegin = morphemes[first].offset, last = first, n = 0;
+        bool katakana = true;
+        for (std::size_t i = runBegin; i < runBegin + morphemes[first].length && katakana; i += n)
+            katakana = isKatakana(decodeUtf8(text, i, n));
+        if (!katakana) {
+            ++first;
+            continue;
+        }
+        while (last + 1 < morphemes.size() && morphemes[last + 1].offset == morphemes[last].offset + morphemes[last].length) {
+            const Morpheme& next = morphemes[last + 1];
+            bool nextKatakana = true;
+            for (std::size_t i = next.offset; i < next.offset + next.length && nextKatakana; i += n)
+                nextKatakana = isKatakana(decodeUtf8(text, i, n));
+            if (!nextKatakana) break;
+            ++last;
+        }
+        std::size_t runEnd = morphemes[last].offset + morphemes[last].length;
+        std::size_t next = last + 1;
+        if (last == first && morphemes[first].known) {
+            first = next;
+            continue;
+        }
+        probe.assign(text.substr(runBegin, runEnd - runBegin));
+        bool drawnOut = false;
+        char32_t before = 0;
+        for (std::size_t i = 0; i < probe.size(); i += n) {
+            char32_t c = decodeUtf8(probe, i, n);
+            if (before && isVowelKana(c) && !isVowelKana(before) && vowelOf(before) == vowelOf(c)) {
+                probe.replace(i, n, "ー");
+                drawnOut = true;
+            }
+            before = c;
+        }
+        if (drawnOut) analyzer.lookUp(probe, characterMorphemes);
+        const Morpheme* entry = nullptr;
+        if (drawnOut)
+            for (const Morpheme& m : characterMorphemes)
+                if (m.partOfSpeech == "名詞" && (!entry || m.cost < entry->cost)) entry = &m;
+        if (entry) {
+            Morpheme word = *entry;
+            word.known = true;
+            word.offset = runBegin;
+            word.length = runEnd - runBegin;
+            morphemes[first] = word;
+            morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                            morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            next = first + 1;
+        }
+        first = next;
     }
 }
 
@@ -1171,9 +1235,12 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
     base.clear();
     spoken.clear();
     if (katakanaOnly) {
-        // Katakana words (loanwords, names) are spelled as written.
-        for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        // Katakana words (loanwords, names) are spelled as written, but for
+        // a vowel kana the dictionary reads as the long vowel (ヘリコプタア).
+        bool drawnOut = characterCount(m.reading) == surfaceChars;
+        for (std::size_t i = 0, n = 0, r = 0, rn = 0; i < surface.size(); i += n, r += rn) {
             char32_t c = decodeUtf8(surface, i, n);
+            if (drawnOut && decodeUtf8(m.reading, r, rn) == kLongVowel && isVowelKana(c)) c = kLongVowel;
             if (c == 0x30F0) c = 0x30A4;      // ヰ -> イ
             else if (c == 0x30F1) c = 0x30A8; // ヱ -> エ
             else if (c == 0x30C2) c = 0x30B8; // ヂ -> ジ
@@ -1304,12 +1371,20 @@ void Speller::Work::spellAscii(Token& t) {
     bool passage = (letters && s.find_first_of("@\\_") != std::string_view::npos) ||
                    s.find("://") != std::string_view::npos || (!letters && !digits && infoSigns && s.size() >= 2) ||
                    (!letters && s.find('\\') != std::string_view::npos && (s.size() >= 2 || !digits));
-    // Letters with a full stop inside (U.S.A., h26a.pdf) are quoted as
-    // foreign text, where the full stop keeps its English form.
+    // Letters with a full stop or an apostrophe inside (U.S.A., h26a.pdf,
+    // It's, 80's) are quoted as foreign text, where these signs keep their
+    // English form. Apostrophes that quote something ('auto', %c'C') are
+    // no such sign.
     bool quoted = false;
     if (!passage && letters) {
-        for (std::size_t i = 0; i + 1 < s.size(); ++i)
-            if (s[i] == '.' && isAsciiLetter(static_cast<unsigned char>(s[i + 1]))) quoted = true;
+        std::size_t apostrophe = s.find('\'');
+        bool oneApostrophe = apostrophe != std::string_view::npos && s.find('\'', apostrophe + 1) == std::string_view::npos;
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            bool inside = s[i] == '.' || (s[i] == '\'' && oneApostrophe && i > 0 &&
+                                          (isAsciiLetter(static_cast<unsigned char>(s[i - 1])) ||
+                                           isAsciiDigit(static_cast<unsigned char>(s[i - 1]))));
+            if (inside && isAsciiLetter(static_cast<unsigned char>(s[i + 1]))) quoted = true;
+        }
     }
     if (passage) append("⠠⠦", t.begin);
     if (quoted) append(0x2826, t.begin); // ⠦
@@ -3291,7 +3366,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         if (isAsciiWord(surface)) {
             // Letters, digits and signs next to each other are one word.
             // Brackets and quotation marks stand apart; an apostrophe
-            // between letters (It's) belongs to the word.
+            // before letters (It's, 80's) belongs to the word.
             auto partOf = [&](std::size_t j) {
                 return std::string_view(norm).substr(segmentBegin + morphemes[j].offset, morphemes[j].length);
             };
@@ -3302,10 +3377,12 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
                 if (c == '\'' && j + 1 < morphemes.size() && isAsciiDigit(static_cast<unsigned char>(partOf(j + 1).front())))
                     return false; // '02: the year's apostrophe joins its digits
                 if (c == '\'') {
-                    bool letterBefore = j > 0 && isAsciiLetter(static_cast<unsigned char>(partOf(j - 1).back()));
+                    unsigned char before = j > 0 ? static_cast<unsigned char>(partOf(j - 1).back()) : 0;
                     bool letterAfter = j + 1 < morphemes.size() &&
                                        isAsciiLetter(static_cast<unsigned char>(partOf(j + 1).front()));
-                    return !(letterBefore && letterAfter);
+                    // After digits only letters right after it make it one word (80's).
+                    bool lettersTouch = letterAfter && morphemes[j + 1].offset == morphemes[j].offset + morphemes[j].length;
+                    return !((isAsciiLetter(before) && letterAfter) || (isAsciiDigit(before) && lettersTouch));
                 }
                 return std::string_view("()[]{}\"`").find(c) != std::string_view::npos;
             };
@@ -3314,6 +3391,21 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
                 while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
                        isAsciiWord(partOf(j)) && !breaks(j))
                     ++j;
+                // A path from a drive (C:\Program Files) goes on across a
+                // space to the Latin words after it: folder names have spaces.
+                std::string_view start = std::string_view(norm).substr(begin, 3);
+                bool drivePath = start.size() == 3 && isAsciiLetter(static_cast<unsigned char>(start[0])) &&
+                                 start.substr(1) == ":\\";
+                while (drivePath && j < morphemes.size()) {
+                    std::size_t gapAt = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
+                    if (morphemes[j].offset != morphemes[j - 1].offset + morphemes[j - 1].length + 1 || norm[gapAt] != ' ' ||
+                        !isAsciiWord(partOf(j)) || breaks(j))
+                        break;
+                    ++j;
+                    while (j < morphemes.size() && morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length &&
+                           isAsciiWord(partOf(j)) && !breaks(j))
+                        ++j;
+                }
             }
             std::size_t chunkEnd = segmentBegin + morphemes[j - 1].offset + morphemes[j - 1].length;
             std::string_view chunk = std::string_view(norm).substr(begin, chunkEnd - begin);
@@ -3500,6 +3592,16 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
                     append("カタ", t.begin);
                     t.spellEnd = spelled.size();
                 }
+            }
+        }
+        // 判 after a paper size of letter and digits is ハン (A4判, B5判).
+        if (surface == "判" && !tokens.empty() && tokens.back().kind == Kind::Latin && tokens.back().end == t.begin) {
+            std::string_view size = std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin);
+            if (size.size() >= 2 && size.size() <= 3 && (size[0] == 'A' || size[0] == 'B') &&
+                size.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+                t.spellBegin = spelled.size();
+                append("ハン", t.begin);
+                t.spellEnd = spelled.size();
             }
         }
         // The prefix 数 (several) is said スー (数% スー%).

@@ -581,6 +581,21 @@ TEST(Speller, WritesHistoricalKanaAndIterationMarksAsModernText) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Signs inside Latin words that only English Braille writes put the word
+// between foreign quotation indicators; a path from a drive keeps its
+// folder names with spaces; a long vowel printed as a vowel kana is read
+// as the word it is.
+TEST(Speller, QuotesEnglishSignsAndKeepsLatinWordsWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"これはIt'sです", "コレワ ⠦It's⠴ デス"},                                    // an apostrophe between letters
+        {"90's の音楽", "⠦90's⠴ ノ オンガク"},                                      // and after digits
+        {"D:\\Program Files\\Tool を開く", "⠠⠦D:\\Program Files\\Tool⠠⠴ ヲ ヒラク"}, // one path across the space
+        {"コンピュウタアを使う", "コンピューターヲ ツカウ"},                        // ウ and ア for ー
+        {"A4判の紙", "A4ハンノ カミ"},                                               // a paper size's 判
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Print writes the same sound many ways; the spelling writes it once.
 TEST(Speller, NormalisesPrintForms) {
     const std::pair<const char*, const char*> cases[] = {
