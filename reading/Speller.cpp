@@ -342,7 +342,8 @@ struct Speller::Work {
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
     void addGap(std::size_t begin, std::size_t end);
-    std::size_t addNumber(std::size_t first, std::size_t segmentBegin);
+    std::size_t addNumber(Analyzer& analyzer, std::size_t first, std::size_t segmentBegin);
+    bool addNativeOne(Analyzer& analyzer, std::size_t begin, const Morpheme& next, std::size_t nextBegin);
     long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
     void addTwoKanjiWord(std::size_t begin, std::size_t end, std::string_view first, std::string_view second);
     void spellKana(Token& t, const Morpheme& m);
@@ -674,6 +675,7 @@ void Speller::Work::readKaAfterQuestionWord(Analyzer& analyzer, std::string_view
 }
 
 static bool isKanaOnly(std::string_view s);
+static bool hasHiragana(std::string_view s);
 
 // A filler in kana glued to a noun in kana (え + き) is a noun the
 // dictionary has whole (えき) rather than a hesitation, which stands apart.
@@ -934,7 +936,35 @@ void Speller::Work::addTwoKanjiWord(std::size_t begin, std::size_t end, std::str
     tokens.push_back(t);
 }
 
-std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin) {
+// 一 and a native word with kana after it (通り, 回り, まとめ), which MeCab
+// took apart, when the dictionary has them as one word read ヒト…
+// (ヒトトオリ, ヒトマトメ): that word, in kana. False when it has none. A
+// counter of kanji alone (度, 時) counts (1ド, not ヒトタビ).
+bool Speller::Work::addNativeOne(Analyzer& analyzer, std::size_t begin, const Morpheme& next, std::size_t nextBegin) {
+    if (next.partOfSpeech != "名詞" || next.subclass1 == "数" ||
+        !hasHiragana(std::string_view(norm).substr(nextBegin, next.length)))
+        return false;
+    probe.assign(norm, begin, nextBegin + next.length - begin);
+    analyzer.lookUp(probe, characterMorphemes);
+    const Morpheme* word = nullptr;
+    for (const Morpheme& entry : characterMorphemes)
+        if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞" && entry.subclass1 != "数" &&
+            entry.reading.starts_with("ヒト") && (!word || entry.cost < word->cost))
+            word = &entry;
+    if (!word) return false;
+    Token t;
+    t.begin = begin;
+    t.end = nextBegin + next.length;
+    t.kind = Kind::Word;
+    t.noun = true;
+    t.strong = true;
+    t.spacedBefore = true; // it starts a word, as a number does
+    spellKana(t, *word);
+    tokens.push_back(t);
+    return true;
+}
+
+std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std::size_t segmentBegin) {
     auto surfaceOf = [&](std::size_t k) {
         return std::string_view(norm).substr(segmentBegin + morphemes[k].offset, morphemes[k].length);
     };
@@ -1009,6 +1039,12 @@ std::size_t Speller::Work::addNumber(std::size_t first, std::size_t segmentBegin
                             morphemes[last].subclass1 == "句点" || morphemes[last].partOfSpeech == "助動詞";
         if (pauseFollows) return first;
     }
+    // 一 read ヒト with the word after it (一通り, 一握り): a little or a
+    // whole of something, no number.
+    if (last == first + 1 && surfaceOf(first) == "一" && last < morphemes.size() && adjacent(last) &&
+        nativeCount(1, surfaceOf(last)).empty() &&
+        addNativeOne(analyzer, begin, morphemes[last], segmentBegin + morphemes[last].offset))
+        return last + 1;
     // 一杯 before に, だ or な means full, no cup counted: イッパイ (but 1パイノ ミズ).
     if (last == first + 1 && surfaceOf(first) == "一" && last + 1 < morphemes.size() && adjacent(last) &&
         adjacent(last + 1) && surfaceOf(last) == "杯") {
@@ -3411,7 +3447,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             std::string_view chunk = std::string_view(norm).substr(begin, chunkEnd - begin);
             if (m.subclass1 == "数" && chunk.find_first_not_of("0123456789") == std::string_view::npos) {
                 // Plain digits read with what follows them (1日 -> ツイタチ, 1000万).
-                std::size_t next = addNumber(k, segmentBegin);
+                std::size_t next = addNumber(analyzer, k, segmentBegin);
                 if (next != k) {
                     cursor = tokens.back().end;
                     k = next;
@@ -3437,7 +3473,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         }
         // A numeral written in kana (ニ, さん) is spelled as the kana it is.
         if (m.subclass1 == "数" && !isKanaOnly(surface)) {
-            std::size_t next = addNumber(k, segmentBegin);
+            std::size_t next = addNumber(analyzer, k, segmentBegin);
             if (next != k) {
                 cursor = tokens.back().end;
                 k = next;

@@ -455,6 +455,9 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一行ずつ読む", "1ギョーズツ ヨム"},             // counted: the kanji is the counter it is too
         {"三行目を消す", "3ギョーメヲ ケス"},
         {"使節団の一行が着いた", "シセツダンノ イッコーガ ツイタ"}, // a party: the word
+        {"説明を一通り聞く", "セツメイヲ ヒトトオリ キク"},   // 一 read ヒト with a native word: no number
+        {"荷物を一まとめにする", "ニモツヲ ヒトマトメニ スル"},
+        {"一度だけ読む", "1ドダケ ヨム"},                   // a counter of kanji alone counts
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
