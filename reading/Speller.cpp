@@ -341,6 +341,7 @@ struct Speller::Work {
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
+    bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(Analyzer& analyzer, std::size_t first, std::size_t segmentBegin);
     bool addNativeOne(Analyzer& analyzer, std::size_t begin, const Morpheme& next, std::size_t nextBegin);
@@ -1560,6 +1561,23 @@ bool Speller::Work::isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, st
     analyzer.lookUp(word.substr(kOne.size()), characterMorphemes);
     return std::none_of(characterMorphemes.begin(), characterMorphemes.end(),
                         [](const Morpheme& entry) { return entry.subclass1 == "接尾"; });
+}
+
+// A longer word led by such a word of two kanji (一部分: 一部) keeps its
+// kana too.
+bool Speller::Work::headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word) {
+    if (characterCount(word) < 3) return false;
+    std::size_t headLength = 0;
+    for (int i = 0, n = 0; i < 2; ++i, headLength += static_cast<std::size_t>(n)) {
+        std::size_t length;
+        decodeUtf8(word, headLength, length);
+        n = static_cast<int>(length);
+    }
+    std::string_view head = word.substr(0, headLength);
+    analyzer.lookUp(head, characterMorphemes);
+    return std::any_of(characterMorphemes.begin(), characterMorphemes.end(), [&](const Morpheme& entry) {
+        return entry.partOfSpeech == "名詞" && isLexicalisedNumeralWord(entry, head);
+    });
 }
 
 // How the numeral that starts a word may be read (promoted to a digit).
@@ -3829,7 +3847,8 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         } else if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
             !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
-            (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface)) ||
+            (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface) ||
+               headsWithLexicalisedNumeral(analyzer, surface)) ||
              afterNumber))
             writeLeadingNumeral(t);
         // A noun of kanji led by 県, 市 … right after a place name may be

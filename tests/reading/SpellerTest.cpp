@@ -458,6 +458,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"説明を一通り聞く", "セツメイヲ ヒトトオリ キク"},   // 一 read ヒト with a native word: no number
         {"荷物を一まとめにする", "ニモツヲ ヒトマトメニ スル"},
         {"一度だけ読む", "1ドダケ ヨム"},                   // a counter of kanji alone counts
+        {"話の一部分を聞く", "ハナシノ イチブブンヲ キク"}, // led by a word that no longer counts
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
