@@ -114,6 +114,7 @@ struct Token {
     bool readInPieces = false;  // a compound's part the dictionary reads as two words or more
     bool personName = false;    // 人名: a suffix after it (作, 訳, 談) is spaced
     bool numeralWord = false;   // 何 or 数 read as a numeral: letters after it join (ナンcm)
+    bool askingNumber = false;  // 何 read ナン: a noun it counts joins it (ナンモジ)
     bool letters = false;       // Latin with letters (particles after it are spaced)
     bool particle = false;      // 助詞 or 助動詞
     bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
@@ -1017,6 +1018,7 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
         t.spellEnd = spelled.size();
         t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
         t.numeralWord = true;
+        t.askingNumber = std::string_view(spelled).substr(t.spellBegin).starts_with("ナン");
         // After digits (十数人) it reads with them.
         t.kind = !tokens.empty() && tokens.back().kind == Kind::Number && tokens.back().end == t.begin ? Kind::Attach
                                                                                                         : Kind::Word;
@@ -4011,6 +4013,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
     // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).
     if (p.kind == Kind::Number && p.oneKanjiNumeral && t.kind == Kind::Word && t.noun) return false;
+    // So does 何 before a noun of kanji or katakana that it counts (ナンモジ, ナンバイト).
+    if (p.askingNumber && t.kind == Kind::Word && t.noun && (t.katakanaStart || t.strong || t.singleKanji)) return false;
     // Between two katakana nouns, each of three morae or more or a common
     // one of two is a word of its own (キー ボックス, ミニ コンサート); a
     // rarer or shorter one is part of the word (プラグイン, ステートレス).

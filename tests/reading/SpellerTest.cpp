@@ -459,6 +459,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"荷物を一まとめにする", "ニモツヲ ヒトマトメニ スル"},
         {"一度だけ読む", "1ドダケ ヨム"},                   // a counter of kanji alone counts
         {"話の一部分を聞く", "ハナシノ イチブブンヲ キク"}, // led by a word that no longer counts
+        {"何文字か打つ", "ナンモジカ ウツ"},               // 何 joins the noun it counts
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
