@@ -366,6 +366,7 @@ struct Speller::Work {
     bool readAsCount(Analyzer& analyzer, Token& t);
     std::size_t splitCompound(Analyzer& analyzer, std::size_t index);
     bool readPartAsWholeEnds(Analyzer& analyzer, std::string_view wholeSpelling, Token& part);
+    int prefixMoraeBefore(std::size_t index) const;
     std::size_t spellLastPartAsWholeEnds(Analyzer& analyzer, const Token& whole, std::size_t at, Token& part);
     std::size_t divideLoanwords(Analyzer& analyzer, std::size_t index);
     void divideIntoWords(Analyzer& analyzer, bool shortWords);
@@ -2557,6 +2558,21 @@ bool Speller::Work::readPartAsWholeEnds(Analyzer& analyzer, std::string_view who
     return false;
 }
 
+// Whether a prefix is one of respect (お, 御, ご), which makes one unit
+// with the noun it comes before: a compound's first part is counted as
+// long as both together (オクニ コトバ, オコト ハジメ). Other prefixes
+// (高, 各, 大) leave the compound's parts as they are.
+static bool isPrefixOfRespect(std::string_view surface) { return surface == "お" || surface == "御" || surface == "ご"; }
+
+// The morae of a prefix of respect joined to tokens[index], or 0.
+int Speller::Work::prefixMoraeBefore(std::size_t index) const {
+    if (index == 0 || index >= tokens.size()) return 0;
+    const Token& before = tokens[index - 1];
+    bool joined = before.kind == Kind::Prefix && before.end == tokens[index].begin;
+    return joined && isPrefixOfRespect(std::string_view(norm).substr(before.begin, before.end - before.begin)) ? before.morae
+                                                                                                            : 0;
+}
+
 static bool isLightVerb(std::string_view baseForm);
 
 // spellLastPart with the entry of the part's text that reads as the whole
@@ -2631,7 +2647,7 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                     spelledSource.resize(mark);
                     continue;
                 }
-                if (three && (moraeOf(leftSpelling) < 3 || right.morae < 3)) {
+                if (three && (moraeOf(leftSpelling) + prefixMoraeBefore(index) < 3 || right.morae < 3)) {
                     spelled.resize(mark);
                     spelledSource.resize(mark);
                     continue;
@@ -2877,7 +2893,7 @@ std::size_t Speller::Work::splitFused(Analyzer& analyzer, std::size_t index) {
             // its length (ゴツゴー シュギ).
             bool rightChinese = rightNoun && isAllKanji(std::string_view(norm).substr(at, whole.end - at)) &&
                                 characterCount(std::string_view(norm).substr(at, whole.end - at)) >= 2;
-            int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
+            int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength)) + prefixMoraeBefore(index);
             // Units of three morae or more are words of their own; an
             // adjective of two (色 濃い) is too.
             int least = rightAdjective ? 2 : 3;
@@ -3864,8 +3880,14 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
                      m.reading.find(':') == std::string_view::npos && t.breakAt == kNone;
         // A long noun starting with a numeral may be two words too (6ポー ゼンショ).
         bool numbered = t.kind == Kind::Number && m.partOfSpeech == "名詞";
+        int prefixMorae =
+            !tokens.empty() && tokens.back().kind == Kind::Prefix && tokens.back().end == t.begin &&
+                    isPrefixOfRespect(std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin))
+                ? tokens.back().morae
+                : 0;
         t.compound = (t.noun || numbered) && (t.kind == Kind::Word || numbered) && !t.unit && t.breakAt == kNone &&
-                     (mayBeCompound(surface) || (isAllKanji(surface) && characterCount(surface) == 3 && t.morae >= 6)) &&
+                     (mayBeCompound(surface) ||
+                      (isAllKanji(surface) && characterCount(surface) == 3 && t.morae + prefixMorae >= 6)) &&
                      !(t.katakanaStart && m.subclass2 == "人名");
         bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
         t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);

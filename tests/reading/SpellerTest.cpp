@@ -263,6 +263,18 @@ TEST(Speller, SpacesFirstOffANounKeptWholeFromAnalyses) {
     EXPECT_EQ(speller.spell("年度初").text, "ネンドショ");
 }
 
+// お, 御 and ご make one unit with the noun after them: a compound's
+// first part counts them (オクニ ナマリ); other prefixes do not.
+TEST(Speller, CountsAPrefixOfRespectWithACompoundsFirstPart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"お国訛りで話す", "オクニ ナマリデ ハナス"},
+        {"お年寄りを敬う", "オトシヨリヲ ウヤマウ"},   // the second part of two morae
+        {"お手洗いはどこ", "オテアライワ ドコ"},       // the first of one
+        {"高可用性の構成", "コーカヨーセイノ コーセイ"}, // another prefix
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A compound's last part that the dictionary reads otherwise alone is read
 // as the whole ends, by another of its entries (市場 イチバ, not シジョウ);
 // an entry starting voiced is not taken (連濁 keeps the whole).
