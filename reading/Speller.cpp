@@ -345,7 +345,7 @@ struct Speller::Work {
     bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(Analyzer& analyzer, std::size_t first, std::size_t segmentBegin);
-    bool addNativeOne(Analyzer& analyzer, std::size_t begin, const Morpheme& next, std::size_t nextBegin);
+    bool addNativeCount(Analyzer& analyzer, std::size_t begin, int digit, const Morpheme& next, std::size_t nextBegin);
     long long appendNumeral(std::size_t begin, std::size_t end, bool dateFollows);
     void addTwoKanjiWord(std::size_t begin, std::size_t end, std::string_view first, std::string_view second);
     void spellKana(Token& t, const Morpheme& m);
@@ -939,22 +939,17 @@ void Speller::Work::addTwoKanjiWord(std::size_t begin, std::size_t end, std::str
     tokens.push_back(t);
 }
 
-// 一 and a native word with kana after it (通り, 回り, まとめ), which MeCab
-// took apart, when the dictionary has them as one word read ヒト…
-// (ヒトトオリ, ヒトマトメ): that word, in kana. False when it has none. A
-// counter of kanji alone (度, 時) counts (1ド, not ヒトタビ).
-bool Speller::Work::addNativeOne(Analyzer& analyzer, std::size_t begin, const Morpheme& next, std::size_t nextBegin) {
-    if (next.partOfSpeech != "名詞" || next.subclass1 == "数" ||
-        !hasHiragana(std::string_view(norm).substr(nextBegin, next.length)))
-        return false;
-    probe.assign(norm, begin, nextBegin + next.length - begin);
-    analyzer.lookUp(probe, characterMorphemes);
-    const Morpheme* word = nullptr;
-    for (const Morpheme& entry : characterMorphemes)
-        if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞" && entry.subclass1 != "数" &&
-            entry.reading.starts_with("ヒト") && (!word || entry.cost < word->cost))
-            word = &entry;
-    if (!word) return false;
+// A kanji digit and a native word with kana after it, which MeCab took
+// apart, read the native way (ひと, ふた): a little or a whole of
+// something, no number, in kana. 一 and a word the dictionary has as one
+// word read ヒト… (一通り ヒトトオリ, 一まとめ) are that word; 一 and a
+// noun in hiragana are ヒト and the noun (一かけら); a digit and つ… are
+// the native count (二つめ フタツメ). A counter of kanji alone (一度)
+// counts (1ド, not ヒトタビ). False when none of these.
+bool Speller::Work::addNativeCount(Analyzer& analyzer, std::size_t begin, int digit, const Morpheme& next,
+                                   std::size_t nextBegin) {
+    std::string_view nextSurface = std::string_view(norm).substr(nextBegin, next.length);
+    if (next.partOfSpeech != "名詞" || next.subclass1 == "数" || !hasHiragana(nextSurface)) return false;
     Token t;
     t.begin = begin;
     t.end = nextBegin + next.length;
@@ -962,7 +957,41 @@ bool Speller::Work::addNativeOne(Analyzer& analyzer, std::size_t begin, const Mo
     t.noun = true;
     t.strong = true;
     t.spacedBefore = true; // it starts a word, as a number does
-    spellKana(t, *word);
+    const Morpheme* word = nullptr;
+    if (digit == 1) {
+        probe.assign(norm, begin, t.end - begin);
+        analyzer.lookUp(probe, characterMorphemes);
+        for (const Morpheme& entry : characterMorphemes)
+            if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞" && entry.subclass1 != "数" &&
+                entry.reading.starts_with("ヒト") && (!word || entry.cost < word->cost))
+                word = &entry;
+    }
+    if (word) {
+        spellKana(t, *word);
+        tokens.push_back(t);
+        return true;
+    }
+    constexpr std::string_view kTsu = "つ";
+    bool hiraganaOnly = true;
+    for (std::size_t i = 0, n = 0; i < nextSurface.size(); i += n)
+        hiraganaOnly = hiraganaOnly && isHiragana(decodeUtf8(nextSurface, i, n));
+    bool count = hiraganaOnly && nextSurface.size() > kTsu.size() && nextSurface.starts_with(kTsu) &&
+                 !nativeCount(digit, kTsu).empty();
+    bool little = !count && digit == 1 && hiraganaOnly && (next.subclass1 == "一般" || next.subclass1 == "サ変接続");
+    if (!count && !little) return false;
+    t.spellBegin = spelled.size();
+    append(count ? nativeCount(digit, kTsu) : "ヒト", begin);
+    Token rest;
+    rest.begin = nextBegin;
+    rest.end = t.end;
+    spellKana(rest, next);
+    if (count) { // ツ is in the count already
+        spelled.erase(rest.spellBegin, kTsu.size());
+        spelledSource.erase(spelledSource.begin() + static_cast<std::ptrdiff_t>(rest.spellBegin),
+                            spelledSource.begin() + static_cast<std::ptrdiff_t>(rest.spellBegin + kTsu.size()));
+    }
+    t.spellEnd = spelled.size();
+    t.morae = moraeOf(std::string_view(spelled).substr(t.spellBegin));
     tokens.push_back(t);
     return true;
 }
@@ -1043,11 +1072,11 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
                             morphemes[last].subclass1 == "句点" || morphemes[last].partOfSpeech == "助動詞";
         if (pauseFollows) return first;
     }
-    // 一 read ヒト with the word after it (一通り, 一握り): a little or a
-    // whole of something, no number.
-    if (last == first + 1 && surfaceOf(first) == "一" && last < morphemes.size() && adjacent(last) &&
-        nativeCount(1, surfaceOf(last)).empty() &&
-        addNativeOne(analyzer, begin, morphemes[last], segmentBegin + morphemes[last].offset))
+    // A digit read the native way with the word after it (一通り, 二つめ).
+    if (last == first + 1 && isSingleKanjiDigit(surfaceOf(first)) && last < morphemes.size() && adjacent(last) &&
+        nativeCount(kanjiDigit(decodeUtf8(surfaceOf(first), 0, firstLength)), surfaceOf(last)).empty() &&
+        addNativeCount(analyzer, begin, kanjiDigit(decodeUtf8(surfaceOf(first), 0, firstLength)), morphemes[last],
+                       segmentBegin + morphemes[last].offset))
         return last + 1;
     // 一杯 before に, だ or な means full, no cup counted: イッパイ (but 1パイノ ミズ).
     if (last == first + 1 && surfaceOf(first) == "一" && last + 1 < morphemes.size() && adjacent(last) &&

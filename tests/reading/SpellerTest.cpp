@@ -469,6 +469,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"使節団の一行が着いた", "シセツダンノ イッコーガ ツイタ"}, // a party: the word
         {"説明を一通り聞く", "セツメイヲ ヒトトオリ キク"},   // 一 read ヒト with a native word: no number
         {"荷物を一まとめにする", "ニモツヲ ヒトマトメニ スル"},
+        {"パンを一かけら残す", "パンヲ ヒトカケラ ノコス"},   // 一 and a noun in hiragana
+        {"二つめの駅で降りる", "フタツメノ エキデ オリル"},   // a native count MeCab took apart
         {"一度だけ読む", "1ドダケ ヨム"},                   // a counter of kanji alone counts
         {"話の一部分を聞く", "ハナシノ イチブブンヲ キク"}, // led by a word that no longer counts
         {"何文字か打つ", "ナンモジカ ウツ"},               // 何 joins the noun it counts
