@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Builds compound-readings.tsv, the readings of kanji compounds, from the
+// SKK dictionary SKK-JISYO.L (Debian package skkdic).
+//
+// Usage: make_compound_readings <SKK-JISYO.L> <compound-readings.tsv>
+//
+// SKK-JISYO.L is EUC-JIS-2004 text; each entry a line "よみ /候補/候補;注釈/".
+// The kana system asks it for compounds its morphological dictionary does
+// not hold whole, so only these are kept: entries without okurigana whose
+// reading is kana only and whose candidate is two kanji or more (々
+// counted), with one reading among all the entries that write it (a
+// compound written alike but read two ways cannot be read from the table).
+// The output is UTF-8, one "compound<TAB>katakana reading" a line, sorted
+// by bytes, so that the program can search it as one block.
+
+#include "DataGen.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace sorelume::datagen;
+
+namespace {
+
+constexpr long kIterationMark = 0x3005; // 々
+
+bool isKanji(long c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// The line in UTF-8, or empty when it does not convert.
+std::string toUtf8(iconv_t converter, const std::string& line) {
+    std::string out(line.size() * 3 + 8, '\0');
+    char* in = const_cast<char*>(line.data());
+    std::size_t inLeft = line.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) return {};
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+// The reading in katakana, or empty when it is not hiragana (and ー) only.
+std::string katakanaReading(std::string_view reading) {
+    std::string out;
+    for (std::size_t i = 0; i < reading.size();) {
+        std::size_t n = 0;
+        long c = decodeUtf8(reading.substr(i), n);
+        if (c == 0x30FC) {
+            if (out.empty()) return {};
+        } else if (c >= 0x3041 && c <= 0x3096) {
+            c += 0x60;
+        } else {
+            return {};
+        }
+        out += encodeUtf8(c);
+        i += n;
+    }
+    return out;
+}
+
+// Whether a candidate is a compound of two kanji or more, 々 included.
+bool isKanjiCompound(std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < word.size(); ++count) {
+        std::size_t n = 0;
+        long c = decodeUtf8(word.substr(i), n);
+        if (c < 0) return false;
+        if (!isKanji(c) && !(c == kIterationMark && count > 0)) return false;
+        i += n;
+    }
+    return count >= 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_compound_readings <SKK-JISYO.L> <compound-readings.tsv>\n");
+        return 2;
+    }
+    try {
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in) fail(argv[1], "cannot read the SKK dictionary (install the Debian package skkdic)");
+        iconv_t converter = iconv_open("UTF-8", "EUC-JISX0213");
+        if (converter == reinterpret_cast<iconv_t>(-1)) fail(argv[1], "iconv cannot convert EUC-JIS-2004");
+        std::map<std::string, std::vector<std::string>> readings; // compound -> its readings
+        std::string line;
+        std::size_t lines = 0;
+        while (std::getline(in, line)) {
+            ++lines;
+            if (line.empty() || line[0] == ';') continue;
+            std::string text = toUtf8(converter, line);
+            std::size_t space = text.find(" /");
+            if (space == std::string::npos) continue;
+            std::string reading = katakanaReading(std::string_view(text).substr(0, space));
+            if (reading.empty()) continue; // okuri-ari (ends in a letter), prefixes and suffixes (>)
+            std::string_view candidates = std::string_view(text).substr(space + 2);
+            while (!candidates.empty()) {
+                std::size_t slash = candidates.find('/');
+                std::string_view candidate = candidates.substr(0, slash);
+                candidates.remove_prefix(slash == std::string_view::npos ? candidates.size() : slash + 1);
+                candidate = candidate.substr(0, candidate.find(';')); // the annotation
+                if (!isKanjiCompound(candidate)) continue;
+                std::vector<std::string>& known = readings[std::string(candidate)];
+                if (std::find(known.begin(), known.end(), reading) == known.end()) known.push_back(reading);
+            }
+        }
+        iconv_close(converter);
+        if (lines == 0) fail(argv[1], "the SKK dictionary is empty");
+        std::string out;
+        std::size_t kept = 0;
+        for (const auto& [compound, known] : readings) { // std::map: sorted by bytes
+            if (known.size() != 1) continue;
+            out += compound;
+            out += '\t';
+            out += known.front();
+            out += '\n';
+            ++kept;
+        }
+        if (kept == 0) fail(argv[1], "no kanji compound found: is this SKK-JISYO.L?");
+        writeFileAtomically(argv[2], out);
+    } catch (const GenerationError& error) {
+        std::fprintf(stderr, "make_compound_readings: %s\n", error.message.c_str());
+        return 1;
+    }
+    return 0;
+}
