@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -313,6 +314,17 @@ struct Speller::Work {
     };
     std::unordered_map<std::string, PartProbe, TextHash, std::equal_to<>> knownParts;
     static constexpr std::size_t kKnownPartsMost = 4096;
+    // Readings of kanji compounds MeCab cuts into pieces (may be null), and
+    // what re-reading a run of pieces needs: each piece's dictionary
+    // entries, the entries chosen, and the pronunciations made for runs
+    // read as one noun (a deque: the morphemes point into its strings).
+    const CompoundReadings* compoundReadings = nullptr;
+    std::vector<std::vector<Morpheme>> pieceEntries;
+    std::vector<Morpheme> chosenPieces;
+    std::deque<std::string> compoundPronunciations;
+    std::vector<std::size_t> runStarts; // the characters of a run being cut again
+    static constexpr std::size_t kLongestRecutCompound = 8; // characters
+    static constexpr std::size_t kMostRecutPieces = 4;
 
     void clear() {
         norm.clear();
@@ -343,6 +355,12 @@ struct Speller::Work {
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
     bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word);
+    void readCompoundsFromTable(Analyzer& analyzer, std::string_view text);
+    bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
+                        std::string_view reading);
+    bool alignToPieces(std::string_view reading, std::size_t piece, std::size_t at);
+    bool recutCompound(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t from,
+                       std::size_t at, int piecesLeft);
     void addGap(std::size_t begin, std::size_t end);
     std::size_t addNumber(Analyzer& analyzer, std::size_t first, std::size_t segmentBegin);
     bool addNativeCount(Analyzer& analyzer, std::size_t begin, int digit, const Morpheme& next, std::size_t nextBegin);
@@ -550,6 +568,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(analyzer, begin, end);
     // Words the dictionary does not know are read character by character;
     // that analysis replaces the morphemes, which are all spelled by now.
@@ -785,6 +804,216 @@ void Speller::Work::readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_vie
         }
         first = next;
     }
+}
+
+// Whether a morpheme may be a piece of a kanji compound the table of
+// compound readings is asked about: kanji only, no numeral (the rules of
+// numbers read those) and no person's name.
+static bool isCompoundPiece(const Morpheme& m, std::string_view surface) {
+    if (!isAllKanji(surface) || m.subclass2 == "人名" || m.reading.find(':') != std::string_view::npos) return false;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        char32_t c = decodeUtf8(surface, i, n);
+        if (kanjiDigit(c) >= 0 || kanjiPlace(c) > 0 || !bigUnitKana(c).empty()) return false;
+    }
+    return true;
+}
+
+// A reading said as readings taken from Chinese are: ウ after a kana of the
+// u- or o-row is a long vowel (ヒョウ, クウ); オオ of native words stays.
+static void sayAsSino(std::string_view reading, std::string& pronunciation) {
+    pronunciation.clear();
+    char before = 0;
+    for (std::size_t i = 0, n = 0; i < reading.size(); i += n) {
+        char32_t c = decodeUtf8(reading, i, n);
+        if (c == 0x30A6 && (before == 'u' || before == 'o')) c = kLongVowel;
+        before = c == kLongVowel || c == 0x30C3 /* ッ */ ? before : vowelOf(c);
+        appendUtf8(pronunciation, c);
+    }
+}
+
+// The dictionary entries a piece of a compound may be read as, for
+// re-reading it: those with a reading, the cheapest first.
+static void keepReadableEntries(std::vector<Morpheme>& entries, bool nounsOnly) {
+    std::erase_if(entries, [nounsOnly](const Morpheme& e) {
+        if (e.reading.empty() || e.reading.find(':') != std::string_view::npos) return true;
+        if (!nounsOnly) return false;
+        return !(e.partOfSpeech == "接頭詞" || (e.partOfSpeech == "名詞" && e.subclass1 != "数" && e.subclass1 != "非自立" &&
+                                                   e.subclass1 != "代名詞"));
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Morpheme& a, const Morpheme& b) { return a.cost < b.cost; });
+}
+
+// MeCab cuts a kanji compound its dictionary does not hold whole into
+// pieces and reads each on its own (表計算 as オモテ + ケイサン). Where the
+// table of compound readings has the run of pieces, or the longest runs in
+// it, with another reading, the run is read as the table says.
+void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view text) {
+    if (!compoundReadings) return;
+    compoundPronunciations.clear();
+    auto surfaceOf = [&](std::size_t k) { return text.substr(morphemes[k].offset, morphemes[k].length); };
+    for (std::size_t i = 0; i < morphemes.size();) {
+        // A counter right after a number is read by the rules of numbers.
+        bool afterNumber = i > 0 && morphemes[i - 1].subclass1 == "数" &&
+                           morphemes[i - 1].offset + morphemes[i - 1].length == morphemes[i].offset;
+        if (afterNumber || !isCompoundPiece(morphemes[i], surfaceOf(i))) {
+            ++i;
+            continue;
+        }
+        std::size_t last = i;
+        while (last + 1 < morphemes.size() &&
+               morphemes[last + 1].offset == morphemes[last].offset + morphemes[last].length &&
+               isCompoundPiece(morphemes[last + 1], surfaceOf(last + 1)))
+            ++last;
+        // The longest run from here the table has: two pieces or more, or
+        // one MeCab does not know.
+        std::size_t next = i + 1;
+        for (std::size_t to = last; to > i || !morphemes[i].known; --to) {
+            std::size_t begin = morphemes[i].offset;
+            std::string_view reading =
+                compoundReadings->reading(text.substr(begin, morphemes[to].offset + morphemes[to].length - begin));
+            if (!reading.empty()) {
+                std::size_t before = morphemes.size();
+                rereadCompound(analyzer, text, i, to, reading);
+                next = to + 1 + morphemes.size() - before;
+                break;
+            }
+            if (to == i) break;
+        }
+        i = next;
+    }
+}
+
+// Reads morphemes[first..last] as reading, when MeCab read them otherwise:
+// each piece keeps its place when the reading divides into readings the
+// dictionary has for the pieces (梅雨|前線: バイウ|ゼンセン), so that the
+// spacing rules see the words they know; else the run is cut again into
+// words the dictionary has that read so (家|屋敷: イエ|ヤシキ); else it is
+// one noun. Returns whether anything changed.
+bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
+                                   std::string_view reading) {
+    std::size_t at = 0;
+    bool same = true;
+    for (std::size_t k = first; k <= last && same; ++k) {
+        std::string_view own = morphemes[k].reading;
+        same = !own.empty() && reading.substr(at).starts_with(own);
+        at += own.size();
+    }
+    if (same && at == reading.size()) return false;
+    const std::size_t runBegin = morphemes[first].offset;
+    const std::string_view run = text.substr(runBegin, morphemes[last].offset + morphemes[last].length - runBegin);
+
+    // Each piece as the dictionary may read it, MeCab's own reading first.
+    const std::size_t count = last - first + 1;
+    pieceEntries.resize(count);
+    chosenPieces.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Morpheme& own = morphemes[first + k];
+        analyzer.lookUp(text.substr(own.offset, own.length), pieceEntries[k]);
+        keepReadableEntries(pieceEntries[k], false);
+        if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
+    }
+    if (alignToPieces(reading, 0, 0)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Morpheme& own = morphemes[first + k];
+            if (chosenPieces[k].reading == own.reading) continue;
+            Morpheme read = chosenPieces[k];
+            read.offset = own.offset;
+            read.length = own.length;
+            read.known = true;
+            // One kanji read anew, two morae or fewer, at an end of the
+            // compound is one of its elements, not a word of its own
+            // (表計算 ヒョーケイサン, not the noun 表 before 計算).
+            if (count >= 2 && characterCount(text.substr(own.offset, own.length)) == 1 && moraeOf(read.reading) <= 2 &&
+                (k == 0 || k + 1 == count)) {
+                read.partOfSpeech = k == 0 ? "接頭詞" : "名詞";
+                read.subclass1 = k == 0 ? "名詞接続" : "接尾";
+                read.subclass2 = k == 0 ? std::string_view{} : "一般";
+            }
+            own = read;
+        }
+        return true;
+    }
+
+    // Cut again: the dictionary's nouns in every part of the run.
+    runStarts.clear();
+    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
+        decodeUtf8(run, i, n);
+        runStarts.push_back(i);
+    }
+    runStarts.push_back(run.size());
+    const std::size_t characters = runStarts.size() - 1;
+    Morpheme whole;
+    bool recut = false;
+    if (characters <= kLongestRecutCompound) {
+        pieceEntries.resize((characters + 1) * (characters + 1));
+        for (std::size_t from = 0; from < characters; ++from) {
+            for (std::size_t to = from + 1; to <= characters; ++to) {
+                std::vector<Morpheme>& entries = pieceEntries[from * (characters + 1) + to];
+                analyzer.lookUp(run.substr(runStarts[from], runStarts[to] - runStarts[from]), entries);
+                keepReadableEntries(entries, true);
+            }
+        }
+        for (int most = 1; most <= static_cast<int>(std::min<std::size_t>(characters, kMostRecutPieces)) && !recut;
+             ++most) {
+            chosenPieces.clear();
+            recut = recutCompound(analyzer, run, reading, 0, 0, most);
+        }
+    }
+    if (recut) {
+        for (Morpheme& piece : chosenPieces) {
+            piece.offset += runBegin;
+            piece.known = true;
+        }
+    } else {
+        // One noun, said as readings taken from Chinese are.
+        whole.offset = runBegin;
+        whole.length = run.size();
+        whole.known = true;
+        whole.cost = morphemes[first].cost;
+        whole.partOfSpeech = "名詞";
+        whole.subclass1 = "一般";
+        whole.reading = reading;
+        sayAsSino(reading, compoundPronunciations.emplace_back());
+        whole.pronunciation = compoundPronunciations.back();
+        chosenPieces.assign(1, whole);
+    }
+    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
+                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
+    return true;
+}
+
+// Chooses, from piece on, an entry for each piece whose readings make
+// reading from byte at on (chosenPieces).
+bool Speller::Work::alignToPieces(std::string_view reading, std::size_t piece, std::size_t at) {
+    if (piece == chosenPieces.size()) return at == reading.size();
+    for (const Morpheme& entry : pieceEntries[piece]) {
+        if (!reading.substr(at).starts_with(entry.reading)) continue;
+        chosenPieces[piece] = entry;
+        if (alignToPieces(reading, piece + 1, at + entry.reading.size())) return true;
+    }
+    return false;
+}
+
+// Cuts run from character `from` on into at most piecesLeft nouns of the
+// dictionary whose readings make reading from byte at on, the longest
+// first (chosenPieces, offsets in run).
+bool Speller::Work::recutCompound(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t from,
+                                  std::size_t at, int piecesLeft) {
+    const std::size_t characters = runStarts.size() - 1;
+    if (from == characters) return at == reading.size();
+    if (piecesLeft == 0) return false;
+    for (std::size_t to = characters; to > from; --to) {
+        for (const Morpheme& entry : pieceEntries[from * (characters + 1) + to]) {
+            if (!reading.substr(at).starts_with(entry.reading)) continue;
+            Morpheme& piece = chosenPieces.emplace_back(entry);
+            piece.offset = runStarts[from];
+            piece.length = runStarts[to] - runStarts[from];
+            if (recutCompound(analyzer, run, reading, to, at + entry.reading.size(), piecesLeft - 1)) return true;
+            chosenPieces.pop_back();
+        }
+    }
+    return false;
 }
 
 void Speller::Work::addGap(std::size_t begin, std::size_t end) {
@@ -4145,8 +4374,12 @@ void Speller::Work::join(Spelling& out) const {
     }
 }
 
-Speller::Speller(std::unique_ptr<Analyzer> analyzer, std::shared_ptr<const UserDictionary> userDictionary)
-    : analyzer_(std::move(analyzer)), userDictionary_(std::move(userDictionary)), work_(std::make_unique<Work>()) {}
+Speller::Speller(std::unique_ptr<Analyzer> analyzer, std::shared_ptr<const UserDictionary> userDictionary,
+                 std::shared_ptr<const CompoundReadings> compoundReadings)
+    : analyzer_(std::move(analyzer)), userDictionary_(std::move(userDictionary)),
+      compoundReadings_(std::move(compoundReadings)), work_(std::make_unique<Work>()) {
+    work_->compoundReadings = compoundReadings_.get();
+}
 
 Speller::~Speller() = default;
 

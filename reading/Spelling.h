@@ -16,6 +16,7 @@
 #pragma once
 
 #include "reading/Analyzer.h"
+#include "reading/CompoundReadings.h"
 #include "reading/MecabDictionary.h"
 #include "reading/UserDictionary.h"
 
@@ -48,9 +49,11 @@ public:
     // analyzer: where readings and word boundaries come from. userDictionary:
     // words to spell as the user says (may be null). Both are used by this
     // speller alone (one speller per thread; the dictionaries behind them
-    // are shared).
+    // are shared). compoundReadings: readings of kanji compounds the
+    // analyzer's dictionary does not hold whole (may be null).
     explicit Speller(std::unique_ptr<Analyzer> analyzer,
-                     std::shared_ptr<const UserDictionary> userDictionary = nullptr);
+                     std::shared_ptr<const UserDictionary> userDictionary = nullptr,
+                     std::shared_ptr<const CompoundReadings> compoundReadings = nullptr);
     ~Speller();
     Speller(const Speller&) = delete;
     Speller& operator=(const Speller&) = delete;
@@ -65,6 +68,7 @@ private:
     struct Work;
     std::unique_ptr<Analyzer> analyzer_;
     std::shared_ptr<const UserDictionary> userDictionary_;
+    std::shared_ptr<const CompoundReadings> compoundReadings_;
     std::unique_ptr<Work> work_; // buffers reused from text to text
 };
 

@@ -903,3 +903,91 @@ TEST(MecabDictionary, MissingFolderNamesThePackage) {
     DictionaryOpening ipa = MecabDictionary::open("/nonexistent/ipadic-utf8");
     EXPECT_NE(ipa.error.find("mecab-ipadic-utf8"), std::string::npos) << ipa.error;
 }
+
+// The table of compound readings: found by binary search from the first
+// line to the last, nothing for what it lacks, and a file that is not
+// sorted or not compound<TAB>reading refused rather than half searched.
+TEST(CompoundReadings, FindsEveryEntryAndRefusesBrokenFiles) {
+    const std::string text = "山桜\tヤマザクラ\n弓道場\tキュウドウジョウ\n湯豆腐\tユドウフ\n草野球\tクサヤキュウ";
+    CompoundReadingsOpening opened = CompoundReadings::fromText(text);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.readings->size(), 4u);
+    const std::pair<const char*, const char*> cases[] = {
+        {"山桜", "ヤマザクラ"}, {"弓道場", "キュウドウジョウ"}, {"湯豆腐", "ユドウフ"}, {"草野球", "クサヤキュウ"},
+        {"山", ""}, {"山桜桃", ""}, {"", ""}, {"草野", ""}, {"野球", ""},
+    };
+    for (const auto& [compound, reading] : cases) EXPECT_EQ(opened.readings->reading(compound), reading) << compound;
+
+    for (const char* broken : {"草野球\tクサヤキュウ\n山桜\tヤマザクラ\n", "山桜 ヤマザクラ\n", "\tヤマザクラ\n", "山桜\t\n"}) {
+        CompoundReadingsOpening refused = CompoundReadings::fromText(broken);
+        EXPECT_FALSE(refused) << broken;
+        EXPECT_NE(refused.error.find("line "), std::string::npos) << refused.error;
+    }
+    CompoundReadingsOpening missing = CompoundReadings::load("/nonexistent/compound-readings.tsv");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error.find("/nonexistent/compound-readings.tsv"), std::string::npos) << missing.error;
+}
+
+// A compound MeCab reads in pieces is read as the table of compound
+// readings says: the pieces keep their places where the dictionary has
+// each piece in that reading (the spacing rules then see the words they
+// know), a one-kanji piece read anew at an end becomes an element of the
+// compound, a run that divides otherwise is cut again into the
+// dictionary's words, and one that does not divide at all is one noun
+// said as Chinese readings are. Runs with numerals and names are left to
+// their own rules; the same analyses without the table read as MeCab does.
+TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
+    const std::map<std::string, std::string> recordings{
+        {"秋雨前線が来る", "秋雨\t名詞,一般,*,*,*,*,秋雨,アキサメ,アキサメ\n"
+                           "前線\t名詞,一般,*,*,*,*,前線,ゼンセン,ゼンセン\n"
+                           "が\t助詞,格助詞,一般,*,*,*,が,ガ,ガ\n"
+                           "来る\t動詞,自立,*,*,カ変・来ル,基本形,来る,クル,クル"},
+        {"表作成", "表\t名詞,一般,*,*,*,*,表,オモテ,オモテ\n"
+                   "作成\t名詞,サ変接続,*,*,*,*,作成,サクセイ,サクセイ"},
+        {"家屋根", "家屋\t名詞,一般,*,*,*,*,家屋,カオク,カオク\n"
+                   "根\t名詞,一般,*,*,*,*,根,ネ,ネ"},
+        {"弓道場", "弓\t名詞,一般,*,*,*,*,弓,ユミ,ユミ\n"
+                   "道場\t名詞,一般,*,*,*,*,道場,ドウジョウ,ドージョー"},
+        {"三分間", "三\t名詞,数,*,*,*,*,三,サン,サン\n"
+                   "分\t名詞,接尾,助数詞,*,*,*,分,フン,フン\n"
+                   "間\t名詞,接尾,一般,*,*,*,間,カン,カン"},
+        {"田中医院", "田中\t名詞,固有名詞,人名,姓,*,*,田中,タナカ,タナカ\n"
+                     "医院\t名詞,一般,*,*,*,*,医院,イイン,イイン"},
+    };
+    const std::map<std::string, std::string> entries{
+        {"秋雨", "秋雨\t名詞,一般,*,*,*,*,秋雨,アキサメ,アキサメ\t5000\n"
+                 "秋雨\t名詞,一般,*,*,*,*,秋雨,シュウウ,シューウ\t7000"},
+        {"前線", "前線\t名詞,一般,*,*,*,*,前線,ゼンセン,ゼンセン\t4000"},
+        {"表", "表\t名詞,一般,*,*,*,*,表,オモテ,オモテ\t4000\n"
+               "表\t名詞,一般,*,*,*,*,表,ヒョウ,ヒョー\t4500"},
+        {"作成", "作成\t名詞,サ変接続,*,*,*,*,作成,サクセイ,サクセイ\t3000"},
+        {"家屋", "家屋\t名詞,一般,*,*,*,*,家屋,カオク,カオク\t5000"},
+        {"家", "家\t名詞,一般,*,*,*,*,家,イエ,イエ\t3000"},
+        {"屋根", "屋根\t名詞,一般,*,*,*,*,屋根,ヤネ,ヤネ\t3500"},
+        {"根", "根\t名詞,一般,*,*,*,*,根,ネ,ネ\t4000"},
+        {"弓", "弓\t名詞,一般,*,*,*,*,弓,ユミ,ユミ\t4000"},
+        {"道場", "道場\t名詞,一般,*,*,*,*,道場,ドウジョウ,ドージョー\t4000"},
+    };
+    CompoundReadingsOpening table = CompoundReadings::fromText("三分間\tサンプンカン\n家屋根\tイエヤネ\n"
+                                                               "弓道場\tキュウドウジョウ\n田中医院\tデンチュウイイン\n"
+                                                               "秋雨前線\tシュウウゼンセン\n表作成\tヒョウサクセイ\n");
+    ASSERT_TRUE(table) << table.error;
+    const std::pair<const char*, const char*> cases[] = {
+        {"秋雨前線が来る", "シューウ ゼンセンガ クル"}, // pieces keep their places
+        {"表作成", "ヒョーサクセイ"},                // an element, not the noun 表
+        {"家屋根", "イエヤネ"},                      // cut again: 家|屋根
+        {"弓道場", "キュードージョー"},              // one noun, Chinese long vowels
+        {"三分間", "3プンカン"},                     // numerals: the numbers' rules
+        {"田中医院", "タナカ イイン"},               // a name stays as MeCab reads it
+    };
+    Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
+    for (const auto& [text, spelled] : cases) {
+        Spelling s = speller.spell(text);
+        EXPECT_EQ(s.text, spelled) << text;
+        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
+        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
+    }
+    Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
+    EXPECT_EQ(withoutTable.spell("秋雨前線が来る").text, "アキサメ ゼンセンガ クル");
+    EXPECT_EQ(withoutTable.spell("家屋根").text, "カオクネ");
+}
