@@ -224,6 +224,8 @@ bool WindowPresenter::openKanaSystem()
     std::vector<std::string> problems;
     DataFolder files("");
     KanaOptions options = kanaOptions_;
+    if (options.dataFolder.empty())
+        options.dataFolder = executableFolder_;
     if (!options.files)
         options.files = &files;
     OpenedSystem opened = sorelume::openKanaSystem(options, &problems);

@@ -24,6 +24,7 @@
 
 struct sorelume_tables {
     std::unique_ptr<sorelume::Tables> tables;
+    std::string folder; // of the data files
     std::unique_ptr<sorelume::SystemData> system; // read-only after opening
     // The kana system, opened with its first translator; read-only after.
     mutable std::once_flag kanaOpened;
@@ -166,6 +167,7 @@ sorelume_status sorelume_tables_open(const char* folder, sorelume_tables** table
     try {
         auto opened = std::make_unique<sorelume_tables>();
         opened->tables = sorelume::Tables::load(folder);
+        opened->folder = *folder ? folder : ".";
         if (!opened->tables->loaded()) {
             if (message)
                 copyText(message, message_size, opened->tables->caption() + ": " + opened->tables->message());
@@ -220,7 +222,9 @@ sorelume_status sorelume_translator_new_system(const sorelume_tables* tables, so
             return SORELUME_OK;
         }
         std::call_once(tables->kanaOpened, [tables] {
-            sorelume::OpenedSystem opened = sorelume::openSystem(sorelume::BrailleSystem::Kana, *tables->tables);
+            sorelume::KanaOptions options;
+            options.dataFolder = tables->folder;
+            sorelume::OpenedSystem opened = sorelume::openKanaSystem(options);
             tables->kana = std::move(opened.data);
             tables->kanaProblem = std::move(opened.problem);
         });
@@ -251,6 +255,7 @@ sorelume_status sorelume_translator_new_kana(const sorelume_tables* tables, cons
         sorelume::DataFolder files("");
         sorelume::KanaOptions options;
         options.files = &files;
+        options.dataFolder = tables->folder;
         if (user_dictionary)
             options.userDictionary = user_dictionary;
         std::vector<sorelume::UserDictionaryProblem> problems;

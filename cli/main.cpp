@@ -636,7 +636,7 @@ int runCli(int argc, char** argv, std::unique_ptr<OutputFile>& outputFile)
         // of it is used.
         std::vector<std::string> problems;
         DataFolder files("");
-        KanaOptions options{{}, userDictionary, &files};
+        KanaOptions options{{}, userDictionary, &files, haveDictDir ? dictDir : executableFolder()};
         system = openKanaSystem(options, &problems);
         for (const std::string& problem : problems)
             std::fprintf(stderr, "sorelume-cli: %s\n", problem.c_str());

@@ -22,8 +22,10 @@ constexpr Cell kLineEnd{kLineEndDots, kFree, {'\x98', '\x9E'}};
 class KanaData final : public SystemData {
 public:
     KanaData(std::shared_ptr<const reading::MecabDictionary> dictionary,
-             std::shared_ptr<const reading::UserDictionary> userDictionary)
-        : dictionary_(std::move(dictionary)), userDictionary_(std::move(userDictionary))
+             std::shared_ptr<const reading::UserDictionary> userDictionary,
+             std::shared_ptr<const reading::CompoundReadings> compoundReadings)
+        : dictionary_(std::move(dictionary)), userDictionary_(std::move(userDictionary)),
+          compoundReadings_(std::move(compoundReadings))
     {
     }
 
@@ -32,10 +34,12 @@ public:
 
     const reading::MecabDictionary& dictionary() const { return *dictionary_; }
     const std::shared_ptr<const reading::UserDictionary>& userDictionary() const { return userDictionary_; }
+    const std::shared_ptr<const reading::CompoundReadings>& compoundReadings() const { return compoundReadings_; }
 
 private:
     std::shared_ptr<const reading::MecabDictionary> dictionary_;
     std::shared_ptr<const reading::UserDictionary> userDictionary_;
+    std::shared_ptr<const reading::CompoundReadings> compoundReadings_;
 };
 
 // Nothing of the Braille carries from one text to the next: each line is
@@ -44,7 +48,7 @@ private:
 class KanaConverter final : public TextConverter {
 public:
     explicit KanaConverter(const KanaData& data)
-        : speller_(data.dictionary().newAnalyzer(), data.userDictionary())
+        : speller_(data.dictionary().newAnalyzer(), data.userDictionary(), data.compoundReadings())
     {
     }
 
@@ -210,7 +214,21 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictiona
             userDictionaryProblems.push_back({path, problem.line, problem.reason});
         user = std::move(loaded);
     }
-    opened.data = std::make_unique<KanaData>(std::move(dictionary.dictionary), std::move(user));
+    // Without the readings of kanji compounds MeCab reads every compound
+    // alone: worse readings of rare compounds, no failure.
+    std::shared_ptr<const reading::CompoundReadings> compoundReadings;
+    if (!options.dataFolder.empty()) {
+        std::string folder = options.dataFolder;
+        if (folder.back() != '/')
+            folder += '/';
+        reading::CompoundReadingsOpening readings =
+            reading::CompoundReadings::load(folder + std::string(reading::CompoundReadings::kFileName));
+        if (readings)
+            compoundReadings = std::move(readings.readings);
+        else
+            opened.note = readings.error + ": kanji compounds are read with MeCab alone";
+    }
+    opened.data = std::make_unique<KanaData>(std::move(dictionary.dictionary), std::move(user), std::move(compoundReadings));
     return opened;
 }
 

@@ -23,6 +23,9 @@ struct KanaOptions {
     // put in the file's place never holds the start. Null: the standard
     // library reads it, after checking that it is a regular file.
     DataFileSource* files = nullptr;
+    // The folder of the generated data files, where the readings of kanji
+    // compounds (compound-readings.tsv) lie; empty: read without them.
+    std::string dataFolder{};
 };
 
 // A malformed line of the user dictionary, or line 0 when the file cannot

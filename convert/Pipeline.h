@@ -148,6 +148,9 @@ public:
 struct OpenedSystem {
     std::unique_ptr<SystemData> data;
     std::string problem;
+    // A part that is missing but not needed: the system works without it
+    // (the kana system's readings of kanji compounds).
+    std::string note;
 };
 
 // The Kantenji tables must outlive what is opened (the kana system reads

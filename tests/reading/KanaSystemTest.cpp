@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,44 @@ TEST(KanaSystemOpening, AUserDictionarysBadLinesAreReportedAndTheRestUsed)
     const std::unique_ptr<TextConverter> converter = opened.data->newConverter();
     EXPECT_EQ(converter->convert("東京", Reading::Text).systemText, "ヒガシキョー");
     std::remove(path.c_str());
+}
+
+// Kanji compounds MeCab's dictionary does not hold whole are read from the
+// generated file of compound readings, found in the data folder. Without
+// the file (none asked for, or a folder without it) the kana system still
+// opens, reads with MeCab alone and says why in a note.
+TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
+{
+    const std::string dataFolder = SORELUME_DATA_DIR;
+    if (!std::filesystem::exists(dataFolder + "compound-readings.tsv"))
+        GTEST_SKIP() << "built without the SKK dictionary (Debian package skkdic)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"ファイルの拡張子と行番号を調べる", "ファイルノ カクチョーシト ギョーバンゴーヲ シラベル"},
+        {"前景色を変える", "ゼンケイショクヲ カエル"},
+        {"入力行の安定性を保つ", "ニューリョクギョーノ アンテイセイヲ タモツ"},
+    };
+    KanaOptions withFile;
+    withFile.dataFolder = dataFolder;
+    const OpenedSystem opened = openKanaSystem(withFile);
+    ASSERT_TRUE(opened.data) << opened.problem;
+    EXPECT_EQ(opened.note, "");
+    const std::unique_ptr<TextConverter> converter = opened.data->newConverter();
+    for (const auto& [text, spelled] : cases)
+        EXPECT_EQ(converter->convert(text, Reading::Text).systemText, spelled) << text;
+
+    KanaOptions elsewhere;
+    elsewhere.dataFolder = ::testing::TempDir() + "no-such-data-folder";
+    for (const KanaOptions& options : {KanaOptions{}, elsewhere}) {
+        const OpenedSystem without = openKanaSystem(options);
+        ASSERT_TRUE(without.data) << without.problem;
+        EXPECT_EQ(without.note.empty(), options.dataFolder.empty()) << without.note;
+        const std::unique_ptr<TextConverter> plain = without.data->newConverter();
+        for (const auto& [text, spelled] : cases) {
+            const std::string got(plain->convert(text, Reading::Text).systemText);
+            EXPECT_FALSE(got.empty()) << text;
+            EXPECT_NE(got, spelled) << text; // MeCab alone reads these compounds otherwise
+        }
+    }
 }
 
 TEST_F(KanaSystem, CellsEndInTheLineEndAndPointIntoTheText)
