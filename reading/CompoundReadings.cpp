@@ -2,16 +2,19 @@
 #include "reading/CompoundReadings.h"
 
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace sorelume::reading {
 
 CompoundReadingsOpening CompoundReadings::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // Read in one piece into a block of the file's size: no copy grows.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {nullptr, "cannot read " + path};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {nullptr, "cannot read " + path};
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kLargestFile) return {nullptr, "cannot read " + path + ": not a file of readings"};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size)) return {nullptr, "cannot read " + path};
     CompoundReadingsOpening opening = fromText(std::move(text));
     if (!opening) opening.error = path + ": " + opening.error;
     return opening;

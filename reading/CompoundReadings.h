@@ -24,6 +24,8 @@ struct CompoundReadingsOpening {
 class CompoundReadings {
 public:
     static constexpr std::string_view kFileName = "compound-readings.tsv";
+    // Larger is no file of readings (a device, a mistake): not read.
+    static constexpr long long kLargestFile = 64LL << 20;
 
     // Reads the file at path. A missing, unreadable or malformed file gives
     // an error and no readings; the kana system then reads with MeCab alone.
