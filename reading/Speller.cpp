@@ -1429,9 +1429,19 @@ static bool isWritableSmallVowel(char32_t before, char32_t vowel) {
     return false;
 }
 
+// A kana of the イ row, ヤ ユ or ヨ and the small vowel of that glide
+// (みやぁ, dialect for おまえ) are said as a contracted sound and a long
+// vowel: ミャア.
 static void writeUnwritableSmallVowels(std::vector<char32_t>& base) {
-    for (std::size_t i = 1; i < base.size(); ++i)
-        if (!isWritableSmallVowel(base[i - 1], base[i])) base[i] += 1; // ェ -> エ
+    for (std::size_t i = 1; i < base.size(); ++i) {
+        if (isWritableSmallVowel(base[i - 1], base[i])) continue;
+        base[i] += 1; // ェ -> エ
+        char32_t glide = base[i - 1];
+        bool glideVowel = (glide == U'ヤ' && base[i] == U'ア') || (glide == U'ユ' && base[i] == U'ウ') ||
+                          (glide == U'ヨ' && base[i] == U'オ');
+        if (glideVowel && i >= 2 && vowelOf(base[i - 2]) == 'i' && base[i - 2] != U'イ' && !isSmallJoining(base[i - 2]))
+            base[i - 1] = glide - 1; // ヤ -> ャ
+    }
 }
 
 // The ウ音便 as it is said: a syllable and ウ become a long syllable
