@@ -351,6 +351,7 @@ struct Speller::Work {
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
+    void readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text);
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
@@ -561,12 +562,24 @@ void Speller::Work::analyse(Analyzer& analyzer, const UserDictionary* user) {
 void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end) {
     if (begin >= end) return;
     std::size_t tokensBefore = tokens.size();
-    analyzer.analyze(std::string_view(norm).substr(begin, end - begin), morphemes);
+    std::string_view segment = std::string_view(norm).substr(begin, end - begin);
+    analyzer.analyze(segment, morphemes);
+    // ゐ and ゑ are the historical spelling of い and え: MeCab may know a
+    // word only in the modern one (ゐなか as いなか; letters of the same
+    // length). The analysis in fewer words is kept.
+    if (segment.find("ゐ") != std::string_view::npos || segment.find("ゑ") != std::string_view::npos) {
+        probe.assign(segment);
+        for (std::size_t at = 0; (at = probe.find("ゐ", at)) != std::string::npos;) probe.replace(at, 3, "い");
+        for (std::size_t at = 0; (at = probe.find("ゑ", at)) != std::string::npos;) probe.replace(at, 3, "え");
+        analyzer.analyze(probe, characterMorphemes);
+        if (characterMorphemes.size() < morphemes.size()) morphemes.swap(characterMorphemes);
+    }
     readRepeatedKanjiWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readHistoricalVerbEndings(analyzer, std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(analyzer, begin, end);
@@ -741,6 +754,34 @@ void Speller::Work::readZutsuAsParticle(Analyzer& analyzer, std::string_view tex
         m.known = true;
         m.offset = offset;
         m.length = length;
+    }
+}
+
+// A verb printed with the historical ending ふ (問ふ, 使ふ) that MeCab
+// does not know comes apart into a kanji and a noun ふ: it is the verb of
+// the modern ending う when the dictionary has that (問う トウ).
+void Speller::Work::readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text) {
+    static constexpr std::string_view kHistorical = "ふ", kModern = "う";
+    for (std::size_t i = 0; i + 1 < morphemes.size(); ++i) {
+        const Morpheme& stem = morphemes[i];
+        const Morpheme& ending = morphemes[i + 1];
+        std::string_view stemText = text.substr(stem.offset, stem.length);
+        if (ending.offset != stem.offset + stem.length || text.substr(ending.offset, ending.length) != kHistorical ||
+            !isAllKanji(stemText) || ending.partOfSpeech == "動詞")
+            continue;
+        probe.assign(stemText);
+        probe += kModern;
+        analyzer.lookUp(probe, characterMorphemes);
+        auto verb = std::find_if(characterMorphemes.begin(), characterMorphemes.end(), [](const Morpheme& m) {
+            return m.partOfSpeech == "動詞" && m.conjugationForm == "基本形";
+        });
+        if (verb == characterMorphemes.end()) continue;
+        Morpheme whole = *verb;
+        whole.known = true;
+        whole.offset = stem.offset;
+        whole.length = stem.length + ending.length;
+        morphemes[i] = whole;
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     }
 }
 
@@ -1489,6 +1530,37 @@ static bool lengthensU(char32_t kana) {
     return vowelOf(kana) == 'u' && kana != U'ウ' && kana != U'ヌ' && kana != U'ム' && kana != U'ル';
 }
 
+// Whether a word in kana is printed in the historical spelling the
+// dictionary reads in the modern one: a reading that differs from the
+// letters, and letters only that spelling has (ゐ, ゑ, ぢ, づ; は, ひ, ふ,
+// へ, ほ after the first; う after a kana of the ア or エ row: さう, けふ).
+static bool isHistoricalSpelling(std::string_view surface, std::string_view reading) {
+    bool historical = false, differs = false;
+    char32_t before = 0;
+    std::size_t r = 0, rn = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        char32_t c = toKatakana(decodeUtf8(surface, i, n));
+        char32_t read = r < reading.size() ? decodeUtf8(reading, r, rn) : 0;
+        r += rn;
+        if (read != c) differs = true;
+        switch (c) {
+        case U'ヰ': case U'ヱ': case U'ヂ': case U'ヅ':
+            historical = true;
+            break;
+        case U'ハ': case U'ヒ': case U'フ': case U'ヘ': case U'ホ':
+            historical = historical || before != 0;
+            break;
+        case U'ウ':
+            historical = historical || vowelOf(before) == 'a' || vowelOf(before) == 'e';
+            break;
+        default:
+            break;
+        }
+        before = c;
+    }
+    return historical && (differs || r < reading.size());
+}
+
 // Kana of the historical spelling (歴史的仮名遣い) among modern text are
 // written in the modern spelling: a kana of the ハ row said as one of the
 // ワ row or as a vowel (思ふ オモウ, あはれ アワレ), ヰ ヱ and a ヲ inside a
@@ -1515,6 +1587,11 @@ static void writeModernKana(std::vector<char32_t>& base, const std::vector<char3
             break;
         case U'ヰ': case U'ヱ': case U'ヲ':
             if (!particle && (said == U'イ' || said == U'エ' || said == U'オ')) base[i] = said;
+            break;
+        case U'ウ':
+            // アウ, カウ … said オー, コー … (やう ヨー, さう ソー).
+            if (i > 0 && said == kLongVowel && vowelOf(base[i - 1]) == 'a' && vowelOf(spoken[i - 1]) == 'o')
+                base[i - 1] = spoken[i - 1];
             break;
         case U'ヂ': case U'ヅ': {
             char32_t plain = c == U'ヂ' ? U'ジ' : U'ズ';
@@ -1562,7 +1639,11 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             base.push_back(c);
         }
     } else {
-        std::string_view source = kanaOnly || m.reading.empty() ? surface : m.reading;
+        // A word in kana is spelled as printed, unless printed in the
+        // historical spelling: then as the dictionary reads it (さう ソー,
+        // けふ キョー).
+        bool historical = kanaOnly && !m.reading.empty() && isHistoricalSpelling(surface, m.reading);
+        std::string_view source = (kanaOnly && !historical) || m.reading.empty() ? surface : m.reading;
         if (!kanaOnly && m.reading.empty()) {
             t.needsCharacterReadings = true;
             return;

@@ -564,6 +564,7 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"旧市街地", "キュー シガイチ"},                  // a compound's part read in pieces
         {"ヴォーカル", "ヴォーカル"},                     // a special sound Braille writes
         {"スェード", "スエード"},                         // and one it does not
+        {"おみやぁも来い", "オミャアモ コイ"},            // a glide and its small vowel: a contracted sound
         {"仝", "ドージョー"},                             // a mark read by its name
         {"何のために", "ナンノ タメニ"},                  // 何 before の is said ナン
         {"ゆらりゆらり", "ユラリ ユラリ"},                // a word of three morae said twice: two words
@@ -590,6 +591,12 @@ TEST(Speller, WritesHistoricalKanaAndIterationMarksAsModernText) {
         {"みかづきがつづく", "ミカヅキガ ツヅク"},           // voicing and a repeated sound keep ヅ
         {"読みづらい字", "ヨミヅライ ジ"},
         {"さをりさんが来た", "サヲリ サンガ キタ"},          // a name keeps its spelling
+        {"けふは晴れ", "キョーワ ハレ"},                     // a kana word read as the dictionary reads it
+        {"このやうにする", "コノヨーニ スル"},               // ヤウ said ヨー
+        {"道を問ふ", "ミチヲ トウ"},                         // a verb MeCab knows only as 問う
+        {"ゐなかへ帰る", "イナカエ カエル"},                 // a word MeCab knows only as いなか
+        {"水があふれる", "ミズガ アフレル"},                 // modern words with ふ and う stay
+        {"本をかう", "ホンヲ カウ"},
         {"ううん、違うよ", "ウウン、チガウヨ"},              // ウウ is two syllables
         {"うるう秒を足す", "ウルウビョーヲ タス"},           // and so is ルウ
         {"呉々も気をつけて", "クレグレモ キヲ ツケテ"},      // 々: the word with the kanji twice
