@@ -96,6 +96,7 @@ struct Token {
     bool divisionAfterPlace = false; // a noun led by 県, 市 … right after a place name (岐阜 県知事)
     bool divisionOfPlace = false; // 県, 市, 区 … as a suffix right after a place name (岐阜 県)
     bool wardBeforeDivision = false; // a place name ending in 東 西 南 北 before 区 (小倉北 区)
+    bool nameBeforeSuffix = false; // a name of three kanji or more that may end in a long suffix (碓氷 峠)
     bool spacedBefore = false;  // a word of one kanji or an address's part spaced from the noun before (セカイ ハツ)
     std::size_t breakAt = kNone; // byte in Work::spelled where the dictionary marks two words (天照:大神)
     bool determiner = false;    // この その あの どの わが
@@ -398,6 +399,7 @@ struct Speller::Work {
     void markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
                                      std::string_view surface);
     std::size_t splitWard(Analyzer& analyzer, std::size_t index);
+    std::size_t splitLongSuffix(Analyzer& analyzer, std::size_t index);
     std::size_t splitGreeting(Analyzer& analyzer, std::size_t index);
     void spaceAdverbs(Analyzer& analyzer, Token& t);
     void keepLoanwordFragmentsTogether(std::size_t first);
@@ -593,7 +595,8 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     }
     keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
-        if (tokens[k].compound) k += splitCompound(analyzer, k);
+        if (tokens[k].nameBeforeSuffix && splitLongSuffix(analyzer, k)) ++k;
+        else if (tokens[k].compound) k += splitCompound(analyzer, k);
         else if (tokens[k].phraseVerb) k += splitAtParticle(analyzer, k);
         else if (tokens[k].mayEndInNai && spaceNai(analyzer, tokens[k])) tokens[k].fused = false;
         else if (tokens[k].fused) k += splitFused(analyzer, k);
@@ -3461,6 +3464,8 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
     }
     if (t.place && t.kind == Kind::Word && before && before->divisionOfPlace && before->kind == Kind::Attach)
         t.spacedBefore = true;
+    t.nameBeforeSuffix = t.proper && m.known && m.subclass2 != "人名" && m.subclass2 != "組織" && isAllKanji(surface) &&
+                         characterCount(surface) >= 3 && t.kind == Kind::Word && t.breakAt == kNone;
     if (t.place && m.subclass1 == "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 3 && next &&
         nextSurface == "区" && next->subclass1 == "接尾") {
         std::size_t lastAt = surface.size();
@@ -3484,6 +3489,52 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
         std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
         if (spelling.ends_with("ハツ")) t.breakAt = t.spellEnd - std::string_view("ハツ").size();
     }
+}
+
+// A name the dictionary keeps whole that ends in a kanji it has as a
+// suffix of three morae or more keeping its first sound (碓氷峠: 峠 トウゲ)
+// is the name and that suffix, a word of its own as it is after any name
+// (ウスイ トーゲ); so is one ending in a noun of three morae or more after
+// a name of three or more (ムロト ミサキ), as in any compound. A voiced
+// start (利根川 トネガワ) or a Chinese reading (清水港 シミズコー) keeps
+// the name whole. Returns how many tokens were added: 1, or 0.
+std::size_t Speller::Work::splitLongSuffix(Analyzer& analyzer, std::size_t index) {
+    Token whole = tokens[index];
+    tokens[index].nameBeforeSuffix = false;
+    std::size_t at = whole.end;
+    do --at;
+    while (at > whole.begin && (static_cast<unsigned char>(norm[at]) & 0xC0) == 0x80);
+    analyzer.lookUp(std::string_view(norm).substr(at, whole.end - at), partEntries);
+    for (const Morpheme& entry : partEntries) {
+        bool suffix = entry.subclass1 == "接尾" && entry.subclass2 != "助数詞";
+        bool noun = entry.subclass1 == "一般";
+        if (entry.partOfSpeech != "名詞" || (!suffix && !noun) || moraeOf(entry.reading) < 3 || startsVoiced(entry.reading))
+            continue;
+        std::size_t mark = spelled.size();
+        Token right;
+        std::size_t leftLength = spellLastPart(whole, at, entry, right);
+        // A noun after the name is a compound's part: spaced where both are
+        // units of three morae or more.
+        if (leftLength == kNone || (!suffix && moraeOf(std::string_view(spelled).substr(whole.spellBegin, leftLength)) < 3)) {
+            spelled.resize(mark);
+            spelledSource.resize(mark);
+            continue;
+        }
+        Token left = whole;
+        left.end = at;
+        left.spellEnd = whole.spellBegin + leftLength;
+        left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
+        left.compound = false;
+        right.kind = Kind::Word;
+        right.noun = true;
+        right.strong = true;
+        right.spacedBefore = true;
+        for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+        tokens[index] = left;
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
+        return 1;
+    }
+    return 0;
 }
 
 // A place name the dictionary keeps whole of a city and a quarter before

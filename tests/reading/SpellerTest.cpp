@@ -242,6 +242,10 @@ TEST(Speller, SpacesAddressPartsAndOneKanjiWords) {
         {"日本初の試み", "ニッポン ハツノ ココロミ"},                // first (in): a word
         {"業界初となる製品", "ギョーカイ ハツト ナル セイヒン"},
         {"国内初演の舞台", "コクナイ ショエンノ ブタイ"},            // 初 heading a noun
+        {"碓氷峠を越える", "ウスイ トーゲヲ コエル"},                // a name kept whole with a long suffix
+        {"室戸岬の灯台", "ムロト ミサキノ トーダイ"},                // and with a noun of three morae
+        {"利根川の水", "トネガワノ ミズ"},                            // voiced: one word
+        {"清水港に着く", "シミズコーニ ツク"},                        // read the Chinese way
         {"自民現が勝つ", "ジミン ゲンガ カツ"},                      // the sitting member
         {"表現する", "ヒョーゲン スル"},
         {"最初の日", "サイショノ ヒ"},
