@@ -356,7 +356,8 @@ struct Speller::Work {
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
-    bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word);
+    bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
+    bool isMadeFromIdiomWithNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
     void readCompoundsFromTable(Analyzer& analyzer, std::string_view text);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                         std::string_view reading);
@@ -1890,6 +1891,31 @@ static bool isIdiomWithNumeral(std::string_view word) {
     return false;
 }
 
+// Whether a word is such a word, or is made from one: read as it starts
+// (一般的 イッパンテキ). A word that only begins with its letters, read
+// otherwise, is the numeral and a word after it (一転機 イチテンキ: 一 +
+// 転機), and counts.
+bool Speller::Work::isMadeFromIdiomWithNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling) {
+    if (!isIdiomWithNumeral(word)) return false;
+    // The longest word of the dictionary the word begins with, short of the whole.
+    for (std::size_t length = word.size(); length > 0;) {
+        std::size_t n = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < length; i += n) {
+            decodeUtf8(word, i, n);
+            at = i;
+        }
+        length = at; // one character shorter
+        if (length == 0 || !isIdiomWithNumeral(word.substr(0, length))) break;
+        analyzer.lookUp(word.substr(0, length), characterMorphemes);
+        if (characterMorphemes.empty()) continue;
+        return std::any_of(characterMorphemes.begin(), characterMorphemes.end(), [&](const Morpheme& entry) {
+            return !entry.pronunciation.empty() && spelling.starts_with(entry.pronunciation);
+        });
+    }
+    return true;
+}
+
 // A word led by a numeral that the dictionary uses as an adverb or an
 // adjectival noun (一部, 一瞬, 十分, 一律) has lost its sense of quantity
 // and keeps its kana; the months and spans of time that are adverbs too
@@ -1918,9 +1944,9 @@ bool Speller::Work::isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, st
                         [](const Morpheme& entry) { return entry.subclass1 == "接尾"; });
 }
 
-// A longer word led by such a word of two kanji (一部分: 一部) keeps its
-// kana too.
-bool Speller::Work::headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word) {
+// A longer word led by such a word of two kanji, read as it starts
+// (一部分 イチブブン: 一部), keeps its kana too.
+bool Speller::Work::headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling) {
     if (characterCount(word) < 3) return false;
     std::size_t headLength = 0;
     for (int i = 0, n = 0; i < 2; ++i, headLength += static_cast<std::size_t>(n)) {
@@ -1931,7 +1957,8 @@ bool Speller::Work::headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_
     std::string_view head = word.substr(0, headLength);
     analyzer.lookUp(head, characterMorphemes);
     return std::any_of(characterMorphemes.begin(), characterMorphemes.end(), [&](const Morpheme& entry) {
-        return entry.partOfSpeech == "名詞" && isLexicalisedNumeralWord(entry, head);
+        return entry.partOfSpeech == "名詞" && isLexicalisedNumeralWord(entry, head) && !entry.pronunciation.empty() &&
+               spelling.starts_with(entry.pronunciation);
     });
 }
 
@@ -4252,6 +4279,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         }
         // A noun with な after it is used as an adjective (一意な): it names
         // a quality, no quantity.
+        std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
         bool adjectival = k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
                           morphemes[k + 1].partOfSpeech == "助動詞" && morphemes[k + 1].length == 3 &&
                           std::string_view(norm).substr(end, 3) == "な";
@@ -4261,12 +4289,13 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             std::string_view next = std::string_view(norm).substr(end, morphemes[k + 1].length);
             countFollows = next == "ずつ" || next == "づつ" || next == "目" || next == "毎";
         }
-        if (countFollows && m.partOfSpeech == "名詞" && m.subclass1 != "数" && isAllKanji(surface) && readAsCount(analyzer, t)) {
-        } else if (m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
+        bool counted = countFollows && m.partOfSpeech == "名詞" && m.subclass1 != "数" && isAllKanji(surface) &&
+                       readAsCount(analyzer, t);
+        if (!counted && m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
             characterCount(surface) >= 2 &&
-            !t.needsCharacterReadings && startsWithNumeral(surface) && !isIdiomWithNumeral(surface) &&
+            !t.needsCharacterReadings && startsWithNumeral(surface) && !isMadeFromIdiomWithNumeral(analyzer, surface, spelling) &&
             (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface) ||
-               headsWithLexicalisedNumeral(analyzer, surface)) ||
+               headsWithLexicalisedNumeral(analyzer, surface, spelling)) ||
              afterNumber))
             writeLeadingNumeral(t);
         // A noun of kanji led by 県, 市 … right after a place name may be

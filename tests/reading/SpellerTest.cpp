@@ -477,6 +477,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"二つめの駅で降りる", "フタツメノ エキデ オリル"},   // a native count MeCab took apart
         {"一度だけ読む", "1ドダケ ヨム"},                   // a counter of kanji alone counts
         {"話の一部分を聞く", "ハナシノ イチブブンヲ キク"}, // led by a word that no longer counts
+        {"一方的に決める", "イッポーテキニ キメル"},
         {"何文字か打つ", "ナンモジカ ウツ"},               // 何 joins the noun it counts
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
