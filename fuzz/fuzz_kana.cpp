@@ -5,6 +5,9 @@
 // character, each inside the text and never going back; one cell source per
 // cell, each a character of the spelling.
 //
+// The readings of kanji compounds are the build's generated file, when it
+// was made (it re-reads and re-cuts MeCab's pieces).
+//
 // Input: split at zero bytes into the texts of successive conversions by
 // one speller (its buffers carry from text to text, as in a document).
 #include "FuzzCheck.h"
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using namespace sorelume;
@@ -53,7 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "%s\n", opened.error.c_str());
         std::abort();
     }
-    speller = std::make_unique<Speller>(opened.dictionary->newAnalyzer());
+    CompoundReadingsOpening readings =
+        CompoundReadings::load(std::string(SORELUME_DATA_DIR) + std::string(CompoundReadings::kFileName));
+    speller = std::make_unique<Speller>(opened.dictionary->newAnalyzer(), nullptr, readings.readings);
     return 0;
 }
 
