@@ -877,11 +877,14 @@ static void sayAsSino(std::string_view reading, std::string& pronunciation) {
 }
 
 // The dictionary entries a piece of a compound may be read as, for
-// re-reading it: those with a reading, the cheapest first.
+// re-reading it: those with a reading, the cheapest first. Cutting a
+// compound again takes common nouns and prefixes only: a rare one (識 シキ)
+// would cut it anywhere its reading happens to fit.
 static void keepReadableEntries(std::vector<Morpheme>& entries, bool nounsOnly) {
     std::erase_if(entries, [nounsOnly](const Morpheme& e) {
         if (e.reading.empty() || e.reading.find(':') != std::string_view::npos) return true;
         if (!nounsOnly) return false;
+        if (e.cost > kRareWordCost) return true;
         return !(e.partOfSpeech == "接頭詞" || (e.partOfSpeech == "名詞" && e.subclass1 != "数" && e.subclass1 != "非自立" &&
                                                    e.subclass1 != "代名詞"));
     });
