@@ -353,6 +353,7 @@ struct Speller::Work {
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
     void readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text);
+    void joinDrawnOutCry(std::string_view text);
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
     bool isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word);
@@ -583,6 +584,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
     readHistoricalVerbEndings(analyzer, std::string_view(norm).substr(begin, end - begin));
+    joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(analyzer, begin, end);
@@ -791,6 +793,40 @@ void Speller::Work::readHistoricalVerbEndings(Analyzer& analyzer, std::string_vi
 
 // Whether c is one of the five vowel kana (ア イ ウ エ オ).
 static bool isVowelKana(char32_t c) { return c == U'ア' || c == U'イ' || c == U'ウ' || c == U'エ' || c == U'オ'; }
+
+// A cry whose first syllable is drawn out with its own vowel (があーん,
+// ぎゃあー) is one word; MeCab cuts the first kana off as a word of its own (が +
+// あーん). Joined where that kana starts the sentence.
+void Speller::Work::joinDrawnOutCry(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < morphemes.size(); ++i) {
+        const Morpheme& first = morphemes[i];
+        const Morpheme& cry = morphemes[i + 1];
+        std::size_t n = 0, m = 0;
+        if (cry.offset != first.offset + first.length || (cry.partOfSpeech != "感動詞" && cry.partOfSpeech != "フィラー"))
+            continue;
+        if (i > 0 && morphemes[i - 1].partOfSpeech != "記号" &&
+            morphemes[i - 1].offset + morphemes[i - 1].length == first.offset)
+            continue;
+        // The first word is one syllable in hiragana (が, ぎゃ), its vowel
+        // that of its last kana.
+        std::string_view syllable = text.substr(first.offset, first.length);
+        char32_t kana = decodeUtf8(syllable, 0, n), last = kana;
+        if (n < syllable.size()) last = decodeUtf8(syllable, n, m);
+        if (n + (last == kana ? 0 : m) != syllable.size() || (last != kana && !isSmallJoining(toKatakana(last))))
+            continue;
+        char32_t vowel = decodeUtf8(text, cry.offset, m);
+        if (!isHiragana(kana) || !isHiragana(vowel) || !isVowelKana(toKatakana(vowel)) ||
+            vowelOf(toKatakana(last)) != vowelOf(toKatakana(vowel)) || isVowelKana(toKatakana(kana)))
+            continue;
+        Morpheme whole = cry;
+        whole.offset = first.offset;
+        whole.length = first.length + cry.length;
+        whole.reading = {};
+        whole.pronunciation = {};
+        morphemes[i] = whole;
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
 
 // A loanword written with a vowel kana for its long vowel (ヘリコプタア, as
 // books for children print it) is the word with ー when the dictionary has

@@ -570,6 +570,7 @@ TEST(Speller, WritesSoundsAsSaid) {
         {"ヴォーカル", "ヴォーカル"},                     // a special sound Braille writes
         {"スェード", "スエード"},                         // and one it does not
         {"おみやぁも来い", "オミャアモ コイ"},            // a glide and its small vowel: a contracted sound
+        {"ぎゃあーと叫んだ", "ギャアート サケンダ"},      // a cry drawn out with its own vowel is one word
         {"仝", "ドージョー"},                             // a mark read by its name
         {"何のために", "ナンノ タメニ"},                  // 何 before の is said ナン
         {"ゆらりゆらり", "ユラリ ユラリ"},                // a word of three morae said twice: two words
