@@ -1332,6 +1332,16 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
         break;
     }
     std::size_t firstLength = 0;
+    // 何時 before も or でも asks no hour: いつ (イツモ, イツデモ).
+    if (last == first && surfaceOf(first) == "何" && first + 2 < morphemes.size() && adjacent(first + 1) &&
+        adjacent(first + 2) && surfaceOf(first + 1) == "時") {
+        std::string_view after = surfaceOf(first + 2);
+        if (after == "も" || after == "でも" || after == "までも") {
+            addTwoKanjiWord(segmentBegin + morphemes[first].offset,
+                            segmentBegin + morphemes[first + 1].offset + morphemes[first + 1].length, "イ", "ツ");
+            return first + 2;
+        }
+    }
     if (last == first) {
         // Numerals of words: 数 (スー), 何 (ナン before a numeral or counter).
         std::size_t end = first;

@@ -479,6 +479,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"話の一部分を聞く", "ハナシノ イチブブンヲ キク"}, // led by a word that no longer counts
         {"一方的に決める", "イッポーテキニ キメル"},
         {"何文字か打つ", "ナンモジカ ウツ"},               // 何 joins the noun it counts
+        {"何時でも来てよい", "イツデモ キテ ヨイ"},         // no hour asked
+        {"何時に会うか", "ナンジニ アウカ"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
