@@ -1472,7 +1472,20 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
 
     // A counter read natively with the number replaces its digits.
     std::string_view native;
-    if (counter == "日" && value >= 1 && value <= 31) {
+    // 一日 with no month before it is a span of one day when a rate, a
+    // suffix or a particle of amount follows (1ニチニ 2カイ, 1ニチアタリ,
+    // 1ニチモ), not the first of a month (ツイタチカラ, ツイタチニ イドー).
+    bool dayAsSpan = false;
+    if (value == 1 && !std::string_view(norm).substr(0, begin).ends_with("月") && last + 1 < morphemes.size() &&
+        adjacent(last + 1)) {
+        const Morpheme& after = morphemes[last + 1];
+        std::string_view word = surfaceOf(last + 1);
+        bool countAfter = last + 2 < morphemes.size() && adjacent(last + 2) &&
+                          (morphemes[last + 2].subclass1 == "数" || isAsciiDigit(static_cast<unsigned char>(surfaceOf(last + 2)[0])));
+        dayAsSpan = after.subclass1 == "接尾" || word == "当たり" || word == "あたり" || word == "も" || word == "だけ" ||
+                    word == "中" || (word == "に" && countAfter);
+    }
+    if (counter == "日" && value >= 1 && value <= 31 && !dayAsSpan) {
         native = dayReading(static_cast<int>(value));
         if (native.empty() && (value == 14 || value == 24)) {
             t.end = segmentBegin + morphemes[last].offset + morphemes[last].length;

@@ -481,6 +481,9 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"何文字か打つ", "ナンモジカ ウツ"},               // 何 joins the noun it counts
         {"何時でも来てよい", "イツデモ キテ ヨイ"},         // no hour asked
         {"何時に会うか", "ナンジニ アウカ"},
+        {"一日に三回飲む", "1ニチニ 3カイ ノム"},           // a span of one day, a rate
+        {"一日あたりの量", "1ニチアタリノ リョー"},
+        {"一日から休む", "ツイタチカラ ヤスム"},           // the first of a month
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
