@@ -3523,7 +3523,8 @@ static bool isQuarterKanji(char32_t c) { return c == U'東' || c == U'西' || c 
 // - a place name the dictionary ends in 東, 西, 南 or 北 right before 区 may
 //   be a city and its ward (小倉北 区: コクラ キタク; see splitWard);
 // - 初 (first) and 現 (the sitting member) after a noun stand for words of
-//   their own (初めて, 現職): spaced (セカイ ハツ, ムショゾク ゲン).
+//   their own (初めて, 現職): spaced (セカイ ハツ, ムショゾク ゲン);
+// - 院, 卿 and 公 after a person's name are titles, joined to it.
 void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
                                                 std::string_view surface) {
     const Token* before = !tokens.empty() && tokens.back().end == t.begin ? &tokens.back() : nullptr;
@@ -3561,6 +3562,18 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
         do --lastAt;
         while (lastAt > 0 && (static_cast<unsigned char>(surface[lastAt]) & 0xC0) == 0x80);
         t.wardBeforeDivision = isQuarterKanji(decodeUtf8(surface, lastAt, n));
+    }
+    // A title of rank after a person's name is part of the name
+    // (ゴトバイン, イワクラキョー), unlike the words of one kanji that follow
+    // names (スズキ ガ).
+    bool title = (surface == "院" && m.reading == "イン") || (surface == "卿" && m.reading == "キョウ") ||
+                 (surface == "公" && m.reading == "コウ");
+    if (title && before && before->personName && m.partOfSpeech == "名詞") {
+        t.kind = Kind::Attach;
+        t.suffix = true;
+        t.noun = false;
+        t.personSuffix = false;
+        return;
     }
     bool afterNoun = before && (before->noun || before->suffix || before->proper) &&
                      (before->kind == Kind::Word || before->kind == Kind::Attach);

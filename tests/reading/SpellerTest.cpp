@@ -246,6 +246,10 @@ TEST(Speller, SpacesAddressPartsAndOneKanjiWords) {
         {"室戸岬の灯台", "ムロト ミサキノ トーダイ"},                // and with a noun of three morae
         {"利根川の水", "トネガワノ ミズ"},                            // voiced: one word
         {"清水港に着く", "シミズコーニ ツク"},                        // read the Chinese way
+        {"後鳥羽院の歌", "ゴトバインノ ウタ"},                        // a title after a name
+        {"西園寺卿の屋敷", "サイオンジキョーノ ヤシキ"},
+        {"鈴木画の掛け軸", "スズキ ガノ カケジク"},                  // a work of the person: a word
+        {"田中殿へ", "タナカ ドノエ"},                                // a form of address: spaced
         {"自民現が勝つ", "ジミン ゲンガ カツ"},                      // the sitting member
         {"表現する", "ヒョーゲン スル"},
         {"最初の日", "サイショノ ヒ"},
