@@ -1365,6 +1365,7 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
             else if (afterNan && here == "百") append("ビャク", at);
             else if (afterNan && here == "千") append("ゼン", at);
             else if (here == "数") append("スー", at);
+            else if (!morphemes[k].pronunciation.empty()) append(morphemes[k].pronunciation, at); // 数十 スージュー
             else if (!morphemes[k].reading.empty()) append(morphemes[k].reading, at);
             else append(here, at);
         }

@@ -488,6 +488,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一日に三回飲む", "1ニチニ 3カイ ノム"},           // a span of one day, a rate
         {"一日あたりの量", "1ニチアタリノ リョー"},
         {"一日から休む", "ツイタチカラ ヤスム"},           // the first of a month
+        {"数十人が集まる", "スージューニンガ アツマル"},   // a place after 数 as it is said
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
