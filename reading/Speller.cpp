@@ -2344,6 +2344,9 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             t.kind = Kind::Word;
         // ござる is a verb of politeness after a word (オハヨー ゴザイマス, ソーデ ゴザイマス).
         if (pos == "助動詞" && m.baseForm == "ござる") t.kind = Kind::Word, t.particle = false;
+        // ものの (although) is the noun of form もの and の: a word (イウ
+        // モノノ), as もの is.
+        if (pos == "助詞" && sub == "接続助詞" && surface == "ものの") t.kind = Kind::Word, t.particle = false;
         t.classical = t.classical || surface == "に" || surface == "ず" || surface == "べく";
     } else if (previous && previous->determiner && isFusedWithDeterminer(surface)) {
         t.kind = Kind::Attach; // このまま, そのくせ, この程: one word

@@ -271,6 +271,16 @@ TEST(Speller, SpacesFirstOffANounKeptWholeFromAnalyses) {
     EXPECT_EQ(speller.spell("年度初").text, "ネンドショ");
 }
 
+// ものの is the noun of form もの and の, a word, whether MeCab takes it
+// for the particle (although) or not.
+TEST(Speller, SpacesMononoAsANounOfForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"雨は降ったものの試合は続いた", "アメワ フッタ モノノ シアイワ ツヅイタ"},
+        {"選んだものの一覧", "エランダ モノノ イチラン"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // お, 御 and ご make one unit with the noun after them: a compound's
 // first part counts them (オクニ ナマリ); other prefixes do not.
 TEST(Speller, CountsAPrefixOfRespectWithACompoundsFirstPart) {
