@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "reading/CompoundReadings.h"
 
+#include "reading/Kana.h"
+
 #include <fstream>
 #include <utility>
 
@@ -39,26 +41,55 @@ CompoundReadingsOpening CompoundReadings::fromText(std::string text) {
         ++entries;
         at = end + 1;
     }
+    if (text.size() > kLargestFile) return {nullptr, "larger than a file of readings"};
     return {std::shared_ptr<const CompoundReadings>(new CompoundReadings(std::move(text), entries)), {}};
 }
 
-// A binary search over the lines themselves: a probe in the middle of the
-// block backs up to the start of its line.
-std::string_view CompoundReadings::reading(std::string_view compound) const {
-    const std::string_view text = text_;
-    std::size_t low = 0, high = text.size(); // both at the start of a line
+CompoundReadings::CompoundReadings(std::string text, std::size_t entries)
+    : text_(std::move(text)), entries_(entries), firstLines_(kIndexed + 1) {
+    std::size_t indexed = 0;
+    for (std::size_t at = 0, n = 0; at < text_.size(); at = text_.find('\n', at) + 1) {
+        const char32_t first = decodeUtf8(text_, at, n);
+        if (first < kFirstIndexed) continue;
+        const std::size_t upTo = first > kLastIndexed ? kIndexed : first - kFirstIndexed;
+        while (indexed <= upTo) firstLines_[indexed++] = static_cast<std::uint32_t>(at);
+    }
+    while (indexed <= kIndexed) firstLines_[indexed++] = static_cast<std::uint32_t>(text_.size());
+}
+
+// A binary search over the lines themselves for the first compound not
+// before text: a probe in the middle of the block backs up to the start of
+// its line. The compounds after text's own line that start with it follow
+// it directly.
+CompoundReadings::Probe CompoundReadings::probe(std::string_view text) const {
+    const std::string_view block = text_;
+    std::size_t low = 0, high = block.size(); // both at the start of a line
+    std::size_t n = 0;
+    if (const char32_t first = text.empty() ? 0 : decodeUtf8(text, 0, n);
+        first >= kFirstIndexed && first <= kLastIndexed) {
+        low = firstLines_[first - kFirstIndexed];
+        high = firstLines_[first - kFirstIndexed + 1];
+    }
     while (low < high) {
         std::size_t middle = low + (high - low) / 2;
-        while (middle > low && text[middle - 1] != '\n') --middle;
-        std::size_t end = text.find('\n', middle);
-        std::string_view line = text.substr(middle, end - middle);
-        std::size_t tab = line.find('\t');
-        std::string_view key = line.substr(0, tab);
-        if (key == compound) return line.substr(tab + 1);
-        if (key < compound) low = end + 1;
+        while (middle > low && block[middle - 1] != '\n') --middle;
+        std::size_t end = block.find('\n', middle);
+        std::string_view key = block.substr(middle, block.find('\t', middle) - middle);
+        if (key < text) low = end + 1;
         else high = middle;
     }
-    return {};
+    Probe found;
+    auto keyAt = [&](std::size_t at) { return block.substr(at, block.find('\t', at) - at); };
+    if (low >= block.size()) return found;
+    std::size_t end = block.find('\n', low);
+    std::string_view key = keyAt(low);
+    if (key == text) {
+        found.reading = block.substr(low + key.size() + 1, end - low - key.size() - 1);
+        if (end + 1 >= block.size()) return found;
+        key = keyAt(end + 1);
+    }
+    found.startsLonger = key.size() > text.size() && key.starts_with(text);
+    return found;
 }
 
 } // namespace sorelume::reading

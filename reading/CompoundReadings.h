@@ -7,9 +7,11 @@
 // searched there, shared read-only by every speller.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorelume::reading {
 
@@ -35,15 +37,31 @@ public:
 
     // The reading of compound in katakana, or empty when the file has none.
     // The view stays valid as long as this object.
-    std::string_view reading(std::string_view compound) const;
+    std::string_view reading(std::string_view compound) const { return probe(compound).reading; }
+
+    // The same, and whether the file has a longer compound starting with
+    // text, so that a caller growing a run of characters knows when to stop.
+    struct Probe {
+        std::string_view reading;
+        bool startsLonger = false;
+    };
+    Probe probe(std::string_view text) const;
 
     std::size_t size() const { return entries_; }
 
 private:
-    explicit CompoundReadings(std::string text, std::size_t entries) : text_(std::move(text)), entries_(entries) {}
+    // The lines of compounds starting with each of the common kanji
+    // U+4E00..U+9FFF lie together: a search starts among them alone.
+    static constexpr char32_t kFirstIndexed = 0x4E00, kLastIndexed = 0x9FFF;
+    static constexpr std::size_t kIndexed = kLastIndexed - kFirstIndexed + 1;
+
+    CompoundReadings(std::string text, std::size_t entries);
 
     std::string text_; // the whole file, each line ending in a line feed
     std::size_t entries_ = 0;
+    // For each indexed kanji (and one past the last), the byte offset of
+    // the first line whose compound starts with it or a later character.
+    std::vector<std::uint32_t> firstLines_;
 };
 
 } // namespace sorelume::reading

@@ -949,19 +949,22 @@ void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view 
                isCompoundPiece(morphemes[last + 1], surfaceOf(last + 1)))
             ++last;
         // The longest run from here the table has: two pieces or more, or
-        // one MeCab does not know.
+        // one MeCab does not know. A run no compound of the table starts
+        // with ends the search.
+        std::size_t found = kNone;
+        std::string_view foundReading;
+        const std::size_t begin = morphemes[i].offset;
+        for (std::size_t to = morphemes[i].known ? i + 1 : i; to <= last; ++to) {
+            CompoundReadings::Probe asked =
+                compoundReadings->probe(text.substr(begin, morphemes[to].offset + morphemes[to].length - begin));
+            if (!asked.reading.empty()) found = to, foundReading = asked.reading;
+            if (!asked.startsLonger) break;
+        }
         std::size_t next = i + 1;
-        for (std::size_t to = last; to > i || !morphemes[i].known; --to) {
-            std::size_t begin = morphemes[i].offset;
-            std::string_view reading =
-                compoundReadings->reading(text.substr(begin, morphemes[to].offset + morphemes[to].length - begin));
-            if (!reading.empty()) {
-                std::size_t before = morphemes.size();
-                rereadCompound(analyzer, text, i, to, reading);
-                next = to + 1 + morphemes.size() - before;
-                break;
-            }
-            if (to == i) break;
+        if (found != kNone) {
+            std::size_t before = morphemes.size();
+            rereadCompound(analyzer, text, i, found, foundReading);
+            next = found + 1 + morphemes.size() - before;
         }
         i = next;
     }

@@ -950,6 +950,13 @@ TEST(CompoundReadings, FindsEveryEntryAndRefusesBrokenFiles) {
         {"山", ""}, {"山桜桃", ""}, {"", ""}, {"草野", ""}, {"野球", ""},
     };
     for (const auto& [compound, reading] : cases) EXPECT_EQ(opened.readings->reading(compound), reading) << compound;
+    // Whether a longer compound starts with a text: the search of a run
+    // stops where none does.
+    const std::pair<const char*, bool> starts[] = {
+        {"山", true}, {"山桜", false}, {"草", true}, {"草野", true}, {"草野球", false}, {"湯豆", true},
+        {"弓道", true}, {"野", false}, {"", true}, {"龍", false},
+    };
+    for (const auto& [start, longer] : starts) EXPECT_EQ(opened.readings->probe(start).startsLonger, longer) << start;
 
     for (const char* broken : {"草野球\tクサヤキュウ\n山桜\tヤマザクラ\n", "山桜 ヤマザクラ\n", "\tヤマザクラ\n", "山桜\t\n"}) {
         CompoundReadingsOpening refused = CompoundReadings::fromText(broken);
