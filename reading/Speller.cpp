@@ -401,6 +401,7 @@ struct Speller::Work {
     void markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
                                      std::string_view surface);
     std::size_t splitWard(Analyzer& analyzer, std::size_t index);
+    void spaceSexagenaryName(Token& t, std::string_view surface);
     std::size_t splitLongSuffix(Analyzer& analyzer, std::size_t index);
     std::size_t splitGreeting(Analyzer& analyzer, std::size_t index);
     void spaceAdverbs(Analyzer& analyzer, Token& t);
@@ -3646,6 +3647,26 @@ std::size_t Speller::Work::splitLongSuffix(Analyzer& analyzer, std::size_t index
     return 0;
 }
 
+// A year or day of the sixty-year cycle read the native way is its stem
+// and its branch, two words (キノエ ネ, ヒノエ ウマ): the stem's reading
+// ends in ノエ or ノト. Read the Chinese way it is one word (ボシン).
+void Speller::Work::spaceSexagenaryName(Token& t, std::string_view surface) {
+    static constexpr std::u32string_view stems = U"甲乙丙丁戊己庚辛壬癸";
+    static constexpr std::u32string_view branches = U"子丑寅卯辰巳午未申酉戌亥";
+    std::size_t n, m;
+    if (t.breakAt != kNone || characterCount(surface) != 2 || stems.find(decodeUtf8(surface, 0, n)) == std::u32string_view::npos ||
+        branches.find(decodeUtf8(surface, n, m)) == std::u32string_view::npos)
+        return;
+    std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    for (std::string_view end : {std::string_view("ノエ"), std::string_view("ノト")}) {
+        std::size_t at = spelling.find(end);
+        if (at != std::string_view::npos && at > 0 && at + end.size() < spelling.size()) {
+            t.breakAt = t.spellBegin + at + end.size();
+            return;
+        }
+    }
+}
+
 // A place name the dictionary keeps whole of a city and a quarter before
 // 区 (小倉北 区) is the city and its ward, two parts of the address
 // (コクラ キタク), where the rest before the quarter's kanji is a name of
@@ -4253,6 +4274,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
         markAddressAndOneKanjiWords(t, m, k, segmentBegin, surface);
+        spaceSexagenaryName(t, surface);
         // A verb's stem as a noun after を, with a noun of one kanji before
         // it and の after, is a phrase used as one noun (キヲツケノ シセイ).
         if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && hasHiragana(surface) && tokens.size() >= 2 &&

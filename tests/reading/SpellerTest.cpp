@@ -271,6 +271,17 @@ TEST(Speller, SpacesFirstOffANounKeptWholeFromAnalyses) {
     EXPECT_EQ(speller.spell("年度初").text, "ネンドショ");
 }
 
+// A name of the sixty-year cycle read the native way is its stem and its
+// branch; read the Chinese way, or inside a longer name, one word.
+TEST(Speller, SpacesTheStemAndBranchOfACycleName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"丙午の年", "ヒノエ ウマノ トシ"},
+        {"戊辰戦争", "ボシン センソー"},
+        {"甲子園", "コーシエン"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // ものの is the noun of form もの and の, a word, whether MeCab takes it
 // for the particle (although) or not.
 TEST(Speller, SpacesMononoAsANounOfForm) {
