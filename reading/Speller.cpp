@@ -1479,7 +1479,7 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
     std::string_view native;
     // 一日 with no month before it is a span of one day when a rate, a
     // suffix or a particle of amount follows (1ニチニ 2カイ, 1ニチアタリ,
-    // 1ニチモ), not the first of a month (ツイタチカラ, ツイタチニ イドー).
+    // 1ニチモ), not the first of a month (ツイタチマデニ).
     bool dayAsSpan = false;
     if (value == 1 && !std::string_view(norm).substr(0, begin).ends_with("月") && last + 1 < morphemes.size() &&
         adjacent(last + 1)) {
@@ -1959,9 +1959,9 @@ static bool isIdiomWithNumeral(std::string_view word) {
 }
 
 // Whether a word is such a word, or is made from one: read as it starts
-// (一般的 イッパンテキ). A word that only begins with its letters, read
-// otherwise, is the numeral and a word after it (一転機 イチテンキ: 一 +
-// 転機), and counts.
+// (一般的 イッパンテキ). A word that only begins with its letters and is
+// read otherwise (イチテン…, not イッテン… as 一転) is the numeral and a
+// word after it, and counts.
 bool Speller::Work::isMadeFromIdiomWithNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling) {
     if (!isIdiomWithNumeral(word)) return false;
     // The longest word of the dictionary the word begins with, short of the whole.
@@ -2002,7 +2002,7 @@ static bool isLexicalisedNumeralWord(const Morpheme& m, std::string_view word) {
 // 一 and one kanji that the dictionary has as a verbal noun (一覧, 一掃,
 // 一読) name an action done at once or as a whole, nothing counted: the
 // word keeps its kana. When that kanji is a counter or a suffix too
-// (一周, 一巡, 一座), what it names is counted.
+// (一周, 一巡), what it names is counted.
 bool Speller::Work::isActionDoneAtOnce(Analyzer& analyzer, const Morpheme& m, std::string_view word) {
     constexpr std::string_view kOne = "一";
     if (m.subclass1 != "サ変接続" || !word.starts_with(kOne) || characterCount(word) != 2) return false;
@@ -2741,12 +2741,11 @@ bool Speller::Work::readAsCount(Analyzer& analyzer, Token& t) {
     return true;
 }
 
-// A noun of three kanji with 一 in the middle (好一対, 白一色, 桐一葉)
-// that is no word of two kanji and one more (同一性, 統一的) is a word of
-// one kanji and a word led by 一: two words (シロ 1ショク). The first is
-// read as it is alone; the second keeps the reading it has in the whole
-// and counts unless it is a word that no longer does. Adds the two
-// tokens; false when the word is no such pair.
+// A noun of three kanji with 一 in the middle (紅一点) that is no word
+// of two kanji and one more (同一性, 統一的) is a word of one kanji and a
+// word led by 一: two words (コー 1テン). Both keep the reading they have
+// in the whole; the second counts unless it is a word that no longer
+// does. Adds the two tokens; false when the word is no such pair.
 bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
     constexpr std::string_view kOne = "一";
     std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
@@ -2755,12 +2754,15 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
     if (characterCount(surface) != 3 || surface.substr(firstLength, kOne.size()) != kOne || kanjiDigit(first) >= 0 ||
         kanjiPlace(first) || !bigUnitKana(first).empty())
         return false;
-    std::string_view head = surface.substr(0, firstLength);
     std::string_view rest = surface.substr(firstLength);
-    // The first kanji and 一 must be no word (同一, 統一); one that heads a number is none either (第一).
+    // The first kanji and 一 must be no word (同一, 統一).
     analyzer.lookUp(surface.substr(0, firstLength + kOne.size()), characterMorphemes);
     for (const Morpheme& entry : characterMorphemes)
         if (entry.partOfSpeech == "名詞" && entry.subclass1 != "固有名詞") return false;
+    // Nor one that a number follows (第一, 約一).
+    analyzer.lookUp(surface.substr(0, firstLength), characterMorphemes);
+    for (const Morpheme& entry : characterMorphemes)
+        if (entry.subclass1 == "数接続") return false;
     analyzer.lookUp(rest, characterMorphemes);
     const Morpheme* restEntry = nullptr;
     for (const Morpheme& entry : characterMorphemes)
@@ -2768,7 +2770,7 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
             restEntry = &entry;
     if (!restEntry) return false;
     Morpheme restWord = *restEntry;
-    // Where the reading of 一 starts in the whole's (コー|イッツイ, キリ|ヒトハ).
+    // Where the reading of 一 starts in the whole's (コー|イッテン).
     std::string spelling = spelled.substr(t.spellBegin, t.spellEnd - t.spellBegin);
     std::vector<std::size_t> sources(spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellBegin),
                                      spelledSource.begin() + static_cast<std::ptrdiff_t>(t.spellEnd));
@@ -2782,25 +2784,6 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
         }
     }
     if (split == kNone) return false;
-    // The first kanji is read as a word alone (白 シロ), or as the prefix
-    // the dictionary has with its reading in the whole (好 コウ).
-    analyzer.lookUp(head, characterMorphemes);
-    const Morpheme* prefix = nullptr;
-    for (const Morpheme& entry : characterMorphemes) {
-        if (entry.subclass1 == "数接続") return false; // 第一, 約一: a number follows
-        if (entry.partOfSpeech == "接頭詞" && entry.pronunciation == std::string_view(spelling).substr(0, split))
-            prefix = &entry;
-    }
-    Morpheme headWord;
-    if (prefix) {
-        headWord = *prefix;
-    } else {
-        analyzer.analyze(head, characterMorphemes);
-        if (characterMorphemes.size() != 1 || !characterMorphemes[0].known || characterMorphemes[0].reading.empty() ||
-            characterMorphemes[0].subclass1 == "数")
-            return false;
-        headWord = characterMorphemes[0];
-    }
     spelled.resize(t.spellBegin);
     spelledSource.resize(t.spellBegin);
     Token word = t;
@@ -2808,23 +2791,16 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
     word.kind = Kind::Word;
     word.noun = true;
     word.strong = true;
-    spellKana(word, headWord);
-    if (word.needsCharacterReadings) {
-        // No reading of its own: the one it has in the whole.
-        spelled.resize(t.spellBegin);
-        spelledSource.resize(t.spellBegin);
-        word.needsCharacterReadings = false;
-        word.spellBegin = spelled.size();
-        for (std::size_t i = 0; i < split; ++i) {
-            spelled.push_back(spelling[i]);
-            spelledSource.push_back(sources[i]);
-        }
-        word.spellEnd = spelled.size();
+    word.spellBegin = spelled.size();
+    for (std::size_t i = 0; i < split; ++i) {
+        spelled.push_back(spelling[i]);
+        spelledSource.push_back(std::min(sources[i], word.end - 1));
     }
+    word.spellEnd = spelled.size();
     word.morae = moraeOf(std::string_view(spelled).substr(word.spellBegin, word.spellEnd - word.spellBegin));
     tokens.push_back(word);
     Token counted = t;
-    counted.begin = word.end;
+    counted.begin = t.begin + firstLength;
     counted.kind = Kind::Word;
     counted.noun = true;
     counted.strong = true;

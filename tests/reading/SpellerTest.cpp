@@ -489,8 +489,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一覧を表示する", "イチランヲ ヒョージ スル"},   // an action done at once: nothing counted
         {"本を一読する", "ホンヲ イチドク スル"},
         {"公園を一周する", "コーエンヲ 1シュー スル"},     // but a lap is counted
-        {"赤一色に染まる", "アカ 1ショクニ ソマル"},       // one kanji, then a word led by 一
-        {"好一対の夫婦", "コー 1ツイノ フーフ"},           // the first a prefix
+        {"赤一色に染まる", "アカ 1ショクニ ソマル"},       // a noun, then a word led by 一
+        {"紅一点の存在", "コー 1テンノ ソンザイ"},         // each read as in the whole (not ベニ)
         {"同一性を保つ", "ドーイツセイヲ タモツ"},         // but 同一 is a word: no split
         {"一意な名前を付ける", "イチイナ ナマエヲ ツケル"}, // a quality, no quantity
         {"一行ずつ読む", "1ギョーズツ ヨム"},             // counted: the kanji is the counter it is too
@@ -508,7 +508,7 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"何時に会うか", "ナンジニ アウカ"},
         {"一日に三回飲む", "1ニチニ 3カイ ノム"},           // a span of one day, a rate
         {"一日あたりの量", "1ニチアタリノ リョー"},
-        {"一日から休む", "ツイタチカラ ヤスム"},           // the first of a month
+        {"一日までに払う", "ツイタチマデニ ハラウ"},       // the first of a month
         {"数十人が集まる", "スージューニンガ アツマル"},   // a place after 数 as it is said
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
