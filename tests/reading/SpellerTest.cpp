@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -1049,4 +1053,51 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
     Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
     EXPECT_EQ(withoutTable.spell("秋雨前線が来る").text, "アキサメ ゼンセンガ クル");
     EXPECT_EQ(withoutTable.spell("家屋根").text, "カオクネ");
+}
+
+// The generator of the compound readings on a small dictionary of its
+// source's form (EUC-JIS-2004): entries without okurigana only, kana
+// readings, candidates of two kanji or more without their annotations,
+// a compound with two readings left out, the lines sorted by bytes; a
+// missing source fails without leaving a file.
+TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
+    const std::string utf8 = ";; okuri-ari entries.\n"
+                             "あるk /歩/\n"
+                             ";; okuri-nasi entries.\n"
+                             "ぎょうばんごう /行番号/\n"
+                             "くさやきゅう /草野球;野原でする野球/\n"
+                             "こうしょう /交渉/口承/高尚/\n"
+                             "たかね /高値/高嶺/\n"
+                             "こうね /高値/\n"
+                             "ひ /日/\n"
+                             "だいにじ /第2次/\n"
+                             "さくらがい /桜貝/\n"
+                             "だい> /第一/\n";
+    iconv_t toEuc = iconv_open("EUC-JISX0213", "UTF-8");
+    ASSERT_NE(toEuc, reinterpret_cast<iconv_t>(-1));
+    std::string euc(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* out = euc.data();
+    std::size_t inLeft = utf8.size(), outLeft = euc.size();
+    ASSERT_NE(iconv(toEuc, &in, &inLeft, &out, &outLeft), static_cast<std::size_t>(-1));
+    euc.resize(euc.size() - outLeft);
+    iconv_close(toEuc);
+
+    const std::string source = ::testing::TempDir() + "sorelume-SKK-JISYO.test";
+    const std::string made = ::testing::TempDir() + "sorelume-compound-readings.tsv";
+    std::ofstream(source, std::ios::binary) << euc;
+    std::remove(made.c_str());
+    const std::string command = std::string(MAKE_COMPOUND_READINGS) + " '" + source + "' '" + made + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(made, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "交渉\tコウショウ\n口承\tコウショウ\n桜貝\tサクラガイ\n草野球\tクサヤキュウ\n"
+                    "行番号\tギョウバンゴウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
+    EXPECT_TRUE(CompoundReadings::fromText(text));
+
+    std::remove(made.c_str());
+    const std::string missing = std::string(MAKE_COMPOUND_READINGS) + " /nonexistent/SKK-JISYO.L '" + made + "' 2>/dev/null";
+    EXPECT_NE(std::system(missing.c_str()), 0);
+    EXPECT_FALSE(std::ifstream(made).is_open());
+    std::remove(source.c_str());
 }
