@@ -974,7 +974,8 @@ void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view 
 // Reads morphemes[first..last] as reading, when MeCab read them otherwise:
 // each piece keeps its place when the reading divides into readings the
 // dictionary has for the pieces (梅雨|前線: バイウ|ゼンセン), so that the
-// spacing rules see the words they know; else the run is cut again into
+// spacing rules see the words they know; pieces of one kanji each are
+// one noun then; else the run is cut again into
 // words the dictionary has that read so (家|屋敷: イエ|ヤシキ); else it is
 // one noun. Returns whether anything changed.
 bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
@@ -1000,7 +1001,32 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
         keepReadableEntries(pieceEntries[k], false);
         if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
     }
-    if (alignToPieces(reading, 0, 0)) {
+    bool singleKanjiPieces = count >= 2;
+    for (std::size_t k = first; k <= last && singleKanjiPieces; ++k)
+        singleKanjiPieces = characterCount(text.substr(morphemes[k].offset, morphemes[k].length)) == 1;
+    const bool aligned = alignToPieces(reading, 0, 0);
+    if (aligned && singleKanjiPieces) {
+        // Kanji of one character each that the table reads as a compound
+        // are one word (音域, not 音 before an element): the spacing rules
+        // see a noun of two kanji or more.
+        std::string& said = compoundPronunciations.emplace_back();
+        for (const Morpheme& piece : chosenPieces)
+            said += piece.pronunciation.empty() ? piece.reading : piece.pronunciation;
+        Morpheme word;
+        word.offset = runBegin;
+        word.length = run.size();
+        word.known = true;
+        word.cost = morphemes[first].cost;
+        word.partOfSpeech = "名詞";
+        word.subclass1 = "一般";
+        word.reading = reading;
+        word.pronunciation = said;
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                        morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        morphemes[first] = word;
+        return true;
+    }
+    if (aligned) {
         for (std::size_t k = 0; k < count; ++k) {
             Morpheme& own = morphemes[first + k];
             if (chosenPieces[k].reading == own.reading) continue;

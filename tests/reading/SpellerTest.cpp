@@ -1011,6 +1011,9 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
                    "間\t名詞,接尾,一般,*,*,*,間,カン,カン"},
         {"田中医院", "田中\t名詞,固有名詞,人名,姓,*,*,田中,タナカ,タナカ\n"
                      "医院\t名詞,一般,*,*,*,*,医院,イイン,イイン"},
+        {"A音域", "A\t名詞,固有名詞,組織,*,*,*,*\n"
+                  "音\t名詞,一般,*,*,*,*,音,オト,オト\n"
+                  "域\t名詞,接尾,一般,*,*,*,域,イキ,イキ"},
     };
     const std::map<std::string, std::string> entries{
         {"秋雨", "秋雨\t名詞,一般,*,*,*,*,秋雨,アキサメ,アキサメ\t5000\n"
@@ -1028,11 +1031,14 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
         {"誤認", "誤認\t名詞,サ変接続,*,*,*,*,誤認,ゴニン,ゴニン\t5000"},
         {"識", "識\t名詞,一般,*,*,*,*,識,シキ,シキ\t9000"},
         {"道場", "道場\t名詞,一般,*,*,*,*,道場,ドウジョウ,ドージョー\t4000"},
+        {"音", "音\t名詞,一般,*,*,*,*,音,オト,オト\t3000\n"
+               "音\t名詞,一般,*,*,*,*,音,オン,オン\t4000"},
+        {"域", "域\t名詞,接尾,一般,*,*,*,域,イキ,イキ\t5000"},
     };
     CompoundReadingsOpening table = CompoundReadings::fromText("三分間\tサンプンカン\n家屋根\tイエヤネ\n"
                                                                "弓道場\tキュウドウジョウ\n田中医院\tデンチュウイイン\n"
                                                                "秋雨前線\tシュウウゼンセン\n表作成\tヒョウサクセイ\n"
-                                                               "誤認識\tゴニンシキ\n");
+                                                               "誤認識\tゴニンシキ\n音域\tオンイキ\n");
     ASSERT_TRUE(table) << table.error;
     const std::pair<const char*, const char*> cases[] = {
         {"秋雨前線が来る", "シューウ ゼンセンガ クル"}, // pieces keep their places
@@ -1042,6 +1048,7 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
         {"誤認識する", "ゴニンシキ スル"},           // not cut at a rare noun (誤認|識)
         {"三分間", "3プンカン"},                     // numerals: the numbers' rules
         {"田中医院", "タナカ イイン"},               // a name stays as MeCab reads it
+        {"A音域", "A オンイキ"},                     // kanji of one each: a word of two kanji
     };
     Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
     for (const auto& [text, spelled] : cases) {
