@@ -397,6 +397,7 @@ struct Speller::Work {
     bool spaceNai(Analyzer& analyzer, Token& t);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
+    bool cutAtLastPart(const Token& whole, std::size_t at, const Morpheme& m, Token& left, Token& right);
     std::size_t splitDivision(Analyzer& analyzer, std::size_t index);
     void markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin,
                                      std::string_view surface);
@@ -3473,6 +3474,28 @@ static bool isDivisionKanji(char32_t c) {
            c == U'村' || c == U'郡' || c == U'州';
 }
 
+// Cuts whole at `at` into left and right where m, spelled as the last
+// part, reads as the whole ends. Both parts keep the whole's flags and
+// share its spelling; the right part's kana map to no character before
+// `at`. False, with nothing left spelled, where m does not read so.
+bool Speller::Work::cutAtLastPart(const Token& whole, std::size_t at, const Morpheme& m, Token& left, Token& right) {
+    std::size_t mark = spelled.size();
+    std::size_t leftLength = spellLastPart(whole, at, m, right);
+    spelled.resize(mark);
+    spelledSource.resize(mark);
+    if (leftLength == kNone) return false;
+    left = whole;
+    left.end = at;
+    left.spellEnd = whole.spellBegin + leftLength;
+    left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
+    right = whole;
+    right.begin = at;
+    right.spellBegin = left.spellEnd;
+    right.morae = whole.morae - left.morae;
+    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
+    return true;
+}
+
 // A noun the dictionary keeps whole of a division's kanji and a word of
 // two kanji or more, right after a place name (県知事, 市議会 after 岐阜):
 // the kanji names the place's division and joins the name, the rest is a
@@ -3489,30 +3512,17 @@ std::size_t Speller::Work::splitDivision(Analyzer& analyzer, std::size_t index) 
     const Morpheme& rest = characterMorphemes[0];
     if (!rest.known || rest.partOfSpeech != "名詞" || (rest.subclass1 != "一般" && rest.subclass1 != "サ変接続"))
         return 0;
-    std::size_t mark = spelled.size();
-    Token right;
-    std::size_t leftLength = spellLastPart(whole, at, rest, right);
-    spelled.resize(mark);
-    spelledSource.resize(mark);
-    if (leftLength == kNone) return 0;
-    Token left = whole;
-    left.end = at;
-    left.spellEnd = whole.spellBegin + leftLength;
-    left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
+    Token left, right;
+    if (!cutAtLastPart(whole, at, rest, left, right)) return 0;
     left.kind = Kind::Attach;
     left.suffix = true;
     left.noun = false;
     left.strong = false;
     left.compound = false;
-    right = whole;
-    right.begin = at;
-    right.spellBegin = left.spellEnd;
-    right.morae = whole.morae - left.morae;
     right.strong = true;
     right.compound = mayBeCompound(std::string_view(norm).substr(at, whole.end - at));
     // The map goes forward: no kana of the division after the word's start.
     for (std::size_t i = left.spellBegin; i < left.spellEnd; ++i) spelledSource[i] = whole.begin;
-    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
     tokens[index] = left;
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
     std::size_t added = 1;
@@ -3685,23 +3695,10 @@ std::size_t Speller::Work::splitWard(Analyzer& analyzer, std::size_t index) {
     analyzer.analyze(std::string_view(norm).substr(at, whole.end - at), characterMorphemes);
     if (characterMorphemes.size() != 1 || !characterMorphemes[0].known) return 0;
     const Morpheme quarter = characterMorphemes[0];
-    std::size_t mark = spelled.size();
-    Token right;
-    std::size_t leftLength = spellLastPart(whole, at, quarter, right);
-    spelled.resize(mark);
-    spelledSource.resize(mark);
-    if (leftLength == kNone) return 0;
-    Token left = whole;
-    left.end = at;
-    left.spellEnd = whole.spellBegin + leftLength;
-    left.morae = moraeOf(std::string_view(spelled).substr(left.spellBegin, leftLength));
-    right = whole;
-    right.begin = at;
-    right.spellBegin = left.spellEnd;
-    right.morae = whole.morae - left.morae;
+    Token left, right;
+    if (!cutAtLastPart(whole, at, quarter, left, right)) return 0;
     right.strong = false;
     right.spacedBefore = true;
-    for (std::size_t i = right.spellBegin; i < right.spellEnd; ++i) spelledSource[i] = std::max(spelledSource[i], at);
     tokens[index] = left;
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
     return 1;
