@@ -360,6 +360,8 @@ struct Speller::Work {
     bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
     bool isMadeFromIdiomWithNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
     void readCompoundsFromTable(Analyzer& analyzer, std::string_view text);
+    static Morpheme compoundNoun(std::size_t offset, std::size_t length, int cost, std::string_view reading,
+                                 std::string_view pronunciation);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                         std::string_view reading);
     bool alignToPieces(std::string_view reading, std::size_t piece, std::size_t at);
@@ -1013,15 +1015,7 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
         std::string& said = compoundPronunciations.emplace_back();
         for (const Morpheme& piece : chosenPieces)
             said += piece.pronunciation.empty() ? piece.reading : piece.pronunciation;
-        Morpheme word;
-        word.offset = runBegin;
-        word.length = run.size();
-        word.known = true;
-        word.cost = morphemes[first].cost;
-        word.partOfSpeech = "名詞";
-        word.subclass1 = "一般";
-        word.reading = reading;
-        word.pronunciation = said;
+        Morpheme word = compoundNoun(runBegin, run.size(), morphemes[first].cost, reading, said);
         morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first) + 1,
                         morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         morphemes[first] = word;
@@ -1057,7 +1051,6 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
     }
     runStarts.push_back(run.size());
     const std::size_t characters = runStarts.size() - 1;
-    Morpheme whole;
     bool recut = false;
     if (characters <= kLongestRecutCompound) {
         pieceEntries.resize((characters + 1) * (characters + 1));
@@ -1081,21 +1074,30 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
         }
     } else {
         // One noun, said as readings taken from Chinese are.
-        whole.offset = runBegin;
-        whole.length = run.size();
-        whole.known = true;
-        whole.cost = morphemes[first].cost;
-        whole.partOfSpeech = "名詞";
-        whole.subclass1 = "一般";
-        whole.reading = reading;
         sayAsSino(reading, compoundPronunciations.emplace_back());
-        whole.pronunciation = compoundPronunciations.back();
-        chosenPieces.assign(1, whole);
+        chosenPieces.assign(1, compoundNoun(runBegin, run.size(), morphemes[first].cost, reading,
+                                            compoundPronunciations.back()));
     }
     morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
                     morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
     return true;
+}
+
+// A common noun of the text from offset, read as the compound readings
+// say; its kana live as long as the caller keeps them.
+Morpheme Speller::Work::compoundNoun(std::size_t offset, std::size_t length, int cost, std::string_view reading,
+                                     std::string_view pronunciation) {
+    Morpheme noun;
+    noun.offset = offset;
+    noun.length = length;
+    noun.known = true;
+    noun.cost = cost;
+    noun.partOfSpeech = "名詞";
+    noun.subclass1 = "一般";
+    noun.reading = reading;
+    noun.pronunciation = pronunciation;
+    return noun;
 }
 
 // Chooses, from piece on, an entry for each piece whose readings make
