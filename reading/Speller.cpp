@@ -572,22 +572,35 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     std::size_t tokensBefore = tokens.size();
     std::string_view segment = std::string_view(norm).substr(begin, end - begin);
     analyzer.analyze(segment, morphemes);
+    // The passes for rare kana and marks run only where the segment has
+    // them, found in one pass (a search for each would stop at nearly every
+    // kana, all of which start with the same byte).
+    bool oldKana = false, repeatMark = false, kanaFu = false, kanaDu = false;
+    for (std::size_t i = 0, n = 0; i < segment.size(); i += n) {
+        switch (decodeUtf8(segment, i, n)) {
+        case U'ゐ': case U'ゑ': oldKana = true; break;
+        case U'々': repeatMark = true; break;
+        case U'ふ': kanaFu = true; break;
+        case U'づ': kanaDu = true; break;
+        default: break;
+        }
+    }
     // ゐ and ゑ are the historical spelling of い and え: MeCab may know a
     // word only in the modern one (ゐなか as いなか; letters of the same
     // length). The analysis in fewer words is kept.
-    if (segment.find("ゐ") != std::string_view::npos || segment.find("ゑ") != std::string_view::npos) {
+    if (oldKana) {
         probe.assign(segment);
         for (std::size_t at = 0; (at = probe.find("ゐ", at)) != std::string::npos;) probe.replace(at, 3, "い");
         for (std::size_t at = 0; (at = probe.find("ゑ", at)) != std::string::npos;) probe.replace(at, 3, "え");
         analyzer.analyze(probe, characterMorphemes);
         if (characterMorphemes.size() < morphemes.size()) morphemes.swap(characterMorphemes);
     }
-    readRepeatedKanjiWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
+    if (repeatMark) readRepeatedKanjiWhole(analyzer, segment);
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
-    readZutsuAsParticle(analyzer, std::string_view(norm).substr(begin, end - begin));
-    readHistoricalVerbEndings(analyzer, std::string_view(norm).substr(begin, end - begin));
+    if (kanaDu) readZutsuAsParticle(analyzer, segment);
+    if (kanaFu) readHistoricalVerbEndings(analyzer, segment);
     joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
@@ -1673,6 +1686,10 @@ static bool isHistoricalSpelling(std::string_view surface, std::string_view read
 static void writeModernKana(std::vector<char32_t>& base, const std::vector<char32_t>& spoken, std::string_view reading,
                             bool kanaInText, bool particle, bool nounAfterWord) {
     if (spoken.size() != base.size()) return;
+    static constexpr std::u32string_view historicalKana = U"ハヒフヘホヰヱヲウヂヅ";
+    if (std::none_of(base.begin(), base.end(),
+                     [](char32_t c) { return historicalKana.find(c) != std::u32string_view::npos; }))
+        return;
     std::size_t at = 0, n = 0;
     for (std::size_t i = 0; i < base.size(); ++i) {
         char32_t read = 0;
