@@ -1739,7 +1739,7 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
     if (katakanaOnly) {
         // Katakana words (loanwords, names) are spelled as written, but for
         // a vowel kana the dictionary reads as the long vowel (ヘリコプタア).
-        bool drawnOut = characterCount(m.reading) == surfaceChars;
+        bool drawnOut = m.reading.find("ー") != std::string_view::npos && characterCount(m.reading) == surfaceChars;
         for (std::size_t i = 0, n = 0, r = 0, rn = 0; i < surface.size(); i += n, r += rn) {
             char32_t c = decodeUtf8(surface, i, n);
             if (drawnOut && decodeUtf8(m.reading, r, rn) == kLongVowel && isVowelKana(c)) c = kLongVowel;
