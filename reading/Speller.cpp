@@ -2832,31 +2832,27 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
     if (split == kNone) return false;
     spelled.resize(t.spellBegin);
     spelledSource.resize(t.spellBegin);
+    // Each part is a noun of its own with its share of the whole's kana,
+    // each kana mapped to a character inside its part.
+    auto spellShare = [&](Token& part, std::size_t from, std::size_t to, auto sourceInPart) {
+        part.kind = Kind::Word;
+        part.noun = true;
+        part.strong = true;
+        part.spellBegin = spelled.size();
+        for (std::size_t i = from; i < to; ++i) {
+            spelled.push_back(spelling[i]);
+            spelledSource.push_back(sourceInPart(sources[i]));
+        }
+        part.spellEnd = spelled.size();
+        part.morae = moraeOf(std::string_view(spelled).substr(part.spellBegin, part.spellEnd - part.spellBegin));
+    };
     Token word = t;
     word.end = t.begin + firstLength;
-    word.kind = Kind::Word;
-    word.noun = true;
-    word.strong = true;
-    word.spellBegin = spelled.size();
-    for (std::size_t i = 0; i < split; ++i) {
-        spelled.push_back(spelling[i]);
-        spelledSource.push_back(std::min(sources[i], word.end - 1));
-    }
-    word.spellEnd = spelled.size();
-    word.morae = moraeOf(std::string_view(spelled).substr(word.spellBegin, word.spellEnd - word.spellBegin));
+    spellShare(word, 0, split, [&](std::size_t source) { return std::min(source, word.end - 1); });
     tokens.push_back(word);
     Token counted = t;
     counted.begin = t.begin + firstLength;
-    counted.kind = Kind::Word;
-    counted.noun = true;
-    counted.strong = true;
-    counted.spellBegin = spelled.size();
-    for (std::size_t i = split; i < spelling.size(); ++i) {
-        spelled.push_back(spelling[i]);
-        spelledSource.push_back(std::max(sources[i], counted.begin));
-    }
-    counted.spellEnd = spelled.size();
-    counted.morae = moraeOf(std::string_view(spelled).substr(counted.spellBegin, counted.spellEnd - counted.spellBegin));
+    spellShare(counted, split, spelling.size(), [&](std::size_t source) { return std::max(source, counted.begin); });
     if (!isIdiomWithNumeral(rest) && !isLexicalisedNumeralWord(restWord, rest) && !isActionDoneAtOnce(analyzer, restWord, rest))
         writeLeadingNumeral(counted);
     tokens.push_back(counted);
