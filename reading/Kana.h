@@ -55,6 +55,15 @@ template <std::size_t N>
     return c;
 }
 
+// Where the character that ends at byte `end` of s starts, not before
+// `floor` (end > floor).
+inline std::size_t characterStartBefore(std::string_view s, std::size_t end, std::size_t floor = 0) {
+    std::size_t at = end;
+    do --at;
+    while (at > floor && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80);
+    return at;
+}
+
 // Inline: the spelling appends every character it writes through here.
 // Each length is appended as a constant, so the copy needs no call.
 inline void appendUtf8(std::string& out, char32_t c) {

@@ -1947,7 +1947,7 @@ void Speller::Work::readCharacters(Analyzer& analyzer, Token& t) {
             std::size_t k = i;
             char32_t before = c;
             while (k > 0 && before == kIterationMark) {
-                do --k; while (k > 0 && (static_cast<unsigned char>(norm[k]) & 0xC0) == 0x80);
+                k = characterStartBefore(norm, k);
                 before = decodeUtf8(norm, k, readLength);
             }
             if (before == kIterationMark || !isKanji(before)) {
@@ -3593,9 +3593,7 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
                          characterCount(surface) >= 3 && t.kind == Kind::Word && t.breakAt == kNone;
     if (t.place && m.subclass1 == "固有名詞" && isAllKanji(surface) && characterCount(surface) >= 3 && next &&
         nextSurface == "区" && next->subclass1 == "接尾") {
-        std::size_t lastAt = surface.size();
-        do --lastAt;
-        while (lastAt > 0 && (static_cast<unsigned char>(surface[lastAt]) & 0xC0) == 0x80);
+        std::size_t lastAt = characterStartBefore(surface, surface.size());
         t.wardBeforeDivision = isQuarterKanji(decodeUtf8(surface, lastAt, n));
     }
     // A title of rank after a person's name is part of the name
@@ -3638,9 +3636,7 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
 std::size_t Speller::Work::splitLongSuffix(Analyzer& analyzer, std::size_t index) {
     Token whole = tokens[index];
     tokens[index].nameBeforeSuffix = false;
-    std::size_t at = whole.end;
-    do --at;
-    while (at > whole.begin && (static_cast<unsigned char>(norm[at]) & 0xC0) == 0x80);
+    std::size_t at = characterStartBefore(norm, whole.end, whole.begin);
     analyzer.lookUp(std::string_view(norm).substr(at, whole.end - at), partEntries);
     for (const Morpheme& entry : partEntries) {
         bool suffix = entry.subclass1 == "接尾" && entry.subclass2 != "助数詞";
@@ -3701,9 +3697,7 @@ void Speller::Work::spaceSexagenaryName(Token& t, std::string_view surface) {
 std::size_t Speller::Work::splitWard(Analyzer& analyzer, std::size_t index) {
     Token whole = tokens[index];
     tokens[index].wardBeforeDivision = false;
-    std::size_t at = whole.end;
-    do --at;
-    while (at > whole.begin && (static_cast<unsigned char>(norm[at]) & 0xC0) == 0x80);
+    std::size_t at = characterStartBefore(norm, whole.end, whole.begin);
     analyzer.analyze(std::string_view(norm).substr(whole.begin, at - whole.begin), characterMorphemes);
     if (characterMorphemes.size() != 1 || !characterMorphemes[0].known || characterMorphemes[0].subclass1 != "固有名詞")
         return 0;
@@ -3865,8 +3859,7 @@ std::size_t Speller::Work::splitAtScript(std::size_t index) {
     int leftMorae = moraeOf(std::string_view(wholeSpelling).substr(0, leftLength));
     int rightMorae = moraeOf(std::string_view(wholeSpelling).substr(leftLength));
     if (leftMorae < 2 || rightMorae < 2 || std::max(leftMorae, rightMorae) < 3) return 0;
-    std::size_t before = at;
-    do --before; while (before > whole.begin && (static_cast<unsigned char>(norm[before]) & 0xC0) == 0x80);
+    std::size_t before = characterStartBefore(norm, at, whole.begin);
     Token left = whole, right = whole;
     left.end = at;
     left.spellEnd = whole.spellBegin + leftLength;
