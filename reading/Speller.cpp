@@ -3618,8 +3618,8 @@ void Speller::Work::markAddressAndOneKanjiWords(Token& t, const Morpheme& m, std
     } else if (surface == "現" && m.partOfSpeech == "名詞" && m.subclass1 == "一般" && m.reading == "ゲン" && afterNoun &&
                !nounAfter) {
         t.spacedBefore = true;
-    } else if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && isAllKanji(surface) && characterCount(surface) >= 3 &&
-               surface.ends_with("初") && t.breakAt == kNone && !nounAfter) {
+    } else if (m.partOfSpeech == "名詞" && m.subclass1 == "一般" && surface.ends_with("初") && isAllKanji(surface) &&
+               characterCount(surface) >= 3 && t.breakAt == kNone && !nounAfter) {
         // A noun the dictionary keeps whole with 初 (世界初) is the same.
         std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
         if (spelling.ends_with("ハツ")) t.breakAt = t.spellEnd - std::string_view("ハツ").size();
@@ -4402,9 +4402,10 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         }
         bool counted = countFollows && m.partOfSpeech == "名詞" && m.subclass1 != "数" && isAllKanji(surface) &&
                        readAsCount(analyzer, t);
-        if (!counted && m.partOfSpeech == "名詞" && (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
-            characterCount(surface) >= 2 &&
-            !t.needsCharacterReadings && startsWithNumeral(surface) && !isMadeFromIdiomWithNumeral(analyzer, surface, spelling) &&
+        // The cheap test of the first character first: this runs for every noun.
+        if (!counted && m.partOfSpeech == "名詞" && startsWithNumeral(surface) &&
+            (m.subclass1 != "固有名詞" || isNumberedPlace(surface) || regnal) && isAllKanji(surface) &&
+            characterCount(surface) >= 2 && !t.needsCharacterReadings && !isMadeFromIdiomWithNumeral(analyzer, surface, spelling) &&
             (!(adjectival || isLexicalisedNumeralWord(m, surface) || isActionDoneAtOnce(analyzer, m, surface) ||
                headsWithLexicalisedNumeral(analyzer, surface, spelling)) ||
              afterNumber))
