@@ -221,8 +221,17 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictiona
         std::string folder = options.dataFolder;
         if (folder.back() != '/')
             folder += '/';
-        reading::CompoundReadingsOpening readings =
-            reading::CompoundReadings::load(folder + std::string(reading::CompoundReadings::kFileName));
+        const std::string readingsPath = folder + std::string(reading::CompoundReadings::kFileName);
+        reading::CompoundReadingsOpening readings;
+        if (!options.files) {
+            readings = reading::CompoundReadings::load(readingsPath);
+        } else if (std::string bytes; options.files->read(readingsPath.c_str(), static_cast<std::size_t>(reading::CompoundReadings::kLargestFile) + 1, bytes)) {
+            readings = reading::CompoundReadings::fromText(std::move(bytes));
+            if (!readings)
+                readings.error = readingsPath + ": " + readings.error;
+        } else {
+            readings.error = "cannot read " + readingsPath;
+        }
         if (readings)
             compoundReadings = std::move(readings.readings);
         else

@@ -3,12 +3,19 @@
 
 #include "reading/Kana.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <utility>
 
 namespace sorelume::reading {
 
 CompoundReadingsOpening CompoundReadings::load(const std::string& path) {
+    // Opening a FIFO (or a device) waits for a writer and would hold the
+    // start: only a regular file is opened.
+    std::error_code status;
+    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status))
+        return {nullptr, "cannot read " + path + ": not a regular file"};
     // Read in one piece into a block of the file's size: no copy grows.
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {nullptr, "cannot read " + path};

@@ -5,8 +5,10 @@
 #include "cli/DocumentRun.h"
 #include "convert/KanaSystem.h"
 #include "convert/Limits.h"
+#include "platform/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +128,26 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
             EXPECT_NE(got, spelled) << text; // MeCab alone reads these compounds otherwise
         }
     }
+}
+
+// A FIFO put where the compound readings lie would wait for a writer: it
+// is refused at once, whether the standard library or a file source reads.
+TEST(KanaSystemOpening, AFifoInPlaceOfTheCompoundReadingsNeverHoldsTheStart)
+{
+    const std::string folder = ::testing::TempDir() + "compound-readings-fifo/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder + "compound-readings.tsv").c_str(), 0600), 0);
+    DataFolder files("");
+    for (DataFileSource* source : {static_cast<DataFileSource*>(nullptr), static_cast<DataFileSource*>(&files)}) {
+        KanaOptions options;
+        options.dataFolder = folder;
+        options.files = source;
+        const OpenedSystem opened = openKanaSystem(options);
+        ASSERT_TRUE(opened.data) << opened.problem;
+        EXPECT_NE(opened.note.find("compound-readings.tsv"), std::string::npos) << opened.note;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(KanaSystem, CellsEndInTheLineEndAndPointIntoTheText)
