@@ -10,6 +10,12 @@
 // reading is kana only and whose candidate is two kanji or more (々
 // counted), with one reading among all the entries that write it (a
 // compound written alike but read two ways cannot be read from the table).
+// A kanji of its own is kept too, with the reading under which it stands
+// nearest the front of the candidates, counted as a share of their number
+// (SKK lists the likelier kanji first, and a reading many kanji share
+// lists many; on equal shares the shorter reading, mostly the Chinese
+// one): the program reads a kanji the morphological dictionary has no
+// word for by it.
 // The output is UTF-8, one "compound<TAB>katakana reading" a line, sorted
 // by bytes, so that the program can search it as one block.
 
@@ -82,6 +88,27 @@ bool isKanjiCompound(std::string_view word) {
     return count >= 2;
 }
 
+// The kanji a candidate is when it is one kanji alone, or -1.
+long singleKanji(std::string_view word) {
+    std::size_t n = 0;
+    long c = decodeUtf8(word, n);
+    return c >= 0 && n == word.size() && isKanji(c) ? c : -1;
+}
+
+// A kanji's likeliest reading so far: its place among the candidates.
+struct KanjiReading {
+    std::size_t place = 0;
+    std::size_t candidates = 1;
+    std::string reading;
+    bool betterThan(const KanjiReading& other) const {
+        // place / candidates < other.place / other.candidates
+        const std::size_t share = place * other.candidates, otherShare = other.place * candidates;
+        if (share != otherShare) return share < otherShare;
+        if (reading.size() != other.reading.size()) return reading.size() < other.reading.size();
+        return reading < other.reading;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +122,7 @@ int main(int argc, char** argv) {
         iconv_t converter = iconv_open("UTF-8", "EUC-JISX0213");
         if (converter == reinterpret_cast<iconv_t>(-1)) fail(argv[1], "iconv cannot convert EUC-JIS-2004");
         std::map<std::string, std::vector<std::string>> readings; // compound -> its readings
+        std::map<std::string, KanjiReading> kanjiReadings;         // kanji -> its likeliest reading
         std::string line;
         std::size_t lines = 0;
         while (std::getline(in, line)) {
@@ -106,11 +134,19 @@ int main(int argc, char** argv) {
             std::string reading = katakanaReading(std::string_view(text).substr(0, space));
             if (reading.empty()) continue; // okuri-ari (ends in a letter), prefixes and suffixes (>)
             std::string_view candidates = std::string_view(text).substr(space + 2);
-            while (!candidates.empty()) {
+            const std::size_t candidateCount =
+                static_cast<std::size_t>(std::count(candidates.begin(), candidates.end(), '/'));
+            for (std::size_t place = 0; !candidates.empty(); ++place) {
                 std::size_t slash = candidates.find('/');
                 std::string_view candidate = candidates.substr(0, slash);
                 candidates.remove_prefix(slash == std::string_view::npos ? candidates.size() : slash + 1);
                 candidate = candidate.substr(0, candidate.find(';')); // the annotation
+                if (singleKanji(candidate) >= 0) {
+                    KanjiReading here{place, std::max<std::size_t>(candidateCount, 1), reading};
+                    auto [kept, added] = kanjiReadings.try_emplace(std::string(candidate), here);
+                    if (!added && here.betterThan(kept->second)) kept->second = here;
+                    continue;
+                }
                 if (!isKanjiCompound(candidate)) continue;
                 std::vector<std::string>& known = readings[std::string(candidate)];
                 if (std::find(known.begin(), known.end(), reading) == known.end()) known.push_back(reading);
@@ -118,15 +154,20 @@ int main(int argc, char** argv) {
         }
         iconv_close(converter);
         if (lines == 0) fail(argv[1], "the SKK dictionary is empty");
-        std::string out;
+        std::map<std::string, std::string> entries; // sorted by bytes, as the program searches them
         std::size_t kept = 0;
-        for (const auto& [compound, known] : readings) { // std::map: sorted by bytes
+        for (const auto& [compound, known] : readings) {
             if (known.size() != 1) continue;
-            out += compound;
-            out += '\t';
-            out += known.front();
-            out += '\n';
+            entries.emplace(compound, known.front());
             ++kept;
+        }
+        for (const auto& [kanji, likeliest] : kanjiReadings) entries.emplace(kanji, likeliest.reading);
+        std::string out;
+        for (const auto& [word, reading] : entries) {
+            out += word;
+            out += '\t';
+            out += reading;
+            out += '\n';
         }
         if (kept == 0) fail(argv[1], "no kanji compound found: is this SKK-JISYO.L?");
         writeFileAtomically(argv[2], out);
