@@ -67,8 +67,10 @@ public:
         braille_.clear();
         writer_.write(spelling_.text, braille_);
 
+        // A note that a kanji's reading was guessed is no fault of the Braille.
         for (const reading::SpellingDiagnostic& diagnostic : spelling_.diagnostics)
-            reports_.push_back(spellingReport(utf8, diagnostic));
+            if (diagnostic.substituted)
+                reports_.push_back(spellingReport(utf8, diagnostic));
         cells_ = braille_.cells;
         sources_.reserve(cells_.size() + 1);
         for (int index : braille_.sources)

@@ -323,6 +323,7 @@ struct Speller::Work {
     std::vector<std::vector<Morpheme>> pieceEntries;
     std::vector<Morpheme> chosenPieces;
     std::deque<std::string> compoundPronunciations;
+    std::string ownReading; // a kanji's own reading, as said (readCharacters)
     std::vector<std::size_t> runStarts; // the characters of a run being cut again
     static constexpr std::size_t kLongestRecutCompound = 8; // characters
     static constexpr std::size_t kMostRecutPieces = 4;
@@ -972,8 +973,11 @@ void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view 
         std::string_view foundReading;
         const std::size_t begin = morphemes[i].offset;
         for (std::size_t to = morphemes[i].known ? i + 1 : i; to <= last; ++to) {
-            CompoundReadings::Probe asked =
-                compoundReadings->probe(text.substr(begin, morphemes[to].offset + morphemes[to].length - begin));
+            const std::string_view run = text.substr(begin, morphemes[to].offset + morphemes[to].length - begin);
+            // A kanji alone is read character by character (readCharacters),
+            // which says that its reading is the character's own.
+            if (run.size() <= 4 && characterCount(run) == 1) continue;
+            CompoundReadings::Probe asked = compoundReadings->probe(run);
             if (!asked.reading.empty()) found = to, foundReading = asked.reading;
             if (!asked.startsLonger) break;
         }
@@ -1958,13 +1962,26 @@ void Speller::Work::readCharacters(Analyzer& analyzer, Token& t) {
             }
             read = k;
         }
-        analyzer.analyze(std::string_view(norm).substr(read, readLength), characterMorphemes);
+        const std::string_view kanji = std::string_view(norm).substr(read, readLength);
+        analyzer.analyze(kanji, characterMorphemes);
         if (characterMorphemes.size() == 1 && characterMorphemes[0].known && !characterMorphemes[0].reading.empty()) {
             append(characterMorphemes[0].reading, i);
+            continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+        // A kanji the dictionary has no word for (a word cut at a line's
+        // end, a rare name's kanji) is read by the kanji's own reading,
+        // as said (スイ, ホー), and a note says the reading is guessed.
+        const std::string_view own = compoundReadings ? compoundReadings->reading(kanji) : std::string_view{};
+        if (!own.empty()) {
+            sayAsSino(own, ownReading);
+            append(ownReading, i);
+            diagnostics->push_back({normSource[i], normSource[i + n] - normSource[i],
+                                    std::string("no word for ") + name + ", read as the kanji " + ownReading,
+                                    false});
         } else {
             append(kGeta, i);
-            char name[16];
-            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
             diagnostics->push_back({normSource[i], normSource[i + n] - normSource[i],
                                     std::string("no reading for ") + name + ", written as 〓"});
         }

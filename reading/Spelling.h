@@ -32,6 +32,9 @@ struct SpellingDiagnostic {
     std::size_t offset = 0; // byte offset in the input of what is reported
     std::size_t length = 0; // its bytes
     std::string message;    // e.g. "no reading for U+20B9F, written as 〓"
+    // Whether the text was written as 〓; false for a note only (a kanji
+    // read by its own reading, guessed: the Braille is there).
+    bool substituted = true;
 };
 
 struct Spelling {

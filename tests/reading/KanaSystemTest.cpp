@@ -105,6 +105,7 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
         {"ファイルの拡張子と行番号を調べる", "ファイルノ カクチョーシト ギョーバンゴーヲ シラベル"},
         {"前景色を変える", "ゼンケイショクヲ カエル"},
         {"入力行の安定性を保つ", "ニューリョクギョーノ アンテイセイヲ タモツ"},
+        {"この値を推", "コノ ネヲ スイ"}, // a kanji without a word: its own reading
     };
     KanaOptions withFile;
     withFile.dataFolder = dataFolder;
@@ -112,8 +113,11 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
     ASSERT_TRUE(opened.data) << opened.problem;
     EXPECT_EQ(opened.note, "");
     const std::unique_ptr<TextConverter> converter = opened.data->newConverter();
-    for (const auto& [text, spelled] : cases)
-        EXPECT_EQ(converter->convert(text, Reading::Text).systemText, spelled) << text;
+    for (const auto& [text, spelled] : cases) {
+        const ConvertedText converted = converter->convert(text, Reading::Text);
+        EXPECT_EQ(converted.systemText, spelled) << text;
+        EXPECT_TRUE(converted.reports.empty()) << text; // a guessed reading is no missing Braille
+    }
 
     KanaOptions elsewhere;
     elsewhere.dataFolder = ::testing::TempDir() + "no-such-data-folder";

@@ -845,6 +845,42 @@ TEST(Speller, UnreadableTextIsKept) {
     EXPECT_GT(long_.text.size(), longLine.size() / 2);
 }
 
+// A kanji the dictionary has no word for (here the end of a word cut at a
+// line's end) is read by its own reading from the table of readings, said
+// as such readings are (ソウ: ソー), with a note that is no 〓; a kanji
+// the table lacks too stays 〓 and is reported.
+TEST(Speller, AKanjiWithoutAWordIsReadByItsOwnReading) {
+    auto d = dictionary();
+    ASSERT_TRUE(d);
+    CompoundReadingsOpening table = CompoundReadings::fromText("争\tソウ\n以\tイ\n");
+    ASSERT_TRUE(table) << table.error;
+    Speller speller(d->newAnalyzer(), nullptr, table.readings);
+    struct Case {
+        const char* text;
+        const char* spelled;
+        std::vector<std::size_t> sources;
+        std::size_t reported; // byte offset of the kanji noted
+        bool substituted;
+    };
+    const Case cases[] = {
+        {"結果は以", "ケッカワ イ", {0, 0, 3, 6, 9, 9}, 9, false},
+        {"争", "ソー", {0, 0}, 0, false},
+        {"この値を推", "コノ ネヲ 〓", {0, 3, 6, 6, 9, 12, 12}, 12, true},
+    };
+    for (const Case& c : cases) {
+        Spelling s = speller.spell(c.text);
+        EXPECT_EQ(s.text, c.spelled) << c.text;
+        EXPECT_EQ(s.sources, c.sources) << c.text;
+        ASSERT_EQ(s.diagnostics.size(), 1u) << c.text;
+        EXPECT_EQ(s.diagnostics[0].offset, c.reported) << c.text;
+        EXPECT_EQ(s.diagnostics[0].length, 3u) << c.text;
+        EXPECT_EQ(s.diagnostics[0].substituted, c.substituted) << c.text;
+    }
+    // Without the table the kanji is 〓, as before.
+    Speller plain(d->newAnalyzer());
+    EXPECT_EQ(plain.spell("結果は以").text, "ケッカワ 〓");
+}
+
 TEST(UserDictionary, OverridesReadingsAndReportsBadLines) {
     UserDictionary user = UserDictionary::parse(
         "# corrections\n"
@@ -1066,7 +1102,10 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
 // source's form (EUC-JIS-2004): entries without okurigana only, kana
 // readings, candidates of two kanji or more without their annotations,
 // a compound with two readings left out, the lines sorted by bytes; a
-// missing source fails without leaving a file.
+// kanji alone by the reading it stands nearest the front under, as a share
+// of the candidates (火: カ, third of six, not ヒ, second of two), on equal
+// shares the shorter (日: ヒ, not ニチ); a missing source fails without
+// leaving a file.
 TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
     const std::string utf8 = ";; okuri-ari entries.\n"
                              "あるk /歩/\n"
@@ -1076,7 +1115,9 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
                              "こうしょう /交渉/口承/高尚/\n"
                              "たかね /高値/高嶺/\n"
                              "こうね /高値/\n"
-                             "ひ /日/\n"
+                             "ひ /日/火/\n"
+                             "にち /日/\n"
+                             "か /可/下/火/化/花/歌/\n"
                              "だいにじ /第2次/\n"
                              "さくらがい /桜貝/\n"
                              "だい> /第一/\n";
@@ -1098,8 +1139,8 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(made, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "交渉\tコウショウ\n口承\tコウショウ\n桜貝\tサクラガイ\n草野球\tクサヤキュウ\n"
-                    "行番号\tギョウバンゴウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
+    EXPECT_EQ(text, "下\tカ\n交渉\tコウショウ\n化\tカ\n口承\tコウショウ\n可\tカ\n日\tヒ\n桜貝\tサクラガイ\n歌\tカ\n"
+                    "火\tカ\n花\tカ\n草野球\tクサヤキュウ\n行番号\tギョウバンゴウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
     EXPECT_TRUE(CompoundReadings::fromText(text));
 
     std::remove(made.c_str());
