@@ -1197,6 +1197,13 @@ static bool isSingleKanjiDigit(std::string_view s) {
 // a zero shows a place (二〇〇 -> 200). 、 and ・ between numerals become
 // the indicator too (二、三 -> 2⠼3). Returns the value of a plain number
 // (no unit, no indicator), or -1.
+// Two kanji digits side by side name two numbers in rising order (二三
+// two or three, 一六, 三三七); falling, they are a number written digit by
+// digit (二一 21, 九五 95), as a year is (二〇二一).
+static bool isWrittenDigitByDigit(const int* digits, std::size_t count) {
+    return count == 2 && digits[1] < digits[0];
+}
+
 long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool dateFollows) {
     std::string_view run = std::string_view(norm).substr(begin, end - begin);
     long long section = 0;
@@ -1217,7 +1224,7 @@ long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool 
                 append(static_cast<char32_t>('0' + digits[k]), digitSources[k]);
                 plain = false;
             }
-        } else if (zero || dateFollows || digitCount == 1) {
+        } else if (zero || dateFollows || digitCount == 1 || isWrittenDigitByDigit(digits, digitCount)) {
             long long v = 0;
             for (std::size_t k = 0; k < digitCount; ++k) {
                 append(static_cast<char32_t>('0' + digits[k]), digitSources[k]);
@@ -4564,7 +4571,8 @@ void Speller::Work::markPhrases() {
 
 // Word spacing: whether a space goes between two words that meet without a
 // space in the text.
-static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong) {
+// afterCount: p is a katakana counter joined to the number before it.
+static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool unitStrong, bool afterCount) {
     if (t.kind == Kind::Close || t.kind == Kind::Punct || t.kind == Kind::Braille || p.kind == Kind::Braille)
         return false;
     if (p.kind == Kind::Open || p.kind == Kind::Punct) return false;
@@ -4591,6 +4599,11 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
+    // A katakana noun right after digits is what they count (3ラン, 1マス,
+    // 5レベル); a noun after that number and counter is a word again
+    // (3ラン ホームラン).
+    if (p.kind == Kind::Number && !p.letters && t.kind == Kind::Word && (t.noun || t.counter) && t.katakanaWord) return false;
+    if (afterCount && t.kind == Kind::Word && t.noun && !t.suffix && !t.counter) return true;
     // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).
     if (p.kind == Kind::Number && p.oneKanjiNumeral && t.kind == Kind::Word && t.noun) return false;
     // So does 何 before a noun of kanji or katakana that it counts (ナンモジ, ナンバイト).
@@ -4616,11 +4629,13 @@ void Speller::Work::join(Spelling& out) const {
     int unitMorae = 0;
     bool unitKanji = false;
     bool inPhrase = false;
+    bool afterCount = false;
     for (const Token& t : tokens) {
         if (t.kind == Kind::Space) {
             previous = nullptr;
         } else {
-            bool space = previous && spaceBetween(*previous, t, unitIsNoun, unitMorae >= 3 || unitKanji);
+            bool space = previous && spaceBetween(*previous, t, unitIsNoun, unitMorae >= 3 || unitKanji, afterCount);
+            afterCount = previous && !space && previous->kind == Kind::Number && t.katakanaWord;
             if (space) {
                 out.text += ' ';
                 out.sources.push_back(normSource[t.begin]);

@@ -518,6 +518,23 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Digits and what they count: a katakana counter joins them and the noun
+// after it is a word again; kanji digits in falling order are one number,
+// in rising order a rough one.
+TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"5レベルまで上がる", "5レベルマデ アガル"},         // a katakana word counted by the digit
+        {"1ターン休む", "1ターン ヤスム"},                  // and the word after it spaced
+        {"2ゴール決めた", "2ゴール キメタ"},
+        {"3人家族", "3ニン カゾク"},                        // as after a counter of kanji
+        {"番号は二一だ", "バンゴーワ 21ダ"},               // falling: a number written digit by digit
+        {"九五番の札", "95バンノ サツ"},
+        {"二三人で行く", "2⠼3ニンデ イク"},                // rising: two or three
+        {"三三九度を交わす", "3⠼3⠼9ドヲ カワス"},          // a longer run: each digit
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // One kanji that the dictionary reads the native way after a Chinese word
 // of the same compound takes its Chinese reading, when the dictionary has
 // one for it as a noun.
