@@ -1654,6 +1654,19 @@ static bool lengthensU(char32_t kana) {
     return vowelOf(kana) == 'u' && kana != U'ウ' && kana != U'ヌ' && kana != U'ム' && kana != U'ル';
 }
 
+// Whether each kanji of a word reads one mora (未曾有 ミ・ゾ・ウ): then a ウ
+// is a kanji's reading of its own, not the second half of a long vowel,
+// and is written as such (ミゾウ), however the word is said.
+static bool readsOneMoraPerKanji(std::string_view surface, const std::vector<char32_t>& reading) {
+    std::size_t kanji = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n, ++kanji)
+        if (!isKanji(decodeUtf8(surface, i, n))) return false;
+    std::size_t morae = 0;
+    for (char32_t c : reading)
+        if (!isSmallJoining(c)) ++morae;
+    return kanji >= 3 && morae == kanji; // two may be read as one word (今日 キョー)
+}
+
 // Whether a word in kana is printed in the historical spelling the
 // dictionary reads in the modern one: a reading that differs from the
 // letters, and letters only that spelling has (ゐ, ゑ, ぢ, づ; は, ひ, ふ,
@@ -1804,10 +1817,13 @@ void Speller::Work::spellKana(Token& t, const Morpheme& m) {
             writeModernKana(base, spoken, m.reading, kanaOnly, m.partOfSpeech == "助詞",
                             m.partOfSpeech == "名詞" && !tokens.empty() && tokens.back().end == t.begin);
         if (spoken.size() == base.size()) {
+            int oneMoraEach = -1; // asked only where a ウ is said long
             for (std::size_t i = 1; i < base.size(); ++i) {
                 char before = vowelOf(base[i - 1]);
-                if (spoken[i] == kLongVowel && base[i] == 0x30A6 && (before == 'o' || lengthensU(base[i - 1])))
-                    base[i] = kLongVowel;
+                if (spoken[i] != kLongVowel || base[i] != 0x30A6 || (before != 'o' && !lengthensU(base[i - 1])))
+                    continue;
+                if (oneMoraEach < 0) oneMoraEach = readsOneMoraPerKanji(surface, base);
+                if (!oneMoraEach) base[i] = kLongVowel;
             }
         }
         if (m.partOfSpeech == "助詞" && base.size() == 1) {
@@ -2488,9 +2504,13 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             t.kind = Kind::Attach;
         } else if (sub == "非自立") {
             // なさい after a verb's stem joins it (聞きなさい), but not
-            // after a stem made a noun by お (お黙り なさい).
+            // after a stem made a noun by お (お黙り なさい); ください
+            // joins such a stem (お待ちください), as after no other word.
             bool nasaru = m.baseForm == "なさる" || m.baseForm == "為さる";
-            t.kind = nasaru && previous && previous->verbStem && !previous->honorific ? Kind::Attach : Kind::Word;
+            bool kudasaru = m.baseForm == "くださる" || m.baseForm == "下さる";
+            bool joins = previous && previous->verbStem &&
+                         ((nasaru && !previous->honorific) || (kudasaru && previous->honorific));
+            t.kind = joins ? Kind::Attach : Kind::Word;
         } else if ((m.baseForm == "する" || m.baseForm == "為る") && previous && previous->singleKanji &&
                    previous->noun) {
             t.kind = Kind::Attach; // 1字漢語 + する (愛する)

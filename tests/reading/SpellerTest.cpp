@@ -535,6 +535,22 @@ TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// Each kanji of 未曾有 reads one mora, so its ウ is a kanji's reading and
+// written ウ; ください after お and a verb's stem joins it, as after no
+// other word.
+TEST(Speller, WritesOneMoraKanjiReadingsAndRequestsWithO) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"未曾有の大災害", "ミゾウノ ダイサイガイ"},
+        {"今日は晴れ", "キョーワ ハレ"},                    // two kanji read as one word: long vowel
+        {"模様を描く", "モヨーヲ エガク"},                  // ウ of a kanji's own long reading
+        {"お掛けください", "オカケクダサイ"},
+        {"どうぞお読みください", "ドーゾ オヨミクダサイ"},
+        {"ここに座ってください", "ココニ スワッテ クダサイ"}, // after て: a word of its own
+        {"ご覧ください", "ゴラン クダサイ"},                 // after a noun too
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // One kanji that the dictionary reads the native way after a Chinese word
 // of the same compound takes its Chinese reading, when the dictionary has
 // one for it as a noun.
