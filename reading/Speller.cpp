@@ -354,6 +354,7 @@ struct Speller::Work {
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
     void readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text);
+    void readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text);
     void joinDrawnOutCry(std::string_view text);
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
@@ -602,6 +603,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     if (kanaDu) readZutsuAsParticle(analyzer, segment);
     if (kanaFu) readHistoricalVerbEndings(analyzer, segment);
+    readFreeFormsAtWordStart(analyzer, segment);
     joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
@@ -806,6 +808,118 @@ void Speller::Work::readHistoricalVerbEndings(Analyzer& analyzer, std::string_vi
         whole.length = stem.length + ending.length;
         morphemes[i] = whole;
         morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
+
+static bool startsVoiced(std::string_view reading);
+
+// Whether reading is other with its first kana voiced (ガエリ, カエリ).
+static bool isVoicedFormOf(std::string_view reading, std::string_view other) {
+    std::size_t n, o;
+    if (reading.empty() || other.empty()) return false;
+    char32_t first = decodeUtf8(reading, 0, n), otherFirst = decodeUtf8(other, 0, o);
+    return voiced(otherFirst) == first && reading.substr(n) == other.substr(o);
+}
+
+// Whether an entry of the dictionary is a word standing free: a common
+// noun, not a suffix, a dependent noun or a numeral, and not the voiced
+// form a compound gives its second part, which another entry of the
+// same letters has unvoiced as a word (時 ドキ beside トキ, 返り ガエリ
+// beside カエリ; 側 ガワ beside the suffix カワ stays). A Chinese reading
+// ending in ン is a word of its own however it sounds (段 ダン, タン).
+static bool isFreeNoun(const Morpheme& e, const std::vector<Morpheme>& entries) {
+    if (e.partOfSpeech != "名詞" || e.subclass1 == "接尾" || e.subclass1 == "非自立" || e.subclass1 == "数" ||
+        e.subclass1 == "固有名詞" || e.reading.empty())
+        return false;
+    if (!startsVoiced(e.reading) || e.reading.ends_with("ン")) return true;
+    return std::none_of(entries.begin(), entries.end(),
+                        [&](const Morpheme& other) { return other.subclass1 != "接尾" && isVoicedFormOf(e.reading, other.reading); });
+}
+
+// MeCab fits the forms a word takes inside a compound where nothing binds
+// them. A suffix, or the voiced form of a compound's second part (返り
+// ガエリ), cannot start a word: at the start of a text or after a particle
+// or a sign the free word of the same letters is read (時 トキ, 返り
+// カエリ). A verb's stem right after の with no ending after it is the
+// noun it makes (寒の入り イリ, not the verb's ハイリ), and so is one that
+// starts a text with a noun after it, the first part of a compound. 数
+// before a word that is no noun counts nothing: the noun カズ, not スー.
+void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text) {
+    for (std::size_t i = 0; i < morphemes.size(); ++i) {
+        Morpheme& m = morphemes[i];
+        // The cheap tests of the morpheme's own class first: this runs for every word.
+        // Not 的 and counters: they end the word before even across the end of a line.
+        bool bound = m.partOfSpeech == "名詞" &&
+                     ((m.subclass1 == "接尾" && m.subclass2 != "形容動詞語幹" && m.subclass2 != "助数詞") ||
+                      (m.subclass1 == "一般" && startsVoiced(m.reading)));
+        bool stem = m.partOfSpeech == "動詞" && m.subclass1 == "自立" && m.conjugationForm == "連用形";
+        bool count = m.subclass1 == "数" && m.partOfSpeech == "名詞" && text.substr(m.offset, m.length) == "数";
+        if (!bound && !stem && !count) continue;
+        // The word before, across a space too: a counter after "1 " still counts.
+        const Morpheme* before = i > 0 ? &morphemes[i - 1] : nullptr;
+        const Morpheme* after =
+            i + 1 < morphemes.size() && morphemes[i + 1].offset == m.offset + m.length ? &morphemes[i + 1] : nullptr;
+        std::string_view surface = text.substr(m.offset, m.length);
+        // One kanji, with kana after it or none: a word of two kanji the
+        // dictionary has as a suffix (月次) is no compound's voiced part.
+        std::size_t n;
+        if (!isKanji(decodeUtf8(surface, 0, n)) || (n < surface.size() && isKanji(decodeUtf8(surface, n, n)))) continue;
+        bool wordStart = !before || before->partOfSpeech == "助詞" ||
+                         (before->partOfSpeech == "記号" && (before->subclass1 == "句点" || before->subclass1 == "読点" ||
+                                                             before->subclass1 == "括弧開" || before->subclass1 == "空白"));
+        if (bound && wordStart) {
+            analyzer.lookUp(surface, characterMorphemes);
+            const Morpheme* free = nullptr;
+            for (const Morpheme& e : characterMorphemes)
+                if (isFreeNoun(e, characterMorphemes) && (!free || e.cost < free->cost)) free = &e;
+            if (free) {
+                std::size_t offset = m.offset, length = m.length;
+                m = *free;
+                m.known = true;
+                m.offset = offset;
+                m.length = length;
+                continue;
+            }
+            // The voiced form only: the free word's reading, whatever the entry.
+            for (const Morpheme& e : characterMorphemes) {
+                if (!isVoicedFormOf(m.reading, e.reading)) continue;
+                m.subclass1 = "一般";
+                m.subclass2 = {};
+                m.reading = e.reading;
+                m.pronunciation = e.pronunciation;
+                break;
+            }
+        } else if (stem) {
+            bool afterNo = before && before->subclass1 == "連体化" && before->offset + before->length == m.offset;
+            bool headsNoun = !before && i == 0 && after && after->partOfSpeech == "名詞" &&
+                             (after->subclass1 == "一般" || after->subclass1 == "サ変接続");
+            bool ending = after && (after->partOfSpeech == "助動詞" || after->partOfSpeech == "動詞" ||
+                                    after->subclass1 == "接続助詞" || after->partOfSpeech == "形容詞");
+            if ((!afterNo && !headsNoun) || ending) continue;
+            analyzer.lookUp(surface, characterMorphemes);
+            const Morpheme* noun = nullptr;
+            for (const Morpheme& e : characterMorphemes)
+                if (isFreeNoun(e, characterMorphemes) && e.subclass1 == "一般" && (!noun || e.cost < noun->cost)) noun = &e;
+            if (!noun || noun->reading == m.reading) continue;
+            std::size_t offset = m.offset, length = m.length;
+            m = *noun;
+            m.known = true;
+            m.offset = offset;
+            m.length = length;
+        } else if (count && wordStart && after &&
+                   (after->partOfSpeech == "助詞" || after->partOfSpeech == "助動詞" || after->partOfSpeech == "形容詞" ||
+                    after->subclass1 == "ナイ形容詞語幹" || after->subclass1 == "形容動詞語幹")) {
+            analyzer.lookUp(surface, characterMorphemes);
+            for (const Morpheme& e : characterMorphemes) {
+                if (!isFreeNoun(e, characterMorphemes) || e.subclass1 != "一般" || e.reading == m.reading) continue;
+                std::size_t offset = m.offset, length = m.length;
+                m = e;
+                m.known = true;
+                m.offset = offset;
+                m.length = length;
+                break;
+            }
+        }
     }
 }
 
@@ -4324,6 +4438,12 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         }
         classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
+        // A noun with ない after it that makes an adjective with it (限りない)
+        // starts that adjective: no compound with the noun before (カズ カギリ ナイ).
+        if (t.naiStem && k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+            morphemes[k + 1].partOfSpeech == "助動詞" &&
+            (morphemes[k + 1].baseForm == "ない" || morphemes[k + 1].baseForm == "無い"))
+            t.noun = false;
         markAddressAndOneKanjiWords(t, m, k, segmentBegin, surface);
         spaceSexagenaryName(t, surface);
         // A verb's stem as a noun after を, with a noun of one kanji before

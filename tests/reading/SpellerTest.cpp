@@ -296,6 +296,27 @@ TEST(Speller, SpacesMononoAsANounOfForm) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A suffix or the voiced form a compound gives its second part, where
+// nothing binds it (the start of a text, after a particle), is the free
+// word of the same letters; a verb's stem after の with no ending is its
+// noun; 数 counting nothing is カズ. Bound where they stand, they stay.
+TEST(Speller, ReadsFreeFormsWhereAWordStarts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"返り値は整数", "カエリチワ セイスー"},
+        {"引き数が多い", "ヒキスーガ オオイ"},
+        {"囲いを作る", "カコイヲ ツクル"},
+        {"私は時の流れに", "ワタシワ トキノ ナガレニ"},
+        {"月の入り", "ツキノ イリ"},
+        {"数限りない星", "カズ カギリ ナイ ホシ"},   // 限りない: an adjective of its own
+        {"部屋に入り、座った", "ヘヤニ ハイリ、スワッタ"}, // the verb
+        {"段組みを変える", "ダングミヲ カエル"},       // ダン is no voiced タン
+        {"土砂降りの雨", "ドシャブリノ アメ"},
+        {"人殺しの罪", "ヒトゴロシノ ツミ"},
+        {"数人が来た", "スーニンガ キタ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // お, 御 and ご make one unit with the noun after them: a compound's
 // first part counts them (オクニ ナマリ); other prefixes do not.
 TEST(Speller, CountsAPrefixOfRespectWithACompoundsFirstPart) {
