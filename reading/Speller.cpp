@@ -276,6 +276,7 @@ struct Speller::Work {
     bool uOnbinFollows = false;             // た, たり or て follows the word being spelled
     std::string partReading, partPronunciation; // a compound's part read in pieces
     std::string probe;                      // a text asked about while splitting a word
+    std::vector<std::size_t> spacedLinks;   // offsets in the segment of words spaced by divideWordByWord
     std::vector<std::size_t> repeatedAt;    // offsets of 々 read as the kanji before them
     std::vector<Morpheme> partEntries;      // the dictionary's entries for a compound's last part
     // Dividing a katakana compound: character starts, and the best division
@@ -355,6 +356,7 @@ struct Speller::Work {
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
     void readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text);
     void readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text);
+    void divideWordByWord(Analyzer& analyzer, std::string_view text);
     void joinDrawnOutCry(std::string_view text);
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
@@ -604,6 +606,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     if (kanaDu) readZutsuAsParticle(analyzer, segment);
     if (kanaFu) readHistoricalVerbEndings(analyzer, segment);
     readFreeFormsAtWordStart(analyzer, segment);
+    divideWordByWord(analyzer, segment);
     joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
@@ -920,6 +923,57 @@ void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_vie
                 break;
             }
         }
+    }
+}
+
+static bool isKatakanaWord(std::string_view s);
+
+// A loanword said again after バイ (ケースバイケース, ステップバイステップ)
+// makes three words, whether the dictionary keeps the run whole or cuts
+// it elsewhere: the word, バイ and the word again.
+void Speller::Work::divideWordByWord(Analyzer& analyzer, std::string_view text) {
+    static constexpr std::string_view kBy = "バイ";
+    spacedLinks.clear();
+    if (text.find(kBy) == std::string_view::npos) return;
+    for (std::size_t i = 0; i < morphemes.size(); ++i) {
+        std::size_t j = i;
+        while (j < morphemes.size() && (j == i || morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length) &&
+               isKatakanaWord(text.substr(morphemes[j].offset, morphemes[j].length)))
+            ++j;
+        if (j == i) continue;
+        std::size_t from = morphemes[i].offset;
+        std::string_view run = text.substr(from, morphemes[j - 1].offset + morphemes[j - 1].length - from);
+        std::size_t half = run.size() > kBy.size() ? (run.size() - kBy.size()) / 2 : 0;
+        if (half < kBy.size() /* two kana */ || half * 2 + kBy.size() != run.size() || run.substr(half, kBy.size()) != kBy ||
+            run.substr(0, half) != run.substr(half + kBy.size())) {
+            i = j - 1;
+            continue;
+        }
+        auto cheapestNoun = [&](std::string_view word, Morpheme& out) {
+            analyzer.lookUp(word, characterMorphemes);
+            const Morpheme* best = nullptr;
+            for (const Morpheme& e : characterMorphemes)
+                if (e.partOfSpeech == "名詞" && (!best || e.cost < best->cost)) best = &e;
+            if (best) out = *best;
+            return best != nullptr;
+        };
+        Morpheme word, by;
+        if (!cheapestNoun(run.substr(0, half), word) || !cheapestNoun(kBy, by)) {
+            i = j - 1;
+            continue;
+        }
+        word.known = by.known = true;
+        word.offset = from;
+        word.length = half;
+        by.offset = from + half;
+        by.length = kBy.size();
+        Morpheme again = word;
+        again.offset = from + half + kBy.size();
+        morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(i), morphemes.begin() + static_cast<std::ptrdiff_t>(j));
+        morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(i), {word, by, again});
+        spacedLinks.push_back(by.offset);
+        spacedLinks.push_back(again.offset);
+        i += 2;
     }
 }
 
@@ -4445,6 +4499,8 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             (morphemes[k + 1].baseForm == "ない" || morphemes[k + 1].baseForm == "無い"))
             t.noun = false;
         markAddressAndOneKanjiWords(t, m, k, segmentBegin, surface);
+        if (!spacedLinks.empty() && std::find(spacedLinks.begin(), spacedLinks.end(), m.offset) != spacedLinks.end())
+            t.spacedBefore = true;
         spaceSexagenaryName(t, surface);
         // A verb's stem as a noun after を, with a noun of one kanji before
         // it and の after, is a phrase used as one noun (キヲツケノ シセイ).

@@ -317,6 +317,18 @@ TEST(Speller, ReadsFreeFormsWhereAWordStarts) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A loanword said again after バイ is three words, whether the dictionary
+// keeps the run whole or cuts it elsewhere (サイドバイ + サイド).
+TEST(Speller, SpacesAWordSaidAgainAfterBy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ケースバイケースで決める", "ケース バイ ケースデ キメル"},
+        {"サイドバイサイドで比べる", "サイド バイ サイドデ クラベル"},
+        {"ステップバイステップで学ぶ", "ステップ バイ ステップデ マナブ"},
+        {"バイバイと手を振る", "バイバイト テヲ フル"}, // no word around it
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // お, 御 and ご make one unit with the noun after them: a compound's
 // first part counts them (オクニ ナマリ); other prefixes do not.
 TEST(Speller, CountsAPrefixOfRespectWithACompoundsFirstPart) {
