@@ -8,8 +8,11 @@
 // The kana system asks it for compounds its morphological dictionary does
 // not hold whole, so only these are kept: entries without okurigana whose
 // reading is kana only and whose candidate is two kanji or more (々
-// counted), with one reading among all the entries that write it (a
-// compound written alike but read two ways cannot be read from the table).
+// counted), or a kanji followed by kanji and kana (idioms and compounds
+// written with okurigana or a particle inside: 開かずの間), whose kana
+// stand in the reading where the kanji around them leave room for them,
+// with one reading among all the entries that write it (a compound written
+// alike but read two ways cannot be read from the table).
 // A kanji of its own is kept too, with the reading under which it stands
 // nearest the front of the candidates, counted as a share of their number
 // (SKK lists the likelier kanji first, and a reading many kanji share
@@ -75,6 +78,10 @@ std::string katakanaReading(std::string_view reading) {
     return out;
 }
 
+bool isKana(long c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
+
+long toKatakana(long c) { return c >= 0x3041 && c <= 0x3096 ? c + 0x60 : c; }
+
 // Whether a candidate is a compound of two kanji or more, 々 included.
 bool isKanjiCompound(std::string_view word) {
     std::size_t count = 0;
@@ -108,6 +115,49 @@ struct KanjiReading {
         return reading < other.reading;
     }
 };
+
+// Whether a candidate starts with a kanji and mixes kanji (々 after the
+// first) with kana only.
+bool isKanjiAndKana(std::string_view word) {
+    bool kana = false;
+    for (std::size_t i = 0, count = 0; i < word.size(); ++count) {
+        std::size_t n = 0;
+        long c = decodeUtf8(word.substr(i), n);
+        if (c < 0) return false;
+        const bool kanji = isKanji(c) || (c == kIterationMark && count > 0);
+        if (count == 0 && !kanji) return false;
+        if (!kanji && !isKana(c)) return false;
+        kana = kana || !kanji;
+        i += n;
+    }
+    return kana;
+}
+
+// Whether reading (katakana) can be the reading of word: each kana of word
+// stands for itself, each run of kanji for one kana or more. An entry
+// whose kana are not in its reading is a conversion, not a word's spelling.
+bool readingFits(std::string_view word, std::string_view reading) {
+    if (word.empty()) return reading.empty();
+    std::size_t n = 0;
+    long c = decodeUtf8(word, n);
+    if (!isKanji(c) && c != kIterationMark) {
+        std::size_t m = 0;
+        if (reading.empty() || decodeUtf8(reading, m) != toKatakana(c)) return false;
+        return readingFits(word.substr(n), reading.substr(m));
+    }
+    while (n < word.size()) { // the whole run of kanji
+        std::size_t next = 0;
+        long d = decodeUtf8(word.substr(n), next);
+        if (!isKanji(d) && d != kIterationMark) break;
+        n += next;
+    }
+    for (std::size_t taken = 0, m = 0; taken < reading.size();) {
+        decodeUtf8(reading.substr(taken), m);
+        taken += m;
+        if (readingFits(word.substr(n), reading.substr(taken))) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -147,7 +197,9 @@ int main(int argc, char** argv) {
                     if (!added && here.betterThan(kept->second)) kept->second = here;
                     continue;
                 }
-                if (!isKanjiCompound(candidate)) continue;
+                if (!isKanjiCompound(candidate) &&
+                    !(isKanjiAndKana(candidate) && readingFits(candidate, reading)))
+                    continue;
                 std::vector<std::string>& known = readings[std::string(candidate)];
                 if (std::find(known.begin(), known.end(), reading) == known.end()) known.push_back(reading);
             }

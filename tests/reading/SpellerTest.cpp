@@ -1166,7 +1166,9 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
 
 // The generator of the compound readings on a small dictionary of its
 // source's form (EUC-JIS-2004): entries without okurigana only, kana
-// readings, candidates of two kanji or more without their annotations,
+// readings, candidates of two kanji or more or of a kanji and then kanji
+// and kana whose kana stand in the reading (not 本だな ほんや, not お菓子),
+// without their annotations,
 // a compound with two readings left out, the lines sorted by bytes; a
 // kanji alone by the reading it stands nearest the front under, as a share
 // of the candidates (火: カ, third of six, not ヒ, second of two), on equal
@@ -1186,7 +1188,14 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
                              "か /可/下/火/化/花/歌/\n"
                              "だいにじ /第2次/\n"
                              "さくらがい /桜貝/\n"
-                             "だい> /第一/\n";
+                             "だい> /第一/\n"
+                             "あしのこう /足の甲/\n"
+                             "てすり /手摺/手すり/\n"
+                             "おかし /お菓子/\n"
+                             "かの /彼の/\n"
+                             "たけのこ /竹の子/筍/\n"
+                             "ちくのこ /竹の子/\n"
+                             "ほんや /本だな/\n";
     iconv_t toEuc = iconv_open("EUC-JISX0213", "UTF-8");
     ASSERT_NE(toEuc, reinterpret_cast<iconv_t>(-1));
     std::string euc(utf8.size() * 2, '\0');
@@ -1205,8 +1214,9 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(made, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "下\tカ\n交渉\tコウショウ\n化\tカ\n口承\tコウショウ\n可\tカ\n日\tヒ\n桜貝\tサクラガイ\n歌\tカ\n"
-                    "火\tカ\n花\tカ\n草野球\tクサヤキュウ\n行番号\tギョウバンゴウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
+    EXPECT_EQ(text, "下\tカ\n交渉\tコウショウ\n化\tカ\n口承\tコウショウ\n可\tカ\n彼の\tカノ\n手すり\tテスリ\n"
+                    "手摺\tテスリ\n日\tヒ\n桜貝\tサクラガイ\n歌\tカ\n火\tカ\n筍\tタケノコ\n"
+                    "花\tカ\n草野球\tクサヤキュウ\n行番号\tギョウバンゴウ\n足の甲\tアシノコウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
     EXPECT_TRUE(CompoundReadings::fromText(text));
 
     std::remove(made.c_str());
