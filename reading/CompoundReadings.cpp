@@ -10,6 +10,22 @@
 
 namespace sorelume::reading {
 
+namespace {
+
+// Whether text (UTF-8) has a hiragana or katakana, U+3040..U+30FF: bytes
+// E3 81..83 then one more. Most compounds are kanji only; a search for the
+// lead byte passes over them quickly.
+bool hasKana(std::string_view text) {
+    for (std::size_t at = text.find('\xE3'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('\xE3', at + 1)) {
+        const unsigned char next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x81 && next <= 0x83) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 CompoundReadingsOpening CompoundReadings::load(const std::string& path) {
     // Opening a FIFO (or a device) waits for a writer and would hold the
     // start: only a regular file is opened.
@@ -53,11 +69,20 @@ CompoundReadingsOpening CompoundReadings::fromText(std::string text) {
 }
 
 CompoundReadings::CompoundReadings(std::string text, std::size_t entries)
-    : text_(std::move(text)), entries_(entries), firstLines_(kIndexed + 1) {
+    : text_(std::move(text)), entries_(entries), firstLines_(kIndexed + 1), kanaCompounds_(kHintBits / 64),
+      kanaCompoundStarts_(kHintBits / 64) {
     std::size_t indexed = 0;
     for (std::size_t at = 0, n = 0; at < text_.size(); at = text_.find('\n', at) + 1) {
         const char32_t first = decodeUtf8(text_, at, n);
-        if (first < kFirstIndexed) continue;
+        const std::string_view compound = std::string_view(text_).substr(at, text_.find('\t', at) - at);
+        if (hasKana(compound)) {
+            std::uint64_t hash = growTextHash(kTextHashStart, compound.substr(0, n));
+            for (std::size_t i = n, m = 0; i < compound.size(); i += m) {
+                decodeUtf8(compound, i, m);
+                hash = growTextHash(hash, compound.substr(i, m));
+                setBit(i + m < compound.size() ? kanaCompoundStarts_ : kanaCompounds_, hash);
+            }
+        }
         const std::size_t upTo = first > kLastIndexed ? kIndexed : first - kFirstIndexed;
         while (indexed <= upTo) firstLines_[indexed++] = static_cast<std::uint32_t>(at);
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Readings of kanji compounds from a second dictionary, for compounds the
 // MeCab dictionary does not hold whole (it cuts them into pieces and reads
-// each piece on its own: 表計算 as オモテ + ケイサン). The file, made at
+// each piece on its own: 表計算 as オモテ + ケイサン), and of idioms and
+// compounds written with kana inside (足の甲, 精進落とし). The file, made at
 // build time from the SKK dictionary, is one "compound<TAB>katakana
 // reading" a line, sorted by bytes; it is read once into one block and
 // searched there, shared read-only by every speller.
@@ -49,6 +50,25 @@ public:
 
     std::size_t size() const { return entries_; }
 
+    // A caller growing a text piece by piece asks cheaply about compounds
+    // written with kana in them (開かずの間) before it asks the block: it
+    // keeps the hash of the text grown so far (kTextHashStart, then
+    // growTextHash with each piece's bytes), and learns whether the text may
+    // be such a compound or the start of a longer one. A false answer is
+    // sure; a true one is to be checked with probe.
+    static constexpr std::uint64_t kTextHashStart = 14695981039346656037ull;
+    static std::uint64_t growTextHash(std::uint64_t hash, std::string_view bytes) {
+        for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+        return hash;
+    }
+    struct KanaCompoundHint {
+        bool compound = false; // text may be one
+        bool longer = false;   // a longer one may start with text
+    };
+    KanaCompoundHint hintKanaCompound(std::uint64_t textHash) const {
+        return {testBit(kanaCompounds_, textHash), testBit(kanaCompoundStarts_, textHash)};
+    }
+
 private:
     // The lines of compounds starting with each of the common kanji
     // U+4E00..U+9FFF lie together: a search starts among them alone.
@@ -57,11 +77,24 @@ private:
 
     CompoundReadings(std::string text, std::size_t entries);
 
+    static constexpr std::size_t kHintBits = std::size_t{1} << 19;
+    static bool testBit(const std::vector<std::uint64_t>& bits, std::uint64_t hash) {
+        const std::size_t bit = static_cast<std::size_t>(hash >> 40) % kHintBits;
+        return (bits[bit / 64] >> (bit % 64)) & 1;
+    }
+    static void setBit(std::vector<std::uint64_t>& bits, std::uint64_t hash) {
+        const std::size_t bit = static_cast<std::size_t>(hash >> 40) % kHintBits;
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+
     std::string text_; // the whole file, each line ending in a line feed
     std::size_t entries_ = 0;
     // For each indexed kanji (and one past the last), the byte offset of
     // the first line whose compound starts with it or a later character.
     std::vector<std::uint32_t> firstLines_;
+    // A bit for the hash of each compound with kana in it, and one for
+    // each of their starts of two characters or more that is shorter.
+    std::vector<std::uint64_t> kanaCompounds_, kanaCompoundStarts_;
 };
 
 } // namespace sorelume::reading

@@ -364,6 +364,10 @@ struct Speller::Work {
     bool headsWithLexicalisedNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
     bool isMadeFromIdiomWithNumeral(Analyzer& analyzer, std::string_view word, std::string_view spelling);
     void readCompoundsFromTable(Analyzer& analyzer, std::string_view text);
+    void readKanaCompoundsFromTable(Analyzer& analyzer, std::string_view text);
+    bool rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
+                            std::string_view reading);
+    bool alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at);
     static Morpheme compoundNoun(std::size_t offset, std::size_t length, int cost, std::string_view reading,
                                  std::string_view pronunciation);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
@@ -1120,6 +1124,7 @@ static void keepReadableEntries(std::vector<Morpheme>& entries, bool nounsOnly) 
 void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view text) {
     if (!compoundReadings) return;
     compoundPronunciations.clear();
+    readKanaCompoundsFromTable(analyzer, text);
     auto surfaceOf = [&](std::size_t k) { return text.substr(morphemes[k].offset, morphemes[k].length); };
     for (std::size_t i = 0; i < morphemes.size();) {
         // A counter right after a number is read by the rules of numbers.
@@ -1157,6 +1162,175 @@ void Speller::Work::readCompoundsFromTable(Analyzer& analyzer, std::string_view 
         }
         i = next;
     }
+}
+
+// Whether a morpheme may be a piece of a compound written with kana inside:
+// kanji and kana only, no numeral (the rules of numbers read those).
+static bool isKanaCompoundPiece(const Morpheme& m, std::string_view surface) {
+    if (m.subclass1 == "数" || surface.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+        const char32_t c = decodeUtf8(surface, i, n);
+        if (!isKanji(c) && !isHiragana(c) && !isKatakana(c)) return false;
+    }
+    return true;
+}
+
+// Idioms and compounds written with kana inside (開かずの間, 足の甲, 精進落とし)
+// that MeCab cuts into pieces and reads a piece of otherwise than the
+// table: the longest run of whole pieces from a piece that starts with a
+// kanji that the table has, with a kana in it, is read as the table says.
+// A run that ends in a particle or an auxiliary is a phrase the table
+// converts (彼の, 時に), not a word: left to MeCab, which reads it in its
+// sentence.
+void Speller::Work::readKanaCompoundsFromTable(Analyzer& analyzer, std::string_view text) {
+    auto surfaceOf = [&](std::size_t k) { return text.substr(morphemes[k].offset, morphemes[k].length); };
+    for (std::size_t i = 0; i + 1 < morphemes.size(); ++i) {
+        const Morpheme& start = morphemes[i];
+        if (morphemes[i + 1].offset != start.offset + start.length || start.length == 0) continue;
+        std::size_t n = 0;
+        if (!isKanji(decodeUtf8(text, start.offset, n))) continue;
+        // The run grows while its hash says it may start a compound of the
+        // table; the block is asked only where it may be one.
+        std::uint64_t hash = CompoundReadings::growTextHash(CompoundReadings::kTextHashStart, surfaceOf(i));
+        std::size_t found = kNone;
+        std::string_view foundReading;
+        for (std::size_t to = i + 1; to < morphemes.size(); ++to) {
+            if (morphemes[to].offset != morphemes[to - 1].offset + morphemes[to - 1].length) break;
+            hash = CompoundReadings::growTextHash(hash, surfaceOf(to));
+            const CompoundReadings::KanaCompoundHint hint = compoundReadings->hintKanaCompound(hash);
+            if (hint.compound && isKanaCompoundPiece(morphemes[to], surfaceOf(to))) {
+                const std::string_view run =
+                    text.substr(start.offset, morphemes[to].offset + morphemes[to].length - start.offset);
+                if (const std::string_view reading = compoundReadings->reading(run);
+                    !reading.empty() && !isAllKanji(run))
+                    found = to, foundReading = reading;
+            }
+            if (!hint.longer) break;
+        }
+        if (found == kNone) continue;
+        bool pieces = true;
+        for (std::size_t k = i; k <= found && pieces; ++k) pieces = isKanaCompoundPiece(morphemes[k], surfaceOf(k));
+        if (!pieces) continue;
+        const std::string_view lastClass = morphemes[found].partOfSpeech;
+        if (lastClass == "助詞" || lastClass == "助動詞") continue;
+        const std::size_t before = morphemes.size();
+        if (rereadKanaCompound(analyzer, text, i, found, foundReading)) i = found + morphemes.size() - before;
+    }
+}
+
+// Reads morphemes[first..last], a run with kana in it, as reading when
+// MeCab read it otherwise: each piece keeps its place when the reading
+// divides into readings the dictionary has for the pieces (開か|ず|の|間:
+// アカ|ズ|ノ|マ), a kanji piece MeCab does not know taking what its
+// neighbours leave; else the run is cut again into words the dictionary
+// has that read so (精進落|と|し: 精進|落とし). Otherwise MeCab's pieces stay.
+bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first,
+                                       std::size_t last, std::string_view reading) {
+    std::size_t at = 0;
+    bool same = true;
+    for (std::size_t k = first; k <= last && same; ++k) {
+        std::string_view own = morphemes[k].reading;
+        same = !own.empty() && reading.substr(at).starts_with(own);
+        at += own.size();
+    }
+    if (same && at == reading.size()) return false;
+    const std::size_t runBegin = morphemes[first].offset;
+    const std::string_view run = text.substr(runBegin, morphemes[last].offset + morphemes[last].length - runBegin);
+
+    // Each piece as the dictionary may read it, MeCab's own reading first;
+    // a piece of kana reads as MeCab read it, an unknown kanji piece (no
+    // entries) as anything.
+    const std::size_t count = last - first + 1;
+    pieceEntries.resize(count);
+    chosenPieces.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Morpheme& own = morphemes[first + k];
+        const std::string_view surface = text.substr(own.offset, own.length);
+        pieceEntries[k].clear();
+        if (isKanaOnly(surface)) {
+            if (!own.reading.empty()) pieceEntries[k].push_back(own);
+            continue;
+        }
+        analyzer.lookUp(surface, pieceEntries[k]);
+        keepReadableEntries(pieceEntries[k], false);
+        if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
+        if (pieceEntries[k].empty() && own.reading.empty() && isAllKanji(surface)) pieceEntries[k].push_back(own);
+    }
+    if (alignToKanaPieces(reading, 0, 0)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Morpheme& own = morphemes[first + k];
+            if (chosenPieces[k].reading == own.reading) continue;
+            Morpheme read = chosenPieces[k];
+            read.offset = own.offset;
+            read.length = own.length;
+            if (own.reading.empty()) {
+                // A kanji piece the dictionary does not know, said as
+                // readings taken from Chinese are.
+                sayAsSino(read.reading, compoundPronunciations.emplace_back());
+                read.pronunciation = compoundPronunciations.back();
+                read.known = true;
+            }
+            own = read;
+        }
+        return true;
+    }
+
+    // Cut again: the dictionary's nouns and prefixes in every part of the
+    // run that has a kanji, any word in a part of kana only.
+    runStarts.clear();
+    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
+        decodeUtf8(run, i, n);
+        runStarts.push_back(i);
+    }
+    runStarts.push_back(run.size());
+    const std::size_t characters = runStarts.size() - 1;
+    if (characters > kLongestRecutCompound) return false;
+    pieceEntries.resize((characters + 1) * (characters + 1));
+    for (std::size_t from = 0; from < characters; ++from) {
+        for (std::size_t to = from + 1; to <= characters; ++to) {
+            std::vector<Morpheme>& entries = pieceEntries[from * (characters + 1) + to];
+            const std::string_view part = run.substr(runStarts[from], runStarts[to] - runStarts[from]);
+            analyzer.lookUp(part, entries);
+            keepReadableEntries(entries, !isKanaOnly(part));
+        }
+    }
+    bool recut = false;
+    for (int most = 1; most <= static_cast<int>(std::min<std::size_t>(characters, kMostRecutPieces)) && !recut; ++most) {
+        chosenPieces.clear();
+        recut = recutCompound(analyzer, run, reading, 0, 0, most);
+    }
+    if (!recut) return false;
+    for (Morpheme& piece : chosenPieces) {
+        piece.offset += runBegin;
+        piece.known = true;
+    }
+    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
+                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
+    return true;
+}
+
+// Chooses, from piece on, an entry for each piece whose readings make
+// reading from byte at on (chosenPieces); an entry without a reading takes
+// one kana or more, as many as leave the rest readable.
+bool Speller::Work::alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at) {
+    if (piece == chosenPieces.size()) return at == reading.size();
+    for (const Morpheme& entry : pieceEntries[piece]) {
+        if (entry.reading.empty()) {
+            for (std::size_t taken = at, n = 0; taken < reading.size();) {
+                decodeUtf8(reading, taken, n);
+                taken += n;
+                chosenPieces[piece] = entry;
+                chosenPieces[piece].reading = reading.substr(at, taken - at);
+                if (alignToKanaPieces(reading, piece + 1, taken)) return true;
+            }
+            continue;
+        }
+        if (!reading.substr(at).starts_with(entry.reading)) continue;
+        chosenPieces[piece] = entry;
+        if (alignToKanaPieces(reading, piece + 1, at + entry.reading.size())) return true;
+    }
+    return false;
 }
 
 // Reads morphemes[first..last] as reading, when MeCab read them otherwise:

@@ -92,8 +92,9 @@ TEST(KanaSystemOpening, AUserDictionarysBadLinesAreReportedAndTheRestUsed)
     std::remove(path.c_str());
 }
 
-// Kanji compounds MeCab's dictionary does not hold whole are read from the
-// generated file of compound readings, found in the data folder. Without
+// Kanji compounds MeCab's dictionary does not hold whole, and compounds
+// written with kana inside, are read from the generated file of compound
+// readings, found in the data folder. Without
 // the file (none asked for, or a folder without it) the kana system still
 // opens, reads with MeCab alone and says why in a note.
 TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
@@ -106,6 +107,8 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
         {"前景色を変える", "ゼンケイショクヲ カエル"},
         {"入力行の安定性を保つ", "ニューリョクギョーノ アンテイセイヲ タモツ"},
         {"この値を推", "コノ ネヲ スイ"}, // a kanji without a word: its own reading
+        {"送り手の名前を見る", "オクリテノ ナマエヲ ミル"},
+        {"負の値を返す", "フノ アタイヲ カエス"},
     };
     KanaOptions withFile;
     withFile.dataFolder = dataFolder;

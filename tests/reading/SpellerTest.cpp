@@ -1085,6 +1085,38 @@ TEST(CompoundReadings, FindsEveryEntryAndRefusesBrokenFiles) {
     EXPECT_NE(missing.error.find("/nonexistent/compound-readings.tsv"), std::string::npos) << missing.error;
 }
 
+// The cheap hint a caller asks before the block about compounds written
+// with kana inside: true for each of them and for every start of one that
+// is two characters or longer, grown in any pieces; false for kanji-only
+// compounds and for texts no compound starts with.
+TEST(CompoundReadings, HintsAtCompoundsWithKanaAndTheirStarts) {
+    CompoundReadingsOpening opened =
+        CompoundReadings::fromText("弓道場\tキュウドウジョウ\n引き出し\tヒキダシ\n引き数\tヒキスウ\n足の裏\tアシノウラ\n");
+    ASSERT_TRUE(opened) << opened.error;
+    auto hintAt = [&](std::initializer_list<std::string_view> pieces) {
+        std::uint64_t hash = CompoundReadings::kTextHashStart;
+        for (std::string_view piece : pieces) hash = CompoundReadings::growTextHash(hash, piece);
+        return opened.readings->hintKanaCompound(hash);
+    };
+    const auto expect = [&](std::initializer_list<std::string_view> pieces, bool compound, bool longer) {
+        const CompoundReadings::KanaCompoundHint hint = hintAt(pieces);
+        std::string text;
+        for (std::string_view piece : pieces) text += piece;
+        EXPECT_EQ(hint.compound, compound) << text;
+        EXPECT_EQ(hint.longer, longer) << text;
+    };
+    expect({"引き", "数"}, true, false);
+    expect({"引", "き", "数"}, true, false);
+    expect({"引き"}, false, true);
+    expect({"引き出", "し"}, true, false);
+    expect({"足", "の"}, false, true);
+    expect({"足", "の", "裏"}, true, false);
+    expect({"足の裏"}, true, false);
+    expect({"弓道", "場"}, false, false);
+    expect({"足", "が"}, false, false);
+    expect({"手", "の", "甲"}, false, false);
+}
+
 // A compound MeCab reads in pieces is read as the table of compound
 // readings says: the pieces keep their places where the dictionary has
 // each piece in that reading (the spacing rules then see the words they
@@ -1162,6 +1194,61 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
     Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
     EXPECT_EQ(withoutTable.spell("秋雨前線が来る").text, "アキサメ ゼンセンガ クル");
     EXPECT_EQ(withoutTable.spell("家屋根").text, "カオクネ");
+}
+
+// Compounds written with kana inside that MeCab cuts and reads a piece of
+// otherwise: the pieces keep their places and take the table's reading
+// (a piece the dictionary does not know takes what is left), a run cut
+// across the table's words is cut again, and a run ending in a particle
+// is a phrase the table converts, left as MeCab reads it. Without the
+// table MeCab's readings stay.
+TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
+    const std::map<std::string, std::string> recordings{
+        {"送り手が来た", "送り\t名詞,一般,*,*,*,*,送り,オクリ,オクリ\n"
+                         "手\t名詞,接尾,一般,*,*,*,手,シュ,シュ\n"
+                         "が\t助詞,格助詞,一般,*,*,*,が,ガ,ガ\n"
+                         "来\t動詞,自立,*,*,カ変・来ル,連用形,来る,キ,キ\n"
+                         "た\t助動詞,*,*,*,特殊・タ,基本形,た,タ,タ"},
+        {"負の値", "負\t名詞,一般,*,*,*,*,負,マケ,マケ\n"
+                   "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
+                   "値\t名詞,一般,*,*,*,*,*"},
+        {"夜更かし", "夜更\t名詞,一般,*,*,*,*,夜更,ヨフケ,ヨフケ\n"
+                     "か\t助詞,副助詞／並立助詞／終助詞,*,*,*,*,か,カ,カ\n"
+                     "し\t動詞,自立,*,*,サ変・スル,連用形,する,シ,シ"},
+        {"彼の家", "彼\t名詞,代名詞,一般,*,*,*,彼,カレ,カレ\n"
+                   "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
+                   "家\t名詞,一般,*,*,*,*,家,イエ,イエ"},
+    };
+    const std::map<std::string, std::string> entries{
+        {"手", "手\t名詞,接尾,一般,*,*,*,手,シュ,シュ\t6000\n"
+               "手\t名詞,一般,*,*,*,*,手,テ,テ\t3000"},
+        {"送り", "送り\t名詞,一般,*,*,*,*,送り,オクリ,オクリ\t4000"},
+        {"負", "負\t名詞,一般,*,*,*,*,負,マケ,マケ\t5000\n"
+               "負\t名詞,一般,*,*,*,*,負,フ,フ\t6000"},
+        {"夜", "夜\t名詞,一般,*,*,*,*,夜,ヨル,ヨル\t3000\n"
+               "夜\t名詞,一般,*,*,*,*,夜,ヨ,ヨ\t5000"},
+        {"夜更", "夜更\t名詞,一般,*,*,*,*,夜更,ヨフケ,ヨフケ\t6000"},
+        {"更かし", "更かし\t名詞,一般,*,*,*,*,更かし,フカシ,フカシ\t6000"},
+    };
+    CompoundReadingsOpening table =
+        CompoundReadings::fromText("夜更かし\tヨフカシ\n彼の\tカノ\n負の値\tフノアタイ\n送り手\tオクリテ\n");
+    ASSERT_TRUE(table) << table.error;
+    const std::pair<const char*, const char*> cases[] = {
+        {"送り手が来た", "オクリテガ キタ"}, // 手 read テ in its place
+        {"負の値", "フノ アタイ"},           // 値, unknown, takes what is left
+        {"夜更かし", "ヨフカシ"},            // cut again: 夜|更かし
+        {"彼の家", "カレノ イエ"},           // a phrase ending in の: MeCab's
+    };
+    Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
+    for (const auto& [text, spelled] : cases) {
+        Spelling s = speller.spell(text);
+        EXPECT_EQ(s.text, spelled) << text;
+        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
+        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
+    }
+    Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
+    EXPECT_EQ(withoutTable.spell("送り手が来た").text, "オクリシュガ キタ");
+    EXPECT_EQ(withoutTable.spell("負の値").text, "マケノ 〓");
 }
 
 // The generator of the compound readings on a small dictionary of its
