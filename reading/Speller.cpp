@@ -2723,6 +2723,15 @@ static bool spacesLoanwordUnits(const LoanwordUnit& left, const LoanwordUnit& ri
 }
 
 // What kind of word a morpheme is, for spacing.
+// The forms a verb after て takes when said short: ている as てる,
+// ておく as とく, てしまう as ちゃう or ちまう (with で: でる, どく, じゃう,
+// じまう), and ていく as く after て.
+static bool isContractedAuxiliary(std::string_view baseForm, const Token& previous) {
+    static constexpr std::string_view forms[] = {"てる", "でる", "とく", "どく", "ちゃう", "じゃう", "ちまう", "じまう"};
+    if (baseForm == "く") return previous.teForm;
+    return std::find(std::begin(forms), std::end(forms), baseForm) != std::end(forms);
+}
+
 static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
     std::string_view sub = m.subclass1;
@@ -2852,6 +2861,13 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             bool kudasaru = m.baseForm == "くださる" || m.baseForm == "下さる";
             bool joins = previous && previous->verbStem &&
                          ((nasaru && !previous->honorific) || (kudasaru && previous->honorific));
+            // いる, おく, しまう, いく run into て as one word when said
+            // short (見てる, 読んどく, 食べちゃう, 持ってく), nothing left
+            // to stand apart: joined, and ない after them too (寝てない).
+            if (previous && previous->end == t.begin && isContractedAuxiliary(m.baseForm, *previous)) {
+                joins = true;
+                t.teForm = false;
+            }
             t.kind = joins ? Kind::Attach : Kind::Word;
         } else if ((m.baseForm == "する" || m.baseForm == "為る") && previous && previous->singleKanji &&
                    previous->noun) {

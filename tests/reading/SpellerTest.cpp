@@ -584,6 +584,23 @@ TEST(Speller, WritesOneMoraKanjiReadingsAndRequestsWithO) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// いる, おく, しまう and いく said short after て are one word with the
+// verb, and so is ない after them; said in full they are spaced.
+TEST(Speller, JoinsAuxiliaryVerbsSaidShort) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"まだ寝てる", "マダ ネテル"},
+        {"手紙を読んでた", "テガミヲ ヨンデタ"},
+        {"設定されてない", "セッテイ サレテナイ"},
+        {"先に見とく", "サキニ ミトク"},
+        {"全部食べちゃう", "ゼンブ タベチャウ"},
+        {"傘を持ってく", "カサヲ モッテク"},
+        {"まだ寝ている", "マダ ネテ イル"},            // said in full: a word of its own
+        {"先に見ておく", "サキニ ミテ オク"},
+        {"外にでる", "ソトニ デル"},                   // a verb of its own
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // One kanji that the dictionary reads the native way after a Chinese word
 // of the same compound takes its Chinese reading, when the dictionary has
 // one for it as a noun.
