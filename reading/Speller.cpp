@@ -2732,7 +2732,8 @@ static bool isContractedAuxiliary(std::string_view baseForm, const Token& previo
     return std::find(std::begin(forms), std::end(forms), baseForm) != std::end(forms);
 }
 
-static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view surface) {
+static void classify(Token& t, const Morpheme& m, const Token* previous, std::string_view previousSurface,
+                     std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
     std::string_view sub = m.subclass1;
     std::size_t characters = characterCount(surface);
@@ -2861,6 +2862,14 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             bool kudasaru = m.baseForm == "くださる" || m.baseForm == "下さる";
             bool joins = previous && previous->verbStem &&
                          ((nasaru && !previous->honorific) || (kudasaru && previous->honorific));
+            // A verb right after another's stem makes one compound verb
+            // with it (書き始める, 食べ過ぎる, あり得る); できる after a
+            // stem used as a noun stays a word (書き込み できる, 差し支え
+            // ありません), as does a verb said twice (行け 行け).
+            bool able = m.baseForm == "できる" || m.baseForm == "出来る" || m.baseForm == "ある" || m.baseForm == "有る";
+            if (previous && previous->verbStem && !previous->honorific && previous->end == t.begin && !kudasaru &&
+                !able && previousSurface != surface)
+                joins = true;
             // いる, おく, しまう, いく run into て as one word when said
             // short (見てる, 読んどく, 食べちゃう, 持ってく), nothing left
             // to stand apart: joined, and ない after them too (寝てない).
@@ -4680,7 +4689,10 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
                 t.spellEnd = spelled.size();
             }
         }
-        classify(t, m, tokens.empty() ? nullptr : &tokens.back(), surface);
+        const Token* previous = tokens.empty() ? nullptr : &tokens.back();
+        std::string_view previousSurface =
+            previous ? std::string_view(norm).substr(previous->begin, previous->end - previous->begin) : std::string_view{};
+        classify(t, m, previous, previousSurface, surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
         // A noun with ない after it that makes an adjective with it (限りない)
         // starts that adjective: no compound with the noun before (カズ カギリ ナイ).

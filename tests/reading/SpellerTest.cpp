@@ -584,6 +584,22 @@ TEST(Speller, WritesOneMoraKanjiReadingsAndRequestsWithO) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A verb after another's stem is one compound verb with it; できる and
+// ある after a stem used as a noun, and a verb said twice, stay apart.
+TEST(Speller, JoinsCompoundVerbs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"日記を書き始める", "ニッキヲ カキハジメル"},
+        {"雨が降り続ける", "アメガ フリツヅケル"},
+        {"菓子を食べ過ぎた", "カシヲ タベスギタ"},
+        {"誤りが起こり得る", "アヤマリガ オコリエル"},
+        {"練習し直す", "レンシュー シナオス"},       // after する's stem too
+        {"書き込みできない", "カキコミ デキナイ"},
+        {"差し支えありません", "サシツカエ アリマセン"},
+        {"読んでみる", "ヨンデ ミル"},                 // after て: a word of its own
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // いる, おく, しまう and いく said short after て are one word with the
 // verb, and so is ない after them; said in full they are spaced.
 TEST(Speller, JoinsAuxiliaryVerbsSaidShort) {
