@@ -357,6 +357,7 @@ struct Speller::Work {
     void readHistoricalVerbEndings(Analyzer& analyzer, std::string_view text);
     void readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text);
     void divideWordByWord(Analyzer& analyzer, std::string_view text);
+    void readRepeatedWordAlike(std::string_view text);
     void joinDrawnOutCry(std::string_view text);
     void readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_view text);
     void addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, std::size_t segmentEnd);
@@ -611,6 +612,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     if (kanaFu) readHistoricalVerbEndings(analyzer, segment);
     readFreeFormsAtWordStart(analyzer, segment);
     divideWordByWord(analyzer, segment);
+    readRepeatedWordAlike(segment);
     joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
@@ -927,6 +929,24 @@ void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_vie
                 break;
             }
         }
+    }
+}
+
+// A word of kanji said twice over is read alike both times: MeCab may
+// read the second by what follows it (行け行け イケ ユケ).
+void Speller::Work::readRepeatedWordAlike(std::string_view text) {
+    for (std::size_t i = 1; i < morphemes.size(); ++i) {
+        Morpheme& again = morphemes[i];
+        const Morpheme& first = morphemes[i - 1];
+        // The cheap tests first: this runs for every word.
+        if (again.length != first.length || again.offset != first.offset + first.length || again.reading == first.reading ||
+            again.partOfSpeech != first.partOfSpeech || first.reading.empty())
+            continue;
+        std::string_view surface = text.substr(again.offset, again.length);
+        std::size_t n;
+        if (surface != text.substr(first.offset, first.length) || !isKanji(decodeUtf8(surface, 0, n))) continue;
+        again.reading = first.reading;
+        again.pronunciation = first.pronunciation;
     }
 }
 

@@ -317,6 +317,17 @@ TEST(Speller, ReadsFreeFormsWhereAWordStarts) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A word of kanji said twice over is read alike both times, whatever
+// MeCab makes of the second from what follows it.
+TEST(Speller, ReadsAWordSaidTwiceAlike) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"行け行け、進め", "イケ イケ、ススメ"},
+        {"選手に行け行けと叫ぶ", "センシュニ イケ イケト サケブ"},
+        {"生き生きと話す", "イキイキト ハナス"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A loanword said again after バイ is three words, whether the dictionary
 // keeps the run whole or cuts it elsewhere (サイドバイ + サイド).
 TEST(Speller, SpacesAWordSaidAgainAfterBy) {
