@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Builds name-readings.tsv, the readings of people's full names, from the
+// SKK dictionaries of full names and of name parts, SKK-JISYO.fullname and
+// SKK-JISYO.jinmei (Debian package skkdic-extra).
+//
+// Usage: make_name_readings <SKK-JISYO.fullname> <SKK-JISYO.jinmei> <name-readings.tsv>
+//
+// Both are EUC-JIS-2004 text, each entry a line "よみ /候補/候補;注釈/". A full
+// name of three kanji or more with one reading is kept where the name
+// parts' dictionary divides it one way only into a family name and a given
+// name, each written and read as a part it lists (孫|正義: そん|まさよし);
+// the division is what the program spaces. Names the SKK dictionary
+// SKK-JISYO.L, when given, holds as a word are left out: they are words too.
+// The output is UTF-8, one "name<TAB>family name's characters<TAB>katakana
+// family name<SPACE>katakana given name" a line, sorted by bytes.
+
+#include "DataGen.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace sorelume::datagen;
+
+namespace {
+
+constexpr long kIterationMark = 0x3005; // 々
+
+bool isKanji(long c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+std::string toUtf8(iconv_t converter, const std::string& line) {
+    std::string out(line.size() * 3 + 8, '\0');
+    char* in = const_cast<char*>(line.data());
+    std::size_t inLeft = line.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) return {};
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+// The reading in katakana, or empty when it is not hiragana (and ー) only.
+std::string katakanaReading(std::string_view reading) {
+    std::string out;
+    for (std::size_t i = 0; i < reading.size();) {
+        std::size_t n = 0;
+        long c = decodeUtf8(reading.substr(i), n);
+        if (c == 0x30FC) {
+            if (out.empty()) return {};
+        } else if (c >= 0x3041 && c <= 0x3096) {
+            c += 0x60;
+        } else {
+            return {};
+        }
+        out += encodeUtf8(c);
+        i += n;
+    }
+    return out;
+}
+
+// The characters of a word of kanji (々 after the first), or empty when it
+// is anything else.
+std::vector<std::string> kanjiOf(std::string_view word) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t n = 0;
+        long c = decodeUtf8(word.substr(i), n);
+        if (c < 0 || !(isKanji(c) || (c == kIterationMark && !characters.empty()))) return {};
+        characters.emplace_back(word.substr(i, n));
+        i += n;
+    }
+    return characters;
+}
+
+using Readings = std::map<std::string, std::set<std::string>>; // kanji word -> its katakana readings
+
+// The okuri-nasi entries of an SKK dictionary whose candidate is kanji only.
+Readings readSkk(const char* path, std::size_t fewestKanji) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "cannot read the SKK dictionary (install the Debian package skkdic-extra)");
+    iconv_t converter = iconv_open("UTF-8", "EUC-JISX0213");
+    if (converter == reinterpret_cast<iconv_t>(-1)) fail(path, "iconv cannot convert EUC-JIS-2004");
+    Readings readings;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == ';') continue;
+        std::string text = toUtf8(converter, line);
+        std::size_t space = text.find(" /");
+        if (space == std::string::npos) continue;
+        std::string reading = katakanaReading(std::string_view(text).substr(0, space));
+        if (reading.empty()) continue;
+        std::string_view candidates = std::string_view(text).substr(space + 2);
+        while (!candidates.empty()) {
+            std::size_t slash = candidates.find('/');
+            std::string_view candidate = candidates.substr(0, slash);
+            candidates.remove_prefix(slash == std::string_view::npos ? candidates.size() : slash + 1);
+            candidate = candidate.substr(0, candidate.find(';'));
+            if (kanjiOf(candidate).size() >= fewestKanji) readings[std::string(candidate)].insert(reading);
+        }
+    }
+    iconv_close(converter);
+    return readings;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: make_name_readings <SKK-JISYO.fullname> <SKK-JISYO.jinmei> [<SKK-JISYO.L>] "
+                             "<name-readings.tsv>\n");
+        return 2;
+    }
+    try {
+        const Readings fullNames = readSkk(argv[1], 3);
+        const Readings parts = readSkk(argv[2], 1);
+        const Readings words = argc == 5 ? readSkk(argv[3], 3) : Readings{};
+        const char* outPath = argv[argc - 1];
+        if (fullNames.empty()) fail(argv[1], "no full name found: is this SKK-JISYO.fullname?");
+        if (parts.empty()) fail(argv[2], "no name found: is this SKK-JISYO.jinmei?");
+        std::string out;
+        for (const auto& [name, readings] : fullNames) { // std::map: sorted by bytes
+            if (readings.size() != 1 || words.count(name)) continue;
+            const std::string& reading = *readings.begin();
+            const std::vector<std::string> characters = kanjiOf(name);
+            std::size_t divisions = 0, familyCharacters = 0;
+            std::string spelled;
+            std::string family;
+            for (std::size_t k = 1; k < characters.size(); ++k) {
+                family += characters[k - 1];
+                auto familyReadings = parts.find(family);
+                auto givenReadings = parts.find(name.substr(family.size()));
+                if (familyReadings == parts.end() || givenReadings == parts.end()) continue;
+                for (const std::string& familyReading : familyReadings->second) {
+                    if (familyReading.size() >= reading.size() || reading.compare(0, familyReading.size(), familyReading) != 0)
+                        continue;
+                    if (!givenReadings->second.count(reading.substr(familyReading.size()))) continue;
+                    ++divisions;
+                    familyCharacters = k;
+                    spelled = familyReading + ' ' + reading.substr(familyReading.size());
+                }
+            }
+            if (divisions != 1) continue;
+            out += name;
+            out += '\t';
+            out += std::to_string(familyCharacters);
+            out += '\t';
+            out += spelled;
+            out += '\n';
+        }
+        if (out.empty()) fail(argv[1], "no full name could be divided into its parts");
+        writeFileAtomically(outPath, out);
+    } catch (const GenerationError& error) {
+        std::fprintf(stderr, "make_name_readings: %s\n", error.message.c_str());
+        return 1;
+    }
+    return 0;
+}
