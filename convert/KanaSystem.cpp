@@ -23,9 +23,10 @@ class KanaData final : public SystemData {
 public:
     KanaData(std::shared_ptr<const reading::MecabDictionary> dictionary,
              std::shared_ptr<const reading::UserDictionary> userDictionary,
-             std::shared_ptr<const reading::CompoundReadings> compoundReadings)
+             std::shared_ptr<const reading::CompoundReadings> compoundReadings,
+             std::shared_ptr<const reading::CompoundReadings> nameReadings)
         : dictionary_(std::move(dictionary)), userDictionary_(std::move(userDictionary)),
-          compoundReadings_(std::move(compoundReadings))
+          compoundReadings_(std::move(compoundReadings)), nameReadings_(std::move(nameReadings))
     {
     }
 
@@ -35,11 +36,13 @@ public:
     const reading::MecabDictionary& dictionary() const { return *dictionary_; }
     const std::shared_ptr<const reading::UserDictionary>& userDictionary() const { return userDictionary_; }
     const std::shared_ptr<const reading::CompoundReadings>& compoundReadings() const { return compoundReadings_; }
+    const std::shared_ptr<const reading::CompoundReadings>& nameReadings() const { return nameReadings_; }
 
 private:
     std::shared_ptr<const reading::MecabDictionary> dictionary_;
     std::shared_ptr<const reading::UserDictionary> userDictionary_;
     std::shared_ptr<const reading::CompoundReadings> compoundReadings_;
+    std::shared_ptr<const reading::CompoundReadings> nameReadings_;
 };
 
 // Nothing of the Braille carries from one text to the next: each line is
@@ -48,7 +51,8 @@ private:
 class KanaConverter final : public TextConverter {
 public:
     explicit KanaConverter(const KanaData& data)
-        : speller_(data.dictionary().newAnalyzer(), data.userDictionary(), data.compoundReadings())
+        : speller_(data.dictionary().newAnalyzer(), data.userDictionary(), data.compoundReadings(),
+                   data.nameReadings())
     {
     }
 
@@ -217,29 +221,34 @@ OpenedSystem openKanaSystem(const KanaOptions& options, std::vector<UserDictiona
         user = std::move(loaded);
     }
     // Without the readings of kanji compounds MeCab reads every compound
-    // alone: worse readings of rare compounds, no failure.
-    std::shared_ptr<const reading::CompoundReadings> compoundReadings;
+    // alone: worse readings of rare compounds, no failure. The same for the
+    // readings of full names.
+    std::shared_ptr<const reading::CompoundReadings> compoundReadings, nameReadings;
     if (!options.dataFolder.empty()) {
         std::string folder = options.dataFolder;
         if (folder.back() != '/')
             folder += '/';
-        const std::string readingsPath = folder + std::string(reading::CompoundReadings::kFileName);
-        reading::CompoundReadingsOpening readings;
-        if (!options.files) {
-            readings = reading::CompoundReadings::load(readingsPath);
-        } else if (std::string bytes; options.files->read(readingsPath.c_str(), static_cast<std::size_t>(reading::CompoundReadings::kLargestFile) + 1, bytes)) {
-            readings = reading::CompoundReadings::fromText(std::move(bytes));
+        auto load = [&](std::string_view fileName, std::string_view without) {
+            const std::string readingsPath = folder + std::string(fileName);
+            reading::CompoundReadingsOpening readings;
+            if (!options.files) {
+                readings = reading::CompoundReadings::load(readingsPath);
+            } else if (std::string bytes; options.files->read(readingsPath.c_str(), static_cast<std::size_t>(reading::CompoundReadings::kLargestFile) + 1, bytes)) {
+                readings = reading::CompoundReadings::fromText(std::move(bytes));
+                if (!readings)
+                    readings.error = readingsPath + ": " + readings.error;
+            } else {
+                readings.error = "cannot read " + readingsPath;
+            }
             if (!readings)
-                readings.error = readingsPath + ": " + readings.error;
-        } else {
-            readings.error = "cannot read " + readingsPath;
-        }
-        if (readings)
-            compoundReadings = std::move(readings.readings);
-        else
-            opened.note = readings.error + ": kanji compounds are read with MeCab alone";
+                opened.note += (opened.note.empty() ? "" : "; ") + readings.error + ": " + std::string(without);
+            return std::move(readings.readings);
+        };
+        compoundReadings = load(reading::CompoundReadings::kFileName, "kanji compounds are read with MeCab alone");
+        nameReadings = load(reading::CompoundReadings::kNamesFileName, "full names are read with MeCab alone");
     }
-    opened.data = std::make_unique<KanaData>(std::move(dictionary.dictionary), std::move(user), std::move(compoundReadings));
+    opened.data = std::make_unique<KanaData>(std::move(dictionary.dictionary), std::move(user), std::move(compoundReadings),
+                                             std::move(nameReadings));
     return opened;
 }
 

@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     CompoundReadingsOpening readings =
         CompoundReadings::load(std::string(SORELUME_DATA_DIR) + std::string(CompoundReadings::kFileName));
-    speller = std::make_unique<Speller>(opened.dictionary->newAnalyzer(), nullptr, readings.readings);
+    CompoundReadingsOpening names =
+        CompoundReadings::load(std::string(SORELUME_DATA_DIR) + std::string(CompoundReadings::kNamesFileName));
+    speller = std::make_unique<Speller>(opened.dictionary->newAnalyzer(), nullptr, readings.readings, names.readings);
     return 0;
 }
 

@@ -27,6 +27,9 @@ struct CompoundReadingsOpening {
 class CompoundReadings {
 public:
     static constexpr std::string_view kFileName = "compound-readings.tsv";
+    // People's full names in the same form: "name<TAB>characters of the
+    // family name<TAB>katakana family name<SPACE>katakana given name".
+    static constexpr std::string_view kNamesFileName = "name-readings.tsv";
     // Larger is no file of readings (a device, a mistake): not read.
     static constexpr long long kLargestFile = 64LL << 20;
 

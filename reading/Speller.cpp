@@ -76,6 +76,7 @@ struct Token {
     bool proper = false;        // a proper noun (固有名詞)
     bool suffix = false;        // a noun suffix (都, 式): the compound goes on
     bool surname = false;
+    bool givenName = false;     // 人名 名 of kanji: spaced from the family name before it (ソン マサヨシ)
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
     bool phraseVerb = false;    // a verb the dictionary keeps whole with a particle inside (役に立つ)
@@ -325,6 +326,11 @@ struct Speller::Work {
     std::vector<Morpheme> chosenPieces;
     std::deque<std::string> compoundPronunciations;
     std::string ownReading; // a kanji's own reading, as said (readCharacters)
+    // Readings of people's full names (may be null), the run of kanji asked
+    // about, and the pronunciations made for the names read from it.
+    const CompoundReadings* nameReadings = nullptr;
+    std::string nameRun;
+    std::deque<std::string> namePronunciations;
     std::vector<std::size_t> runStarts; // the characters of a run being cut again
     static constexpr std::size_t kLongestRecutCompound = 8; // characters
     static constexpr std::size_t kMostRecutPieces = 4;
@@ -369,6 +375,8 @@ struct Speller::Work {
     bool rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                             std::string_view reading);
     bool alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at);
+    void readFullNames(std::string_view text);
+    bool readFullName(std::string_view text, std::size_t first, std::size_t last, std::string_view entry);
     static Morpheme compoundNoun(std::size_t offset, std::size_t length, int cost, std::string_view reading,
                                  std::string_view pronunciation);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
@@ -615,6 +623,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     readRepeatedWordAlike(segment);
     joinDrawnOutCry(std::string_view(norm).substr(begin, end - begin));
     readDrawnOutVowelsAsLong(analyzer, std::string_view(norm).substr(begin, end - begin));
+    readFullNames(std::string_view(norm).substr(begin, end - begin));
     readCompoundsFromTable(analyzer, std::string_view(norm).substr(begin, end - begin));
     addMorphemes(analyzer, begin, end);
     // Words the dictionary does not know are read character by character;
@@ -1351,6 +1360,126 @@ bool Speller::Work::alignToKanaPieces(std::string_view reading, std::size_t piec
         if (alignToKanaPieces(reading, piece + 1, at + entry.reading.size())) return true;
     }
     return false;
+}
+
+// A person's full name MeCab reads otherwise (a family name it takes for a
+// common word, a name read by another person's reading): where pieces of
+// kanji, with at most one space between them, make a full name the table
+// of names holds, they become the family name and the given name the table
+// reads it as, which the spacing writes apart. A run inside a longer run
+// of kanji is no name.
+void Speller::Work::readFullNames(std::string_view text) {
+    if (!nameReadings) return;
+    constexpr std::size_t kShortestName = 9; // bytes: three kanji
+    auto surfaceOf = [&](std::size_t k) { return text.substr(morphemes[k].offset, morphemes[k].length); };
+    for (std::size_t i = 0; i < morphemes.size(); ++i) {
+        const std::size_t begin = morphemes[i].offset;
+        if (!isAllKanji(surfaceOf(i))) continue;
+        std::size_t n = 0;
+        if (begin > 0 && isKanji(decodeUtf8(text, characterStartBefore(text, begin), n))) continue;
+        nameRun.clear();
+        bool spaced = false;
+        std::size_t found = kNone;
+        std::string_view entry;
+        for (std::size_t to = i; to < morphemes.size(); ++to) {
+            if (to > i) {
+                const std::size_t gapBegin = morphemes[to - 1].offset + morphemes[to - 1].length;
+                const std::string_view gap = text.substr(gapBegin, morphemes[to].offset - gapBegin);
+                if (!gap.empty() && (spaced || (gap != " " && gap != "\u3000"))) break;
+                spaced = spaced || !gap.empty();
+            }
+            const std::string_view surface = surfaceOf(to);
+            if (!isAllKanji(surface)) break;
+            nameRun += surface;
+            if (nameRun.size() < kShortestName) continue;
+            const CompoundReadings::Probe asked = nameReadings->probe(nameRun);
+            if (!asked.reading.empty()) found = to, entry = asked.reading;
+            if (!asked.startsLonger) break;
+        }
+        if (found != kNone && readFullName(text, i, found, entry)) ++i;
+    }
+}
+
+// Reads morphemes[first..last] as the full name entry gives it ("2<TAB>
+// スグリ フミエ": the family name's characters, the readings): two names,
+// when the space of the text, if any, lies between them and MeCab read the
+// pieces otherwise. Returns whether it did.
+bool Speller::Work::readFullName(std::string_view text, std::size_t first, std::size_t last, std::string_view entry) {
+    const std::size_t tab = entry.find('\t');
+    const std::size_t space = entry.find(' ', tab);
+    if (tab == std::string_view::npos || space == std::string_view::npos || tab == 0 || tab > 2) return false;
+    std::size_t familyCharacters = 0;
+    for (char digit : entry.substr(0, tab)) familyCharacters = familyCharacters * 10 + static_cast<std::size_t>(digit - '0');
+    const std::string_view family = entry.substr(tab + 1, space - tab - 1), given = entry.substr(space + 1);
+    // MeCab's own reading, where it is the same, stays.
+    std::size_t at = 0;
+    const std::string_view whole = entry.substr(tab + 1);
+    bool same = true;
+    for (std::size_t k = first; k <= last && same; ++k) {
+        std::string_view read = morphemes[k].reading;
+        if (at == family.size() && !read.empty()) ++at; // the space between the names
+        same = whole.substr(at, read.size()) == read;
+        at += read.size();
+    }
+    if (same && at == whole.size()) return false;
+    // Where the family name ends in the text; a space there, if any.
+    const std::size_t begin = morphemes[first].offset, end = morphemes[last].offset + morphemes[last].length;
+    std::size_t familyEnd = begin, n = 0;
+    for (std::size_t c = 0; c < familyCharacters && familyEnd < end; ++c) {
+        decodeUtf8(text, familyEnd, n);
+        familyEnd += n;
+    }
+    std::size_t givenBegin = familyEnd;
+    const std::size_t pieceEnd = [&] {
+        for (std::size_t k = first; k <= last; ++k)
+            if (morphemes[k].offset + morphemes[k].length == familyEnd) return k;
+        return kNone;
+    }();
+    if (pieceEnd != kNone && pieceEnd < last && morphemes[pieceEnd + 1].offset != familyEnd)
+        givenBegin = morphemes[pieceEnd + 1].offset; // the space between the names
+    for (std::size_t k = first; k < last; ++k) {
+        const std::size_t pieceStop = morphemes[k].offset + morphemes[k].length;
+        if (pieceStop != morphemes[k + 1].offset && pieceStop != familyEnd) return false; // a space inside a name
+    }
+    if (givenBegin >= end) return false;
+    Morpheme names[2];
+    const std::string_view readings[2] = {family, given};
+    const std::size_t offsets[2] = {begin, givenBegin}, lengths[2] = {familyEnd - begin, end - givenBegin};
+    // A part MeCab knows whole as a name keeps MeCab's reading: the table
+    // is one person's, MeCab's the name's usual one (中島: ナカジマ).
+    int known = 0;
+    for (int k = 0; k < 2; ++k) {
+        for (std::size_t piece = first; piece <= last; ++piece) {
+            const Morpheme& m = morphemes[piece];
+            if (m.offset == offsets[k] && m.length == lengths[k] && m.subclass2 == "人名" && !m.reading.empty()) {
+                names[k] = m;
+                names[k].subclass1 = "固有名詞";
+                names[k].subclass3 = k == 0 ? "姓" : "名";
+                ++known;
+            }
+        }
+    }
+    if (known == 2) return false;
+    for (int k = 0; k < 2; ++k) {
+        if (names[k].length != 0) continue;
+        Morpheme& name = names[k];
+        name.offset = offsets[k];
+        name.length = lengths[k];
+        name.cost = morphemes[first].cost;
+        name.partOfSpeech = "名詞";
+        name.subclass1 = "固有名詞";
+        name.subclass2 = "人名";
+        name.subclass3 = k == 0 ? "姓" : "名";
+        name.baseForm = text.substr(offsets[k], lengths[k]);
+        name.reading = readings[k];
+        std::string& said = namePronunciations.emplace_back();
+        sayAsSino(readings[k], said);
+        name.pronunciation = said;
+    }
+    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
+                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), std::begin(names), std::end(names));
+    return true;
 }
 
 // Reads morphemes[first..last] as reading, when MeCab read them otherwise:
@@ -2866,7 +2995,10 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             t.naiStem = sub == "ナイ形容詞語幹" && !isKanaOnly(surface);
             t.adverbialNoun = sub == "副詞可能";
             t.noun = true;
-            t.surname = m.subclass2 == "人名" && m.subclass3 == "姓";
+            // Names of kanji only: MeCab takes many a loanword for a
+            // foreign name's parts (リー|ジョン).
+            t.surname = m.subclass2 == "人名" && m.subclass3 == "姓" && isAllKanji(surface);
+            t.givenName = m.subclass2 == "人名" && m.subclass3 == "名" && isAllKanji(surface);
             t.unit = isUnitOfMeasure(surface);
         }
     } else if (pos == "動詞") {
@@ -5014,6 +5146,8 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.percent) return false;
     // One kanji after a name is a word of its own (スズキ キョ, ゴッホ エ).
     if (p.personName && t.kind == Kind::Word && t.noun && t.singleKanji) return true;
+    // A family name and the given name after it are written apart.
+    if (p.surname && t.givenName && t.kind == Kind::Word) return true;
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
@@ -5108,10 +5242,13 @@ void Speller::Work::join(Spelling& out) const {
 }
 
 Speller::Speller(std::unique_ptr<Analyzer> analyzer, std::shared_ptr<const UserDictionary> userDictionary,
-                 std::shared_ptr<const CompoundReadings> compoundReadings)
+                 std::shared_ptr<const CompoundReadings> compoundReadings,
+                 std::shared_ptr<const CompoundReadings> nameReadings)
     : analyzer_(std::move(analyzer)), userDictionary_(std::move(userDictionary)),
-      compoundReadings_(std::move(compoundReadings)), work_(std::make_unique<Work>()) {
+      compoundReadings_(std::move(compoundReadings)), nameReadings_(std::move(nameReadings)),
+      work_(std::make_unique<Work>()) {
     work_->compoundReadings = compoundReadings_.get();
+    work_->nameReadings = nameReadings_.get();
 }
 
 Speller::~Speller() = default;

@@ -53,10 +53,12 @@ public:
     // words to spell as the user says (may be null). Both are used by this
     // speller alone (one speller per thread; the dictionaries behind them
     // are shared). compoundReadings: readings of kanji compounds the
-    // analyzer's dictionary does not hold whole (may be null).
+    // analyzer's dictionary does not hold whole (may be null). nameReadings:
+    // readings of people's full names, family and given name (may be null).
     explicit Speller(std::unique_ptr<Analyzer> analyzer,
                      std::shared_ptr<const UserDictionary> userDictionary = nullptr,
-                     std::shared_ptr<const CompoundReadings> compoundReadings = nullptr);
+                     std::shared_ptr<const CompoundReadings> compoundReadings = nullptr,
+                     std::shared_ptr<const CompoundReadings> nameReadings = nullptr);
     ~Speller();
     Speller(const Speller&) = delete;
     Speller& operator=(const Speller&) = delete;
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<Analyzer> analyzer_;
     std::shared_ptr<const UserDictionary> userDictionary_;
     std::shared_ptr<const CompoundReadings> compoundReadings_;
+    std::shared_ptr<const CompoundReadings> nameReadings_;
     std::unique_ptr<Work> work_; // buffers reused from text to text
 };
 

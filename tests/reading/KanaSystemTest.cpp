@@ -94,14 +94,16 @@ TEST(KanaSystemOpening, AUserDictionarysBadLinesAreReportedAndTheRestUsed)
 
 // Kanji compounds MeCab's dictionary does not hold whole, and compounds
 // written with kana inside, are read from the generated file of compound
-// readings, found in the data folder. Without
-// the file (none asked for, or a folder without it) the kana system still
-// opens, reads with MeCab alone and says why in a note.
+// readings, full names from that of name readings, both found in the data
+// folder. Without the files (none asked for, or a folder without them) the
+// kana system still opens, reads with MeCab alone and says why in a note.
 TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
 {
     const std::string dataFolder = SORELUME_DATA_DIR;
     if (!std::filesystem::exists(dataFolder + "compound-readings.tsv"))
         GTEST_SKIP() << "built without the SKK dictionary (Debian package skkdic)";
+    if (!std::filesystem::exists(dataFolder + "name-readings.tsv"))
+        GTEST_SKIP() << "built without the SKK dictionaries of names (Debian package skkdic-extra)";
     const std::pair<const char*, const char*> cases[] = {
         {"ファイルの拡張子と行番号を調べる", "ファイルノ カクチョーシト ギョーバンゴーヲ シラベル"},
         {"前景色を変える", "ゼンケイショクヲ カエル"},
@@ -109,6 +111,7 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
         {"この値を推", "コノ ネヲ スイ"}, // a kanji without a word: its own reading
         {"送り手の名前を見る", "オクリテノ ナマエヲ ミル"},
         {"負の値を返す", "フノ アタイヲ カエス"},
+        {"十時裕樹さんに会う", "トトキ ユーキ サンニ アウ"}, // a full name from name-readings.tsv
     };
     KanaOptions withFile;
     withFile.dataFolder = dataFolder;

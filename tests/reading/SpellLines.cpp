@@ -2,8 +2,9 @@
 // Spells each line of standard input and prints the spelling, one line
 // each; with --sources, the source offset of every character after a tab.
 // Used by the conformance runner (one process for the whole suite). The
-// readings of kanji compounds are the build's generated file unless
-// --compound-readings names another (an empty name: none).
+// readings of kanji compounds and of full names are the build's generated
+// files unless --compound-readings or --name-readings names another (an
+// empty name: none).
 #include "reading/Spelling.h"
 
 #include <cstdio>
@@ -15,14 +16,16 @@ int main(int argc, char** argv) {
     using namespace sorelume::reading;
     std::string folder, userDictionary;
     std::string compoundReadings = std::string(SORELUME_DATA_DIR) + std::string(CompoundReadings::kFileName);
+    std::string nameReadings = std::string(SORELUME_DATA_DIR) + std::string(CompoundReadings::kNamesFileName);
     bool sources = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dictionary") == 0 && i + 1 < argc) folder = argv[++i];
         else if (std::strcmp(argv[i], "--user-dict") == 0 && i + 1 < argc) userDictionary = argv[++i];
         else if (std::strcmp(argv[i], "--compound-readings") == 0 && i + 1 < argc) compoundReadings = argv[++i];
+        else if (std::strcmp(argv[i], "--name-readings") == 0 && i + 1 < argc) nameReadings = argv[++i];
         else if (std::strcmp(argv[i], "--sources") == 0) sources = true;
         else {
-            std::fprintf(stderr, "usage: %s [--dictionary FOLDER] [--user-dict FILE] [--compound-readings FILE] [--sources]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--dictionary FOLDER] [--user-dict FILE] [--compound-readings FILE] [--name-readings FILE] [--sources]\n", argv[0]);
             return 2;
         }
     }
@@ -44,7 +47,13 @@ int main(int argc, char** argv) {
         if (!loaded) std::fprintf(stderr, "%s: kanji compounds are read with MeCab alone\n", loaded.error.c_str());
         readings = loaded.readings;
     }
-    Speller speller(opening.dictionary->newAnalyzer(), user, readings);
+    std::shared_ptr<const CompoundReadings> names;
+    if (!nameReadings.empty()) {
+        CompoundReadingsOpening loaded = CompoundReadings::load(nameReadings);
+        if (!loaded) std::fprintf(stderr, "%s: full names are read with MeCab alone\n", loaded.error.c_str());
+        names = loaded.readings;
+    }
+    Speller speller(opening.dictionary->newAnalyzer(), user, readings, names);
     Spelling spelling;
     std::ios::sync_with_stdio(false);
     std::string line;

@@ -1295,6 +1295,35 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
     EXPECT_EQ(withoutTable.spell("負の値").text, "マケノ 〓");
 }
 
+// A person's full name the table of names holds is read as the table
+// says and spaced between the family and the given name, where MeCab
+// reads it otherwise (a family name taken for a time of day); a part
+// MeCab knows whole as a name keeps MeCab's reading; a name inside a
+// longer run of kanji is no name.
+TEST(Speller, ReadsFullNamesFromTheTable) {
+    auto d = dictionary();
+    ASSERT_TRUE(d);
+    CompoundReadingsOpening names = CompoundReadings::fromText("十時花子\t2\tトトキ ハナコ\n"
+                                                               "小俣奈三香\t2\tオマタ ナミカ\n"
+                                                               "田中一郎\t2\tタナカ カズオ\n");
+    ASSERT_TRUE(names) << names.error;
+    Speller speller(d->newAnalyzer(), nullptr, nullptr, names.readings);
+    const std::pair<const char*, const char*> cases[] = {
+        {"十時花子さんが来た", "トトキ ハナコ サンガ キタ"},
+        {"小俣 奈三香の本", "オマタ ナミカノ ホン"}, // a space between the names
+        {"田中一郎と話す", "タナカ イチロート ハナス"}, // both parts MeCab's own names
+        {"東十時花子", "ヒガシ 10ジ ハナコ"},         // part of a longer run
+    };
+    for (const auto& [text, spelled] : cases) {
+        Spelling s = speller.spell(text);
+        EXPECT_EQ(s.text, spelled) << text;
+        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
+        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
+    }
+    Speller withoutNames(d->newAnalyzer());
+    EXPECT_EQ(withoutNames.spell("十時花子さんが来た").text, "10ジ ハナコ サンガ キタ");
+}
+
 // The generator of the compound readings on a small dictionary of its
 // source's form (EUC-JIS-2004): entries without okurigana only, kana
 // readings, candidates of two kanji or more or of a kanji and then kanji
@@ -1355,4 +1384,72 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_FALSE(std::ifstream(made).is_open());
     std::remove(source.c_str());
+}
+
+// The text in EUC-JIS-2004, the SKK dictionaries' encoding.
+static std::string toEucJis2004(const std::string& utf8) {
+    iconv_t toEuc = iconv_open("EUC-JISX0213", "UTF-8");
+    if (toEuc == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string euc(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* out = euc.data();
+    std::size_t inLeft = utf8.size(), outLeft = euc.size();
+    const bool converted = iconv(toEuc, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(toEuc);
+    euc.resize(converted ? euc.size() - outLeft : 0);
+    return euc;
+}
+
+// The generator of the name readings on small dictionaries of its sources'
+// form: a full name of one reading that the name parts divide one way
+// only is kept, with the family name's characters and the reading spaced
+// between the names; one read two ways, one the parts cannot divide, one
+// they divide two ways and one the large dictionary holds as a word are
+// left out; a missing source fails without leaving a file.
+TEST(NameReadingsFile, IsMadeFromTheSkkNameDictionaries) {
+    const std::string fullNames = ";; okuri-nasi entries.\n"
+                                  "とときはなこ /十時花子;フルネーム,架空/\n"
+                                  "おまたなみか /小俣奈三香/\n"
+                                  "こまたなみか /小俣奈三香/\n"
+                                  "やまだはなこ /山田花子/\n"
+                                  "たかのまこと /高野誠/\n"
+                                  "かざまつりこ /風祭子/\n";
+    const std::string parts = ";; okuri-nasi entries.\n"
+                              "とき /十時;姓/\n"
+                              "ととき /十時;姓/\n"
+                              "はなこ /花子;名/\n"
+                              "おまた /小俣;姓/\n"
+                              "なみか /奈三香;名/\n"
+                              "たか /高;姓/\n"
+                              "たかの /高野;姓/\n"
+                              "のまこと /野誠;名/\n"
+                              "まこと /誠;名/\n"
+                              "かざ /風;姓/\n"
+                              "まつりこ /祭子;名/\n";
+    const std::string words = "かざまつりこ /風祭子/\n";
+    const std::string folder = ::testing::TempDir();
+    const std::string sources[3] = {folder + "sorelume-SKK-JISYO.fullname", folder + "sorelume-SKK-JISYO.jinmei",
+                                    folder + "sorelume-SKK-JISYO.words"};
+    const std::string texts[3] = {fullNames, parts, words};
+    for (int k = 0; k < 3; ++k) {
+        const std::string euc = toEucJis2004(texts[k]);
+        ASSERT_FALSE(euc.empty());
+        std::ofstream(sources[k], std::ios::binary) << euc;
+    }
+    const std::string made = folder + "sorelume-name-readings.tsv";
+    std::remove(made.c_str());
+    const std::string command = std::string(MAKE_NAME_READINGS) + " '" + sources[0] + "' '" + sources[1] + "' '" +
+                                sources[2] + "' '" + made + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(made, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "十時花子\t2\tトトキ ハナコ\n");
+    EXPECT_TRUE(CompoundReadings::fromText(text));
+
+    std::remove(made.c_str());
+    const std::string missing =
+        std::string(MAKE_NAME_READINGS) + " /nonexistent/SKK-JISYO.fullname '" + sources[1] + "' '" + made + "' 2>/dev/null";
+    EXPECT_NE(std::system(missing.c_str()), 0);
+    EXPECT_FALSE(std::ifstream(made).is_open());
+    for (const std::string& source : sources) std::remove(source.c_str());
 }
