@@ -377,6 +377,8 @@ struct Speller::Work {
     bool alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at);
     void readFullNames(std::string_view text);
     bool readFullName(std::string_view text, std::size_t first, std::size_t last, std::string_view entry);
+    bool isOneKanaCompound(std::string_view text, std::size_t first, std::size_t last, std::string_view reading) const;
+    void joinKanaCompound(std::size_t first, std::size_t last, std::string_view reading);
     static Morpheme compoundNoun(std::size_t offset, std::size_t length, int cost, std::string_view reading,
                                  std::string_view pronunciation);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
@@ -1243,8 +1245,47 @@ void Speller::Work::readKanaCompoundsFromTable(Analyzer& analyzer, std::string_v
         const std::string_view lastClass = morphemes[found].partOfSpeech;
         if (lastClass == "助詞" || lastClass == "助動詞") continue;
         const std::size_t before = morphemes.size();
-        if (rereadKanaCompound(analyzer, text, i, found, foundReading)) i = found + morphemes.size() - before;
+        const bool reread = rereadKanaCompound(analyzer, text, i, found, foundReading);
+        const std::size_t last = found + morphemes.size() - before;
+        if (isOneKanaCompound(text, i, last, foundReading)) {
+            joinKanaCompound(i, last, foundReading);
+            continue;
+        }
+        if (reread) i = last;
     }
+}
+
+// Whether morphemes[first..last], a run the table has whole, is one word:
+// read as the table reads it, ending in hiragana that are a bound ending
+// (隈|なく, 底|なし, 親切|ご|かし: no particle or auxiliary, which the
+// caller has ruled out), and led by no proper noun (a name and the word
+// after it are two words).
+bool Speller::Work::isOneKanaCompound(std::string_view text, std::size_t first, std::size_t last,
+                                      std::string_view reading) const {
+    if (last == first || morphemes[first].subclass1 == "固有名詞") return false;
+    const std::string_view ending = text.substr(morphemes[last].offset, morphemes[last].length);
+    for (std::size_t i = 0, n = 0; i < ending.size(); i += n)
+        if (!isHiragana(decodeUtf8(ending, i, n))) return false;
+    std::size_t at = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        if (morphemes[k].reading.empty() || !reading.substr(at).starts_with(morphemes[k].reading)) return false;
+        at += morphemes[k].reading.size();
+    }
+    return at == reading.size();
+}
+
+// Makes morphemes[first..last] one common noun read as reading, said as
+// its pieces are said (their long vowels kept).
+void Speller::Work::joinKanaCompound(std::size_t first, std::size_t last, std::string_view reading) {
+    std::string& said = compoundPronunciations.emplace_back();
+    for (std::size_t k = first; k <= last; ++k)
+        said += morphemes[k].pronunciation.empty() ? morphemes[k].reading : morphemes[k].pronunciation;
+    const std::size_t offset = morphemes[first].offset;
+    const Morpheme word = compoundNoun(offset, morphemes[last].offset + morphemes[last].length - offset,
+                                       morphemes[first].cost, reading, said);
+    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    morphemes[first] = word;
 }
 
 // Reads morphemes[first..last], a run with kana in it, as reading when

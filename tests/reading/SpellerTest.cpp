@@ -1243,9 +1243,10 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
 // Compounds written with kana inside that MeCab cuts and reads a piece of
 // otherwise: the pieces keep their places and take the table's reading
 // (a piece the dictionary does not know takes what is left), a run cut
-// across the table's words is cut again, and a run ending in a particle
-// is a phrase the table converts, left as MeCab reads it. Without the
-// table MeCab's readings stay.
+// across the table's words is cut again, a run ending in a particle is a
+// phrase the table converts, left as MeCab reads it, and a run ending in
+// the hiragana of a bound ending is one word unless a name leads it.
+// Without the table MeCab's readings stay.
 TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
     const std::map<std::string, std::string> recordings{
         {"送り手が来た", "送り\t名詞,一般,*,*,*,*,送り,オクリ,オクリ\n"
@@ -1262,6 +1263,12 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
         {"彼の家", "彼\t名詞,代名詞,一般,*,*,*,彼,カレ,カレ\n"
                    "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
                    "家\t名詞,一般,*,*,*,*,家,イエ,イエ"},
+        {"底なしの沼", "底\t名詞,一般,*,*,*,*,底,ソコ,ソコ\n"
+                       "なし\t形容詞,自立,*,*,形容詞・アウオ段,基本形,ない,ナシ,ナシ\n"
+                       "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
+                       "沼\t名詞,一般,*,*,*,*,沼,ヌマ,ヌマ"},
+        {"江戸ことば", "江戸\t名詞,固有名詞,地域,一般,*,*,江戸,エド,エド\n"
+                       "ことば\t名詞,一般,*,*,*,*,ことば,コトバ,コトバ"},
     };
     const std::map<std::string, std::string> entries{
         {"手", "手\t名詞,接尾,一般,*,*,*,手,シュ,シュ\t6000\n"
@@ -1275,13 +1282,16 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
         {"更かし", "更かし\t名詞,一般,*,*,*,*,更かし,フカシ,フカシ\t6000"},
     };
     CompoundReadingsOpening table =
-        CompoundReadings::fromText("夜更かし\tヨフカシ\n彼の\tカノ\n負の値\tフノアタイ\n送り手\tオクリテ\n");
+        CompoundReadings::fromText("夜更かし\tヨフカシ\n底なし\tソコナシ\n彼の\tカノ\n江戸ことば\tエドコトバ\n"
+                                   "負の値\tフノアタイ\n送り手\tオクリテ\n");
     ASSERT_TRUE(table) << table.error;
     const std::pair<const char*, const char*> cases[] = {
         {"送り手が来た", "オクリテガ キタ"}, // 手 read テ in its place
         {"負の値", "フノ アタイ"},           // 値, unknown, takes what is left
         {"夜更かし", "ヨフカシ"},            // cut again: 夜|更かし
         {"彼の家", "カレノ イエ"},           // a phrase ending in の: MeCab's
+        {"底なしの沼", "ソコナシノ ヌマ"},   // a bound ending: one word
+        {"江戸ことば", "エド コトバ"},       // a name and a word: two
     };
     Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
     for (const auto& [text, spelled] : cases) {
