@@ -2075,6 +2075,11 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
         dayAsSpan = after.subclass1 == "接尾" || word == "当たり" || word == "あたり" || word == "も" || word == "だけ" ||
                     word == "中" || (word == "に" && countAfter);
     }
+    // After の it is the first only of a month named before (来月の一日);
+    // of anything else it is one day of it (ハルノ 1ニチ).
+    if (value == 1 && counter == "日" && std::string_view(norm).substr(0, begin).ends_with("の") &&
+        !std::string_view(norm).substr(0, begin - std::string_view("の").size()).ends_with("月"))
+        dayAsSpan = true;
     if (counter == "日" && value >= 1 && value <= 31 && !dayAsSpan) {
         native = dayReading(static_cast<int>(value));
         if (native.empty() && (value == 14 || value == 24)) {

@@ -557,6 +557,8 @@ TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
         {"一日に三回飲む", "1ニチニ 3カイ ノム"},           // a span of one day, a rate
         {"一日あたりの量", "1ニチアタリノ リョー"},
         {"一日までに払う", "ツイタチマデニ ハラウ"},       // the first of a month
+        {"今日の一日は長い", "キョーノ 1ニチワ ナガイ"},   // one day of what is named before の
+        {"来月の一日に会う", "ライゲツノ ツイタチニ アウ"}, // but the first of a month named there
         {"数十人が集まる", "スージューニンガ アツマル"},   // a place after 数 as it is said
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
