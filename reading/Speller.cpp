@@ -1779,6 +1779,19 @@ long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool 
         std::size_t at = begin + i;
         if (digitCount == 0 && section == 0 && !placed) sectionSource = at;
         if (isAsciiDigit(c) || ((c == ',' || c == '.') && i > 0)) {
+            // Digits before 十, 百 or 千 count them as kanji digits do (1万2千 12000).
+            std::size_t digitsEnd = i;
+            while (digitsEnd < run.size() && isAsciiDigit(static_cast<unsigned char>(run[digitsEnd]))) ++digitsEnd;
+            std::size_t placeLength = 0;
+            if (digitsEnd > i && digitsEnd < run.size() && kanjiPlace(decodeUtf8(run, digitsEnd, placeLength)) &&
+                digitCount + (digitsEnd - i) <= std::size(digits)) {
+                for (std::size_t j = i; j < digitsEnd; ++j) {
+                    digits[digitCount] = run[j] - '0';
+                    digitSources[digitCount++] = begin + j;
+                }
+                n = digitsEnd - i;
+                continue;
+            }
             flush();
             std::size_t j = i;
             long long v = 0;
@@ -4799,6 +4812,16 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             if (std::string_view sound = counterAfter(tokens.back().value, surface); !sound.empty()) {
                 t.spellBegin = spelled.size();
                 append(sound, t.begin);
+                t.spellEnd = spelled.size();
+            }
+            // 分 between a number and の and a number is a fraction's ブン (3ブンノ 1).
+            if (surface == "分" && k + 2 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
+                morphemes[k + 1].partOfSpeech == "助詞" &&
+                std::string_view(norm).substr(segmentBegin + morphemes[k + 1].offset, morphemes[k + 1].length) == "の" &&
+                morphemes[k + 2].offset == morphemes[k + 1].offset + morphemes[k + 1].length &&
+                morphemes[k + 2].subclass1 == "数") {
+                t.spellBegin = spelled.size();
+                append("ブン", t.begin);
                 t.spellEnd = spelled.size();
             }
             // 方 counting people with お or 御 before the number is カタ (オ3カタ).

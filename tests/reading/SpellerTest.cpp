@@ -581,6 +581,19 @@ TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// 分 between two numbers joined by の is a fraction's ブン; digits before
+// 千, 百 or 十 count them.
+TEST(Speller, ReadsFractionsAndDigitsBeforeKanjiPlaces) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ケーキの3分の1を食べる", "ケーキノ 3ブンノ 1ヲ タベル"},
+        {"三分の二が残る", "3ブンノ 2ガ ノコル"},
+        {"20分待つ", "20プン マツ"},                 // minutes stay minutes
+        {"1万2千円の本", "1マン2000エンノ ホン"},
+        {"3千人が来た", "3000ニンガ キタ"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Each kanji of 未曾有 reads one mora, so its ウ is a kanji's reading and
 // written ウ; ください after お and a verb's stem joins it, as after no
 // other word.
