@@ -357,6 +357,7 @@ struct Speller::Work {
     void analyseSegment(Analyzer& analyzer, std::size_t begin, std::size_t end);
     void keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view text);
     void readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text);
+    void splitAdverbBeforeWord(Analyzer& analyzer, std::string_view text);
     void joinFillerToNoun(Analyzer& analyzer, std::string_view text);
     void readRepeatedKanjiWhole(Analyzer& analyzer, std::string_view text);
     void readZutsuAsParticle(Analyzer& analyzer, std::string_view text);
@@ -617,6 +618,7 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     if (repeatMark) readRepeatedKanjiWhole(analyzer, segment);
     keepRepeatedKanaWhole(analyzer, std::string_view(norm).substr(begin, end - begin));
     readKaAfterQuestionWord(analyzer, std::string_view(norm).substr(begin, end - begin));
+    splitAdverbBeforeWord(analyzer, segment);
     joinFillerToNoun(analyzer, std::string_view(norm).substr(begin, end - begin));
     if (kanaDu) readZutsuAsParticle(analyzer, segment);
     if (kanaFu) readHistoricalVerbEndings(analyzer, segment);
@@ -724,6 +726,37 @@ void Speller::Work::keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view t
 // may read it into a verb in kana instead (誰 + かい(ます)), which no
 // question word stands before without a particle. The rest is read again
 // after the particle; kept only when it starts with a verb.
+// An adverb the dictionary keeps whole of an adverb in kana and a word of
+// kanji (もう一度, もう少し) is the two words it is made of: モー 1ド,
+// モー スコシ.
+void Speller::Work::splitAdverbBeforeWord(Analyzer& analyzer, std::string_view text) {
+    for (std::size_t i = 0; i < morphemes.size(); ++i) {
+        if (morphemes[i].partOfSpeech != "副詞" || !morphemes[i].known) continue;
+        std::size_t offset = morphemes[i].offset, length = morphemes[i].length;
+        std::string_view surface = text.substr(offset, length);
+        std::size_t kanaEnd = 0, n = 0;
+        while (kanaEnd < surface.size() && isHiragana(decodeUtf8(surface, kanaEnd, n))) kanaEnd += n;
+        if (kanaEnd < 6 || kanaEnd >= surface.size() || !isKanji(decodeUtf8(surface, kanaEnd, n))) continue;
+        analyzer.lookUp(surface.substr(0, kanaEnd), characterMorphemes);
+        auto adverb = std::find_if(characterMorphemes.begin(), characterMorphemes.end(),
+                                   [](const Morpheme& m) { return m.partOfSpeech == "副詞"; });
+        if (adverb == characterMorphemes.end()) continue;
+        Morpheme front = *adverb;
+        front.known = true;
+        front.offset = offset;
+        front.length = kanaEnd;
+        analyzer.analyze(surface.substr(kanaEnd), characterMorphemes);
+        if (characterMorphemes.empty() ||
+            std::any_of(characterMorphemes.begin(), characterMorphemes.end(), [](const Morpheme& m) { return !m.known; }))
+            continue;
+        for (Morpheme& m : characterMorphemes) m.offset += offset + kanaEnd;
+        morphemes[i] = front;
+        morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(i) + 1, characterMorphemes.begin(),
+                         characterMorphemes.end());
+        i += characterMorphemes.size();
+    }
+}
+
 void Speller::Work::readKaAfterQuestionWord(Analyzer& analyzer, std::string_view text) {
     static constexpr std::string_view kQuestionWords[] = {"誰", "だれ", "何", "なに", "どこ", "いつ", "どれ", "どちら", "どっち"};
     static constexpr std::string_view kKa = "か";

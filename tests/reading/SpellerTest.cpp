@@ -594,6 +594,18 @@ TEST(Speller, ReadsFractionsAndDigitsBeforeKanjiPlaces) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// An adverb the dictionary keeps whole of an adverb in kana and a word of
+// kanji is two words, the number in it a number.
+TEST(Speller, SplitsAnAdverbInKanaOffTheWordOfKanjiAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"もう一度試す", "モー 1ド タメス"},
+        {"もう少し待つ", "モー スコシ マツ"},
+        {"まだまだ続く", "マダマダ ツヅク"},     // kana only: as before
+        {"少しずつ進む", "スコシズツ ススム"},   // led by kanji: as before
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // Each kanji of 未曾有 reads one mora, so its ウ is a kanji's reading and
 // written ウ; ください after お and a verb's stem joins it, as after no
 // other word.
