@@ -430,7 +430,7 @@ struct Speller::Work {
     void spaceAdverbs(Analyzer& analyzer, Token& t);
     void keepLoanwordFragmentsTogether(std::size_t first);
     bool spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
-                   bool oneKanji = false);
+                   bool oneKanji = false, bool afterOneKanji = false);
     bool mayBeDictionaryWord(Analyzer& analyzer, std::size_t begin, std::size_t end);
     const PartProbe& probeLoanwordPart(Analyzer& analyzer, std::size_t from, std::size_t to);
 };
@@ -3552,7 +3552,7 @@ static bool mayBeFused(std::string_view surface) {
 
 // Spells norm[begin, end) if the dictionary knows it as one noun.
 bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t end, bool katakana, Token& part,
-                               bool oneKanji) {
+                               bool oneKanji, bool afterOneKanji) {
     analyzer.analyze(std::string_view(norm).substr(begin, end - begin), characterMorphemes);
     if (characterMorphemes.empty() || characterMorphemes.size() > 3) return false;
     Morpheme m = characterMorphemes[0];
@@ -3570,6 +3570,9 @@ bool Speller::Work::spellPart(Analyzer& analyzer, std::size_t begin, std::size_t
             if (!piece.known || (!prefix && !noun) || piece.reading.empty() ||
                 piece.reading.find(':') != std::string_view::npos)
                 return false;
+            // A voiced suffix (会社 ガイシャ) binds what is before it: after
+            // one kanji the part is no word of its own (株 式会社).
+            if (afterOneKanji && i > 0 && piece.subclass1 == "接尾" && startsVoiced(piece.reading)) return false;
             partReading += piece.reading;
             partPronunciation += piece.pronunciation;
         }
@@ -3751,7 +3754,7 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
         std::size_t mark = spelled.size();
         bool oneKanji = at == whole.begin + firstLength;
         if (spellPart(analyzer, whole.begin, at, katakana, left, oneKanji) &&
-            spellPart(analyzer, at, whole.end, katakana, right)) {
+            spellPart(analyzer, at, whole.end, katakana, right, false, oneKanji)) {
             // The second part must read as it does alone (a voiced start,
             // 連濁, keeps the compound whole); the first takes the rest of
             // the whole's reading (日本 read ニホン in 日本書紀).

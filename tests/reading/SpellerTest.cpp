@@ -144,6 +144,7 @@ TEST(Speller, SplitsCompoundsIntoWords) {
         {"渡り鳥", "ワタリドリ"},                            // 連濁: one word
         {"心細い", "ココロボソイ"},
         {"癌治療", "ガン チリョー"},                          // one Chinese kanji before a word of its own
+        {"株式会社に勤める", "カブシキガイシャニ ツトメル"},  // but not before a voiced suffix (ガイシャ)
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
