@@ -900,7 +900,10 @@ static bool isFreeNoun(const Morpheme& e, const std::vector<Morpheme>& entries) 
 void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text) {
     for (std::size_t i = 0; i < morphemes.size(); ++i) {
         Morpheme& m = morphemes[i];
-        // The cheap tests of the morpheme's own class first: this runs for every word.
+        // The cheap tests first, this runs for every word: the lead byte of
+        // a kanji (U+4E00 to U+9FFF), then the morpheme's own class.
+        const auto lead = static_cast<unsigned char>(text[m.offset]);
+        if (lead < 0xE4 || lead > 0xE9) continue;
         // Not 的 and counters: they end the word before even across the end of a line.
         bool bound = m.partOfSpeech == "名詞" &&
                      ((m.subclass1 == "接尾" && m.subclass2 != "形容動詞語幹" && m.subclass2 != "助数詞") ||
@@ -983,12 +986,14 @@ void Speller::Work::readRepeatedWordAlike(std::string_view text) {
         Morpheme& again = morphemes[i];
         const Morpheme& first = morphemes[i - 1];
         // The cheap tests first: this runs for every word.
-        if (again.length != first.length || again.offset != first.offset + first.length || again.reading == first.reading ||
-            again.partOfSpeech != first.partOfSpeech || first.reading.empty())
+        if (again.length != first.length || again.offset != first.offset + first.length ||
+            text[again.offset] != text[first.offset])
             continue;
         std::string_view surface = text.substr(again.offset, again.length);
         std::size_t n;
-        if (surface != text.substr(first.offset, first.length) || !isKanji(decodeUtf8(surface, 0, n))) continue;
+        if (surface != text.substr(first.offset, first.length) || again.reading == first.reading ||
+            again.partOfSpeech != first.partOfSpeech || first.reading.empty() || !isKanji(decodeUtf8(surface, 0, n)))
+            continue;
         again.reading = first.reading;
         again.pronunciation = first.pronunciation;
     }
@@ -1002,7 +1007,10 @@ static bool isKatakanaWord(std::string_view s);
 void Speller::Work::divideWordByWord(Analyzer& analyzer, std::string_view text) {
     static constexpr std::string_view kBy = "バイ";
     spacedLinks.clear();
-    if (text.find(kBy) == std::string_view::npos) return;
+    // Nearly every character of Japanese text starts with the byte バ
+    // starts with: a search that skips by the pattern's last byte.
+    static const std::boyer_moore_horspool_searcher findBy(kBy.begin(), kBy.end());
+    if (std::search(text.begin(), text.end(), findBy) == text.end()) return;
     for (std::size_t i = 0; i < morphemes.size(); ++i) {
         std::size_t j = i;
         while (j < morphemes.size() && (j == i || morphemes[j].offset == morphemes[j - 1].offset + morphemes[j - 1].length) &&
