@@ -1450,31 +1450,62 @@ bool Speller::Work::alignToKanaPieces(std::string_view reading, std::size_t piec
 // of names holds, they become the family name and the given name the table
 // reads it as, which the spacing writes apart. A run inside a longer run
 // of kanji is no name.
+// Whether the UTF-8 character at s[i] may be a kanji, by its first two
+// bytes: kana (E3 81..83) and everything below are let go at once. The
+// search for names asks it of every piece; the table of names, which
+// holds kanji only, decides the rest.
+static bool mayBeKanjiAt(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead >= 0xE4 && lead <= 0xE9) return true; // U+4000..U+9FFF
+    if (lead == 0xE3 && i + 2 < s.size()) {
+        const auto second = static_cast<unsigned char>(s[i + 1]), third = static_cast<unsigned char>(s[i + 2]);
+        return second >= 0x90 || (second == 0x80 && (third == 0x85 || third == 0x86)); // U+3400.., 々 〆
+    }
+    return lead == 0xEF || lead == 0xF0; // U+F900.., U+20000..
+}
+
+// Whether every character of s may be a kanji (mayBeKanjiAt).
+static bool mayBeKanjiOnly(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); i += static_cast<unsigned char>(s[i]) >= 0xF0 ? 4 : 3)
+        if (!mayBeKanjiAt(s, i)) return false;
+    return !s.empty();
+}
+
 void Speller::Work::readFullNames(std::string_view text) {
     if (!nameReadings) return;
     constexpr std::size_t kShortestName = 9; // bytes: three kanji
     auto surfaceOf = [&](std::size_t k) { return text.substr(morphemes[k].offset, morphemes[k].length); };
     for (std::size_t i = 0; i < morphemes.size(); ++i) {
         const std::size_t begin = morphemes[i].offset;
-        if (!isAllKanji(surfaceOf(i))) continue;
-        std::size_t n = 0;
-        if (begin > 0 && isKanji(decodeUtf8(text, characterStartBefore(text, begin), n))) continue;
-        nameRun.clear();
-        bool spaced = false;
-        std::size_t found = kNone;
+        // Most pieces of ordinary text are let go on their first bytes, and
+        // a piece right after a kanji is inside a run, no name's start.
+        if (!mayBeKanjiAt(text, begin) || (begin > 0 && mayBeKanjiAt(text, characterStartBefore(text, begin))) ||
+            !mayBeKanjiOnly(surfaceOf(i)))
+            continue;
+        // The run is asked as it stands in the text; only a space between
+        // two names makes a copy without it.
+        std::size_t spaceAt = kNone, afterSpace = kNone, found = kNone;
         std::string_view entry;
         for (std::size_t to = i; to < morphemes.size(); ++to) {
+            const std::size_t pieceBegin = morphemes[to].offset;
             if (to > i) {
                 const std::size_t gapBegin = morphemes[to - 1].offset + morphemes[to - 1].length;
-                const std::string_view gap = text.substr(gapBegin, morphemes[to].offset - gapBegin);
-                if (!gap.empty() && (spaced || (gap != " " && gap != "\u3000"))) break;
-                spaced = spaced || !gap.empty();
+                if (gapBegin != pieceBegin) {
+                    const std::string_view gap = text.substr(gapBegin, pieceBegin - gapBegin);
+                    if (spaceAt != kNone || (gap != " " && gap != "\u3000")) break;
+                    spaceAt = gapBegin, afterSpace = pieceBegin;
+                }
             }
-            const std::string_view surface = surfaceOf(to);
-            if (!isAllKanji(surface)) break;
-            nameRun += surface;
-            if (nameRun.size() < kShortestName) continue;
-            const CompoundReadings::Probe asked = nameReadings->probe(nameRun);
+            if (to > i && !mayBeKanjiOnly(surfaceOf(to))) break;
+            const std::size_t end = pieceBegin + morphemes[to].length;
+            std::string_view run = text.substr(begin, end - begin);
+            if (spaceAt != kNone) {
+                nameRun.assign(text.substr(begin, spaceAt - begin));
+                nameRun += text.substr(afterSpace, end - afterSpace);
+                run = nameRun;
+            }
+            if (run.size() < kShortestName) continue;
+            const CompoundReadings::Probe asked = nameReadings->probe(run);
             if (!asked.reading.empty()) found = to, entry = asked.reading;
             if (!asked.startsLonger) break;
         }
