@@ -1381,6 +1381,15 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
                 read.pronunciation = compoundPronunciations.back();
                 read.known = true;
             }
+            // One kanji read anew, two morae or fewer, that ends the run
+            // right after a word (not a particle) is its last element
+            // (送り|手 オクリテ), not a noun of its own (足の甲 stays two).
+            if (k + 1 == count && k > 0 && morphemes[first + k - 1].partOfSpeech != "助詞" &&
+                characterCount(text.substr(own.offset, own.length)) == 1 && moraeOf(read.reading) <= 2) {
+                read.partOfSpeech = "名詞";
+                read.subclass1 = "接尾";
+                read.subclass2 = "一般";
+            }
             own = read;
         }
         return true;

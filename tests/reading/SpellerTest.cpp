@@ -1282,6 +1282,10 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
                          "が\t助詞,格助詞,一般,*,*,*,が,ガ,ガ\n"
                          "来\t動詞,自立,*,*,カ変・来ル,連用形,来る,キ,キ\n"
                          "た\t助動詞,*,*,*,特殊・タ,基本形,た,タ,タ"},
+        {"、送り手は", "、\t記号,読点,*,*,*,*,、,、,、\n"
+                       "送り\t名詞,一般,*,*,*,*,送り,オクリ,オクリ\n"
+                       "手\t名詞,接尾,一般,*,*,*,手,シュ,シュ\n"
+                       "は\t助詞,係助詞,*,*,*,*,は,ハ,ワ"},
         {"負の値", "負\t名詞,一般,*,*,*,*,負,マケ,マケ\n"
                    "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
                    "値\t名詞,一般,*,*,*,*,*"},
@@ -1315,6 +1319,7 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
     ASSERT_TRUE(table) << table.error;
     const std::pair<const char*, const char*> cases[] = {
         {"送り手が来た", "オクリテガ キタ"}, // 手 read テ in its place
+        {"、送り手は", "、オクリテワ"},      // an element after a word
         {"負の値", "フノ アタイ"},           // 値, unknown, takes what is left
         {"夜更かし", "ヨフカシ"},            // cut again: 夜|更かし
         {"彼の家", "カレノ イエ"},           // a phrase ending in の: MeCab's
