@@ -5058,6 +5058,10 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             if (amount && perAmount) t.kind = Kind::Attach, t.noun = false, t.suffix = true;
             else if (amount) t.kind = Kind::Word, t.noun = false;
         }
+        // 目 after a native count is its ordinal suffix (2つ目 フタツメ),
+        // however the dictionary took it.
+        if (surface == "目" && !tokens.empty() && tokens.back().nativeCount && tokens.back().end == t.begin)
+            t.kind = Kind::Attach, t.noun = false, t.suffix = true;
         // っこ of わかりっこ ない, cut by the dictionary, ends the word before it.
         if (surface == "こ" && m.partOfSpeech == "動詞" && !tokens.empty() && tokens.back().end == t.begin &&
             lastKana(tokens.back()) == 0x30C3)

@@ -574,6 +574,7 @@ TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
         {"1ターン休む", "1ターン ヤスム"},                  // and the word after it spaced
         {"2ゴール決めた", "2ゴール キメタ"},
         {"3人家族", "3ニン カゾク"},                        // as after a counter of kanji
+        {"2つ目の信号で止まる", "フタツメノ シンゴーデ トマル"}, // 目 after a native count: its ordinal
         {"番号は二一だ", "バンゴーワ 21ダ"},               // falling: a number written digit by digit
         {"九五番の札", "95バンノ サツ"},
         {"二三人で行く", "2⠼3ニンデ イク"},                // rising: two or three
