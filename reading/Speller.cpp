@@ -3797,7 +3797,14 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
     std::size_t firstLength;
     decodeUtf8(norm, whole.begin, firstLength);
     boundaries.push_back(whole.begin + firstLength);
-    for (std::size_t at : boundaries) {
+    // A place where both sides are words the dictionary has whole is
+    // preferred to an earlier one where a side is read in pieces (太平洋
+    // 戦争, not 太平 洋戦争); failing one, the first such place is taken.
+    std::size_t inPieces = kNone;
+    for (std::size_t b = 0; b <= boundaries.size(); ++b) {
+        bool fallback = b == boundaries.size();
+        if (fallback && inPieces == kNone) break;
+        std::size_t at = fallback ? inPieces : boundaries[b];
         Token left, right;
         std::size_t mark = spelled.size();
         bool oneKanji = at == whole.begin + firstLength;
@@ -3821,6 +3828,13 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
                     continue;
                 }
                 if (three && (moraeOf(leftSpelling) + prefixMoraeBefore(index) < 3 || right.morae < 3)) {
+                    spelled.resize(mark);
+                    spelledSource.resize(mark);
+                    continue;
+                }
+                bool lastPlace = b + 1 == boundaries.size() && inPieces == kNone;
+                if (!fallback && !lastPlace && (left.readInPieces || right.readInPieces)) {
+                    if (inPieces == kNone) inPieces = at;
                     spelled.resize(mark);
                     spelledSource.resize(mark);
                     continue;

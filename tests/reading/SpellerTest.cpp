@@ -145,6 +145,7 @@ TEST(Speller, SplitsCompoundsIntoWords) {
         {"心細い", "ココロボソイ"},
         {"癌治療", "ガン チリョー"},                          // one Chinese kanji before a word of its own
         {"株式会社に勤める", "カブシキガイシャニ ツトメル"},  // but not before a voiced suffix (ガイシャ)
+        {"太平洋戦争の歴史", "タイヘイヨー センソーノ レキシ"}, // two whole words before a word and pieces
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
