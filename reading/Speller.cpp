@@ -2383,12 +2383,12 @@ static void writeModernKana(std::vector<char32_t>& base, const std::vector<char3
 void Speller::Work::spellKana(Token& t, const Morpheme& m) {
     std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
     bool kanaOnly = true, katakanaOnly = true;
-    for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
+    std::size_t surfaceChars = 0;
+    for (std::size_t i = 0, n = 0; i < surface.size(); i += n, ++surfaceChars) {
         char32_t c = decodeUtf8(surface, i, n);
         if (!isKatakana(c)) katakanaOnly = false;
         if (!isKatakana(c) && !isHiragana(c)) kanaOnly = false;
     }
-    std::size_t surfaceChars = characterCount(surface);
     base.clear();
     spoken.clear();
     if (katakanaOnly) {
@@ -3025,12 +3025,13 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                      std::string_view surface) {
     std::string_view pos = m.partOfSpeech;
     std::string_view sub = m.subclass1;
-    std::size_t characters = characterCount(surface);
-    bool allKanji = isAllKanji(surface);
-    t.singleKanji = characters == 1 && allKanji;
-    bool twoKanji = characters >= 2 && allKanji;
+    // Most words start with a kana or a sign: the first character decides
+    // before the whole word is looked at.
     std::size_t firstLength;
     bool kanjiStart = isKanji(decodeUtf8(surface, 0, firstLength));
+    bool allKanji = kanjiStart && isAllKanji(surface);
+    t.singleKanji = allKanji && firstLength == surface.size();
+    bool twoKanji = allKanji && !t.singleKanji;
     t.strong = t.morae >= 3 || twoKanji;
     t.kind = Kind::Word;
     {
@@ -3120,8 +3121,8 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         } else if (sub == "代名詞") {
             std::size_t n;
             char32_t first = decodeUtf8(surface, 0, n);
-            t.demonstrative = characters == 2 && isKanaOnly(surface) &&
-                              (first == U'こ' || first == U'そ' || first == U'あ' || first == U'ど');
+            t.demonstrative = (first == U'こ' || first == U'そ' || first == U'あ' || first == U'ど') &&
+                              characterCount(surface) == 2 && isKanaOnly(surface);
             // Two of them side by side make one word (ソコココ, ドコソコ).
             t.kind = t.demonstrative && previous && previous->demonstrative && previous->end == t.begin ? Kind::Attach
                                                                                                       : Kind::Word;
@@ -4397,7 +4398,8 @@ void Speller::Work::spaceSexagenaryName(Token& t, std::string_view surface) {
     static constexpr std::u32string_view stems = U"甲乙丙丁戊己庚辛壬癸";
     static constexpr std::u32string_view branches = U"子丑寅卯辰巳午未申酉戌亥";
     std::size_t n, m;
-    if (t.breakAt != kNone || characterCount(surface) != 2 || stems.find(decodeUtf8(surface, 0, n)) == std::u32string_view::npos ||
+    // Two kanji of three bytes each.
+    if (t.breakAt != kNone || surface.size() != 6 || stems.find(decodeUtf8(surface, 0, n)) == std::u32string_view::npos ||
         branches.find(decodeUtf8(surface, n, m)) == std::u32string_view::npos)
         return;
     std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
