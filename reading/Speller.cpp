@@ -1887,6 +1887,14 @@ long long Speller::Work::appendNumeral(std::size_t begin, std::size_t end, bool 
             continue;
         }
         if (int d = kanjiDigit(c); d >= 0) {
+            // A run longer than the buffer goes on in a second number:
+            // no digit is dropped.
+            if (digitCount == std::size(digits) && !placed) {
+                bool keepZero = zero, series = !zero && !dateFollows;
+                flush();
+                zero = keepZero;
+                if (series) append(kNumberSign, at);
+            }
             if (digitCount < std::size(digits)) {
                 digits[digitCount] = d;
                 digitSources[digitCount++] = at;

@@ -580,6 +580,8 @@ TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
         {"九五番の札", "95バンノ サツ"},
         {"二三人で行く", "2⠼3ニンデ イク"},                // rising: two or three
         {"三三九度を交わす", "3⠼3⠼9ドヲ カワス"},          // a longer run: each digit
+        {"一二三四五六七八九〇一二三四五六七八九〇一二三四五六七八九〇", // longer than any number: every digit kept
+         "123456789012345678901234567890"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
