@@ -450,6 +450,21 @@ void Speller::Work::normalise(std::string_view input) {
     while (i < input.size()) {
         std::size_t n;
         char32_t c = decodeUtf8(input, i, n);
+        // Most of a text is kanji, kana and ASCII that stay as they are: a
+        // run of them is copied in one piece, without the tests below.
+        auto keptAsIs = [](char32_t k) {
+            return (k < 0x80 && k != '\t') || isHiragana(k) || isKatakana(k) || isKanji(k);
+        };
+        if (keptAsIs(c)) {
+            std::size_t end = i;
+            do {
+                for (std::size_t b = 0; b < n; ++b) normSource.push_back(end);
+                end += n;
+            } while (end < input.size() && keptAsIs(decodeUtf8(input, end, n)));
+            norm.append(input.data() + i, end - i);
+            i = end;
+            continue;
+        }
         if (c == kInvalid) {
             std::size_t start = i;
             while (i < input.size() && decodeUtf8(input, i, n) == kInvalid) i += n;
