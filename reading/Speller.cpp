@@ -1168,12 +1168,12 @@ void Speller::Work::readDrawnOutVowelsAsLong(Analyzer& analyzer, std::string_vie
 // compound readings is asked about: kanji only, no numeral (the rules of
 // numbers read those) and no person's name.
 static bool isCompoundPiece(const Morpheme& m, std::string_view surface) {
-    if (!isAllKanji(surface) || m.subclass2 == "人名" || m.reading.find(':') != std::string_view::npos) return false;
+    if (surface.empty()) return false;
     for (std::size_t i = 0, n = 0; i < surface.size(); i += n) {
         char32_t c = decodeUtf8(surface, i, n);
-        if (kanjiDigit(c) >= 0 || kanjiPlace(c) > 0 || !bigUnitKana(c).empty()) return false;
+        if (!isKanji(c) || kanjiDigit(c) >= 0 || kanjiPlace(c) > 0 || !bigUnitKana(c).empty()) return false;
     }
-    return true;
+    return m.subclass2 != "人名" && m.reading.find(':') == std::string_view::npos;
 }
 
 // A reading said as readings taken from Chinese are: ウ after a kana of the
@@ -3589,6 +3589,8 @@ bool Speller::Work::splitBeforeInnerOne(Analyzer& analyzer, const Token& t) {
 // A noun the dictionary keeps whole that may be two words of its own:
 // four kanji or more (義務教育), or a long katakana word (アイスクリーム).
 static bool mayBeCompound(std::string_view surface) {
+    // Four kanji take twelve bytes or more, five katakana fifteen.
+    if (surface.size() < 12) return false;
     std::size_t characters = characterCount(surface);
     if (characters >= 4 && isAllKanji(surface)) return true;
     if (characters < 5) return false;
