@@ -375,7 +375,6 @@ struct Speller::Work {
     void readKanaCompoundsFromTable(Analyzer& analyzer, std::string_view text);
     bool rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                             std::string_view reading);
-    bool alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at);
     void readFullNames(std::string_view text);
     bool readFullName(std::string_view text, std::size_t first, std::size_t last, std::string_view entry);
     bool isOneKanaCompound(std::string_view text, std::size_t first, std::size_t last, std::string_view reading) const;
@@ -384,7 +383,12 @@ struct Speller::Work {
                                  std::string_view pronunciation);
     bool rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                         std::string_view reading);
+    bool piecesReadAs(std::size_t first, std::size_t last, std::string_view reading) const;
+    bool alignRunToPieces(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
+                          std::string_view reading, bool unknownKanjiTakesAny);
     bool alignToPieces(std::string_view reading, std::size_t piece, std::size_t at);
+    bool cutRunAgain(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t runBegin);
+    void replaceRunWithChosen(std::size_t first, std::size_t last);
     bool recutCompound(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t from,
                        std::size_t at, int piecesLeft);
     void addGap(std::size_t begin, std::size_t end);
@@ -1352,37 +1356,11 @@ void Speller::Work::joinKanaCompound(std::size_t first, std::size_t last, std::s
 // has that read so (精進落|と|し: 精進|落とし). Otherwise MeCab's pieces stay.
 bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first,
                                        std::size_t last, std::string_view reading) {
-    std::size_t at = 0;
-    bool same = true;
-    for (std::size_t k = first; k <= last && same; ++k) {
-        std::string_view own = morphemes[k].reading;
-        same = !own.empty() && reading.substr(at).starts_with(own);
-        at += own.size();
-    }
-    if (same && at == reading.size()) return false;
+    if (piecesReadAs(first, last, reading)) return false;
     const std::size_t runBegin = morphemes[first].offset;
     const std::string_view run = text.substr(runBegin, morphemes[last].offset + morphemes[last].length - runBegin);
-
-    // Each piece as the dictionary may read it, MeCab's own reading first;
-    // a piece of kana reads as MeCab read it, an unknown kanji piece (no
-    // entries) as anything.
     const std::size_t count = last - first + 1;
-    pieceEntries.resize(count);
-    chosenPieces.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const Morpheme& own = morphemes[first + k];
-        const std::string_view surface = text.substr(own.offset, own.length);
-        pieceEntries[k].clear();
-        if (isKanaOnly(surface)) {
-            if (!own.reading.empty()) pieceEntries[k].push_back(own);
-            continue;
-        }
-        analyzer.lookUp(surface, pieceEntries[k]);
-        keepReadableEntries(pieceEntries[k], false);
-        if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
-        if (pieceEntries[k].empty() && own.reading.empty() && isAllKanji(surface)) pieceEntries[k].push_back(own);
-    }
-    if (alignToKanaPieces(reading, 0, 0)) {
+    if (alignRunToPieces(analyzer, text, first, last, reading, true)) {
         for (std::size_t k = 0; k < count; ++k) {
             Morpheme& own = morphemes[first + k];
             if (chosenPieces[k].reading == own.reading) continue;
@@ -1410,62 +1388,9 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
         return true;
     }
 
-    // Cut again: the dictionary's nouns and prefixes in every part of the
-    // run that has a kanji, any word in a part of kana only.
-    runStarts.clear();
-    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
-        decodeUtf8(run, i, n);
-        runStarts.push_back(i);
-    }
-    runStarts.push_back(run.size());
-    const std::size_t characters = runStarts.size() - 1;
-    if (characters > kLongestRecutCompound) return false;
-    pieceEntries.resize((characters + 1) * (characters + 1));
-    for (std::size_t from = 0; from < characters; ++from) {
-        for (std::size_t to = from + 1; to <= characters; ++to) {
-            std::vector<Morpheme>& entries = pieceEntries[from * (characters + 1) + to];
-            const std::string_view part = run.substr(runStarts[from], runStarts[to] - runStarts[from]);
-            analyzer.lookUp(part, entries);
-            keepReadableEntries(entries, !isKanaOnly(part));
-        }
-    }
-    bool recut = false;
-    for (int most = 1; most <= static_cast<int>(std::min<std::size_t>(characters, kMostRecutPieces)) && !recut; ++most) {
-        chosenPieces.clear();
-        recut = recutCompound(analyzer, run, reading, 0, 0, most);
-    }
-    if (!recut) return false;
-    for (Morpheme& piece : chosenPieces) {
-        piece.offset += runBegin;
-        piece.known = true;
-    }
-    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
-                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
+    if (!cutRunAgain(analyzer, run, reading, runBegin)) return false;
+    replaceRunWithChosen(first, last);
     return true;
-}
-
-// Chooses, from piece on, an entry for each piece whose readings make
-// reading from byte at on (chosenPieces); an entry without a reading takes
-// one kana or more, as many as leave the rest readable.
-bool Speller::Work::alignToKanaPieces(std::string_view reading, std::size_t piece, std::size_t at) {
-    if (piece == chosenPieces.size()) return at == reading.size();
-    for (const Morpheme& entry : pieceEntries[piece]) {
-        if (entry.reading.empty()) {
-            for (std::size_t taken = at, n = 0; taken < reading.size();) {
-                decodeUtf8(reading, taken, n);
-                taken += n;
-                chosenPieces[piece] = entry;
-                chosenPieces[piece].reading = reading.substr(at, taken - at);
-                if (alignToKanaPieces(reading, piece + 1, taken)) return true;
-            }
-            continue;
-        }
-        if (!reading.substr(at).starts_with(entry.reading)) continue;
-        chosenPieces[piece] = entry;
-        if (alignToKanaPieces(reading, piece + 1, at + entry.reading.size())) return true;
-    }
-    return false;
 }
 
 // A person's full name MeCab reads otherwise (a family name it takes for a
@@ -1628,31 +1553,14 @@ bool Speller::Work::readFullName(std::string_view text, std::size_t first, std::
 // one noun. Returns whether anything changed.
 bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                                    std::string_view reading) {
-    std::size_t at = 0;
-    bool same = true;
-    for (std::size_t k = first; k <= last && same; ++k) {
-        std::string_view own = morphemes[k].reading;
-        same = !own.empty() && reading.substr(at).starts_with(own);
-        at += own.size();
-    }
-    if (same && at == reading.size()) return false;
+    if (piecesReadAs(first, last, reading)) return false;
     const std::size_t runBegin = morphemes[first].offset;
     const std::string_view run = text.substr(runBegin, morphemes[last].offset + morphemes[last].length - runBegin);
-
-    // Each piece as the dictionary may read it, MeCab's own reading first.
     const std::size_t count = last - first + 1;
-    pieceEntries.resize(count);
-    chosenPieces.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const Morpheme& own = morphemes[first + k];
-        analyzer.lookUp(text.substr(own.offset, own.length), pieceEntries[k]);
-        keepReadableEntries(pieceEntries[k], false);
-        if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
-    }
     bool singleKanjiPieces = count >= 2;
     for (std::size_t k = first; k <= last && singleKanjiPieces; ++k)
         singleKanjiPieces = characterCount(text.substr(morphemes[k].offset, morphemes[k].length)) == 1;
-    const bool aligned = alignToPieces(reading, 0, 0);
+    const bool aligned = alignRunToPieces(analyzer, text, first, last, reading, false);
     if (aligned && singleKanjiPieces) {
         // Kanji of one character each that the table reads as a compound
         // are one word (音域, not 音 before an element): the spacing rules
@@ -1688,44 +1596,14 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
         return true;
     }
 
-    // Cut again: the dictionary's nouns in every part of the run.
-    runStarts.clear();
-    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
-        decodeUtf8(run, i, n);
-        runStarts.push_back(i);
-    }
-    runStarts.push_back(run.size());
-    const std::size_t characters = runStarts.size() - 1;
-    bool recut = false;
-    if (characters <= kLongestRecutCompound) {
-        pieceEntries.resize((characters + 1) * (characters + 1));
-        for (std::size_t from = 0; from < characters; ++from) {
-            for (std::size_t to = from + 1; to <= characters; ++to) {
-                std::vector<Morpheme>& entries = pieceEntries[from * (characters + 1) + to];
-                analyzer.lookUp(run.substr(runStarts[from], runStarts[to] - runStarts[from]), entries);
-                keepReadableEntries(entries, true);
-            }
-        }
-        for (int most = 1; most <= static_cast<int>(std::min<std::size_t>(characters, kMostRecutPieces)) && !recut;
-             ++most) {
-            chosenPieces.clear();
-            recut = recutCompound(analyzer, run, reading, 0, 0, most);
-        }
-    }
-    if (recut) {
-        for (Morpheme& piece : chosenPieces) {
-            piece.offset += runBegin;
-            piece.known = true;
-        }
-    } else {
-        // One noun, said as readings taken from Chinese are.
+    // Cut again into the dictionary's nouns; else one noun, said as
+    // readings taken from Chinese are.
+    if (!cutRunAgain(analyzer, run, reading, runBegin)) {
         sayAsSino(reading, compoundPronunciations.emplace_back());
         chosenPieces.assign(1, compoundNoun(runBegin, run.size(), morphemes[first].cost, reading,
                                             compoundPronunciations.back()));
     }
-    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
-                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
+    replaceRunWithChosen(first, last);
     return true;
 }
 
@@ -1745,16 +1623,109 @@ Morpheme Speller::Work::compoundNoun(std::size_t offset, std::size_t length, int
     return noun;
 }
 
+// Whether MeCab's readings of morphemes[first..last] already make reading.
+bool Speller::Work::piecesReadAs(std::size_t first, std::size_t last, std::string_view reading) const {
+    std::size_t at = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        const std::string_view own = morphemes[k].reading;
+        if (own.empty() || !reading.substr(at).starts_with(own)) return false;
+        at += own.size();
+    }
+    return at == reading.size();
+}
+
+// Offers each piece of morphemes[first..last] as the dictionary may read
+// it, MeCab's own reading first, and chooses an entry for each so that
+// their readings make reading (chosenPieces). A piece of kana reads as
+// MeCab read it. Where unknownKanjiTakesAny, a kanji piece the dictionary
+// does not know (no entries, no reading) takes whatever its neighbours
+// leave: a run with kana in it has few other ways to be read.
+bool Speller::Work::alignRunToPieces(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
+                                     std::string_view reading, bool unknownKanjiTakesAny) {
+    const std::size_t count = last - first + 1;
+    pieceEntries.resize(count);
+    chosenPieces.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Morpheme& own = morphemes[first + k];
+        const std::string_view surface = text.substr(own.offset, own.length);
+        pieceEntries[k].clear();
+        if (isKanaOnly(surface)) {
+            if (!own.reading.empty()) pieceEntries[k].push_back(own);
+            continue;
+        }
+        analyzer.lookUp(surface, pieceEntries[k]);
+        keepReadableEntries(pieceEntries[k], false);
+        if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
+        if (unknownKanjiTakesAny && pieceEntries[k].empty() && own.reading.empty() && isAllKanji(surface))
+            pieceEntries[k].push_back(own);
+    }
+    return alignToPieces(reading, 0, 0);
+}
+
 // Chooses, from piece on, an entry for each piece whose readings make
-// reading from byte at on (chosenPieces).
+// reading from byte at on (chosenPieces); an entry without a reading takes
+// one kana or more, as many as leave the rest readable.
 bool Speller::Work::alignToPieces(std::string_view reading, std::size_t piece, std::size_t at) {
     if (piece == chosenPieces.size()) return at == reading.size();
     for (const Morpheme& entry : pieceEntries[piece]) {
+        if (entry.reading.empty()) {
+            for (std::size_t taken = at, n = 0; taken < reading.size();) {
+                decodeUtf8(reading, taken, n);
+                taken += n;
+                chosenPieces[piece] = entry;
+                chosenPieces[piece].reading = reading.substr(at, taken - at);
+                if (alignToPieces(reading, piece + 1, taken)) return true;
+            }
+            continue;
+        }
         if (!reading.substr(at).starts_with(entry.reading)) continue;
         chosenPieces[piece] = entry;
         if (alignToPieces(reading, piece + 1, at + entry.reading.size())) return true;
     }
     return false;
+}
+
+// Cuts run, which starts at byte runBegin of the text, again into as few
+// words of the dictionary as make reading (chosenPieces, offsets in the
+// text): its nouns and prefixes in every part that has a kanji, any word
+// in a part of kana only. A run too long to try every cut stays as it is.
+bool Speller::Work::cutRunAgain(Analyzer& analyzer, std::string_view run, std::string_view reading,
+                                std::size_t runBegin) {
+    runStarts.clear();
+    for (std::size_t i = 0, n = 0; i < run.size(); i += n) {
+        decodeUtf8(run, i, n);
+        runStarts.push_back(i);
+    }
+    runStarts.push_back(run.size());
+    const std::size_t characters = runStarts.size() - 1;
+    if (characters > kLongestRecutCompound) return false;
+    pieceEntries.resize((characters + 1) * (characters + 1));
+    for (std::size_t from = 0; from < characters; ++from) {
+        for (std::size_t to = from + 1; to <= characters; ++to) {
+            std::vector<Morpheme>& entries = pieceEntries[from * (characters + 1) + to];
+            const std::string_view part = run.substr(runStarts[from], runStarts[to] - runStarts[from]);
+            analyzer.lookUp(part, entries);
+            keepReadableEntries(entries, !isKanaOnly(part));
+        }
+    }
+    bool recut = false;
+    for (int most = 1; most <= static_cast<int>(std::min<std::size_t>(characters, kMostRecutPieces)) && !recut; ++most) {
+        chosenPieces.clear();
+        recut = recutCompound(analyzer, run, reading, 0, 0, most);
+    }
+    if (!recut) return false;
+    for (Morpheme& piece : chosenPieces) {
+        piece.offset += runBegin;
+        piece.known = true;
+    }
+    return true;
+}
+
+// Puts chosenPieces in the place of morphemes[first..last].
+void Speller::Work::replaceRunWithChosen(std::size_t first, std::size_t last) {
+    morphemes.erase(morphemes.begin() + static_cast<std::ptrdiff_t>(first),
+                    morphemes.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    morphemes.insert(morphemes.begin() + static_cast<std::ptrdiff_t>(first), chosenPieces.begin(), chosenPieces.end());
 }
 
 // Cuts run from character `from` on into at most piecesLeft nouns of the
