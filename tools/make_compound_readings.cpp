@@ -23,13 +23,11 @@
 // by bytes, so that the program can search it as one block.
 
 #include "DataGen.h"
-
-#include <iconv.h>
+#include "SkkDictionary.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,38 +42,6 @@ constexpr long kIterationMark = 0x3005; // 々
 bool isKanji(long c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// The line in UTF-8, or empty when it does not convert.
-std::string toUtf8(iconv_t converter, const std::string& line) {
-    std::string out(line.size() * 3 + 8, '\0');
-    char* in = const_cast<char*>(line.data());
-    std::size_t inLeft = line.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) return {};
-    out.resize(out.size() - toLeft);
-    return out;
-}
-
-// The reading in katakana, or empty when it is not hiragana (and ー) only.
-std::string katakanaReading(std::string_view reading) {
-    std::string out;
-    for (std::size_t i = 0; i < reading.size();) {
-        std::size_t n = 0;
-        long c = decodeUtf8(reading.substr(i), n);
-        if (c == 0x30FC) {
-            if (out.empty()) return {};
-        } else if (c >= 0x3041 && c <= 0x3096) {
-            c += 0x60;
-        } else {
-            return {};
-        }
-        out += encodeUtf8(c);
-        i += n;
-    }
-    return out;
 }
 
 bool isKana(long c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
@@ -167,44 +133,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) fail(argv[1], "cannot read the SKK dictionary (install the Debian package skkdic)");
-        iconv_t converter = iconv_open("UTF-8", "EUC-JISX0213");
-        if (converter == reinterpret_cast<iconv_t>(-1)) fail(argv[1], "iconv cannot convert EUC-JIS-2004");
         std::map<std::string, std::vector<std::string>> readings; // compound -> its readings
         std::map<std::string, KanjiReading> kanjiReadings;         // kanji -> its likeliest reading
-        std::string line;
-        std::size_t lines = 0;
-        while (std::getline(in, line)) {
-            ++lines;
-            if (line.empty() || line[0] == ';') continue;
-            std::string text = toUtf8(converter, line);
-            std::size_t space = text.find(" /");
-            if (space == std::string::npos) continue;
-            std::string reading = katakanaReading(std::string_view(text).substr(0, space));
-            if (reading.empty()) continue; // okuri-ari (ends in a letter), prefixes and suffixes (>)
-            std::string_view candidates = std::string_view(text).substr(space + 2);
-            const std::size_t candidateCount =
-                static_cast<std::size_t>(std::count(candidates.begin(), candidates.end(), '/'));
-            for (std::size_t place = 0; !candidates.empty(); ++place) {
-                std::size_t slash = candidates.find('/');
-                std::string_view candidate = candidates.substr(0, slash);
-                candidates.remove_prefix(slash == std::string_view::npos ? candidates.size() : slash + 1);
-                candidate = candidate.substr(0, candidate.find(';')); // the annotation
-                if (singleKanji(candidate) >= 0) {
-                    KanjiReading here{place, std::max<std::size_t>(candidateCount, 1), reading};
-                    auto [kept, added] = kanjiReadings.try_emplace(std::string(candidate), here);
-                    if (!added && here.betterThan(kept->second)) kept->second = here;
-                    continue;
+        const std::size_t lines = readSkkDictionary(
+            argv[1], "skkdic", [&](std::string_view reading, const std::vector<std::string_view>& candidates) {
+                const std::size_t candidateCount = std::max<std::size_t>(candidates.size(), 1);
+                for (std::size_t place = 0; place < candidates.size(); ++place) {
+                    const std::string_view candidate = candidates[place];
+                    if (singleKanji(candidate) >= 0) {
+                        KanjiReading here{place, candidateCount, std::string(reading)};
+                        auto [kept, added] = kanjiReadings.try_emplace(std::string(candidate), here);
+                        if (!added && here.betterThan(kept->second)) kept->second = here;
+                        continue;
+                    }
+                    if (!isKanjiCompound(candidate) &&
+                        !(isKanjiAndKana(candidate) && readingFits(candidate, reading)))
+                        continue;
+                    std::vector<std::string>& known = readings[std::string(candidate)];
+                    if (std::find(known.begin(), known.end(), reading) == known.end()) known.emplace_back(reading);
                 }
-                if (!isKanjiCompound(candidate) &&
-                    !(isKanjiAndKana(candidate) && readingFits(candidate, reading)))
-                    continue;
-                std::vector<std::string>& known = readings[std::string(candidate)];
-                if (std::find(known.begin(), known.end(), reading) == known.end()) known.push_back(reading);
-            }
-        }
-        iconv_close(converter);
+            });
         if (lines == 0) fail(argv[1], "the SKK dictionary is empty");
         std::map<std::string, std::string> entries; // sorted by bytes, as the program searches them
         std::size_t kept = 0;

@@ -15,11 +15,9 @@
 // family name<SPACE>katakana given name" a line, sorted by bytes.
 
 #include "DataGen.h"
-
-#include <iconv.h>
+#include "SkkDictionary.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -34,37 +32,6 @@ constexpr long kIterationMark = 0x3005; // 々
 bool isKanji(long c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-std::string toUtf8(iconv_t converter, const std::string& line) {
-    std::string out(line.size() * 3 + 8, '\0');
-    char* in = const_cast<char*>(line.data());
-    std::size_t inLeft = line.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) return {};
-    out.resize(out.size() - toLeft);
-    return out;
-}
-
-// The reading in katakana, or empty when it is not hiragana (and ー) only.
-std::string katakanaReading(std::string_view reading) {
-    std::string out;
-    for (std::size_t i = 0; i < reading.size();) {
-        std::size_t n = 0;
-        long c = decodeUtf8(reading.substr(i), n);
-        if (c == 0x30FC) {
-            if (out.empty()) return {};
-        } else if (c >= 0x3041 && c <= 0x3096) {
-            c += 0x60;
-        } else {
-            return {};
-        }
-        out += encodeUtf8(c);
-        i += n;
-    }
-    return out;
 }
 
 // The characters of a word of kanji (々 after the first), or empty when it
@@ -85,29 +52,13 @@ using Readings = std::map<std::string, std::set<std::string>>; // kanji word -> 
 
 // The okuri-nasi entries of an SKK dictionary whose candidate is kanji only.
 Readings readSkk(const char* path, std::size_t fewestKanji) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "cannot read the SKK dictionary (install the Debian package skkdic-extra)");
-    iconv_t converter = iconv_open("UTF-8", "EUC-JISX0213");
-    if (converter == reinterpret_cast<iconv_t>(-1)) fail(path, "iconv cannot convert EUC-JIS-2004");
     Readings readings;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == ';') continue;
-        std::string text = toUtf8(converter, line);
-        std::size_t space = text.find(" /");
-        if (space == std::string::npos) continue;
-        std::string reading = katakanaReading(std::string_view(text).substr(0, space));
-        if (reading.empty()) continue;
-        std::string_view candidates = std::string_view(text).substr(space + 2);
-        while (!candidates.empty()) {
-            std::size_t slash = candidates.find('/');
-            std::string_view candidate = candidates.substr(0, slash);
-            candidates.remove_prefix(slash == std::string_view::npos ? candidates.size() : slash + 1);
-            candidate = candidate.substr(0, candidate.find(';'));
-            if (kanjiOf(candidate).size() >= fewestKanji) readings[std::string(candidate)].insert(reading);
-        }
-    }
-    iconv_close(converter);
+    readSkkDictionary(path, "skkdic-extra",
+                      [&](std::string_view reading, const std::vector<std::string_view>& candidates) {
+                          for (std::string_view candidate : candidates)
+                              if (kanjiOf(candidate).size() >= fewestKanji)
+                                  readings[std::string(candidate)].emplace(reading);
+                      });
     return readings;
 }
 
