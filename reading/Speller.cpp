@@ -387,6 +387,20 @@ struct Speller::Work {
     bool alignRunToPieces(Analyzer& analyzer, std::string_view text, std::size_t first, std::size_t last,
                           std::string_view reading, bool unknownKanjiTakesAny);
     bool alignToPieces(std::string_view reading, std::size_t piece, std::size_t at);
+    // Gives each piece from morphemes[first] on whose chosen entry
+    // (chosenPieces) reads otherwise than MeCab read it that entry, in the
+    // piece's place; mark(k, piece, entry) lets a rule mark the entry first.
+    template <typename Mark> void takeChosenReadings(std::size_t first, Mark mark) {
+        for (std::size_t k = 0; k < chosenPieces.size(); ++k) {
+            Morpheme& own = morphemes[first + k];
+            if (chosenPieces[k].reading == own.reading) continue;
+            Morpheme read = chosenPieces[k];
+            read.offset = own.offset;
+            read.length = own.length;
+            mark(k, own, read);
+            own = read;
+        }
+    }
     bool cutRunAgain(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t runBegin);
     void replaceRunWithChosen(std::size_t first, std::size_t last);
     bool recutCompound(Analyzer& analyzer, std::string_view run, std::string_view reading, std::size_t from,
@@ -1361,12 +1375,7 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
     const std::string_view run = text.substr(runBegin, morphemes[last].offset + morphemes[last].length - runBegin);
     const std::size_t count = last - first + 1;
     if (alignRunToPieces(analyzer, text, first, last, reading, true)) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Morpheme& own = morphemes[first + k];
-            if (chosenPieces[k].reading == own.reading) continue;
-            Morpheme read = chosenPieces[k];
-            read.offset = own.offset;
-            read.length = own.length;
+        takeChosenReadings(first, [&](std::size_t k, const Morpheme& own, Morpheme& read) {
             if (own.reading.empty()) {
                 // A kanji piece the dictionary does not know, said as
                 // readings taken from Chinese are.
@@ -1383,8 +1392,7 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
                 read.subclass1 = "接尾";
                 read.subclass2 = "一般";
             }
-            own = read;
-        }
+        });
         return true;
     }
 
@@ -1575,12 +1583,7 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
         return true;
     }
     if (aligned) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Morpheme& own = morphemes[first + k];
-            if (chosenPieces[k].reading == own.reading) continue;
-            Morpheme read = chosenPieces[k];
-            read.offset = own.offset;
-            read.length = own.length;
+        takeChosenReadings(first, [&](std::size_t k, const Morpheme& own, Morpheme& read) {
             read.known = true;
             // One kanji read anew, two morae or fewer, at an end of the
             // compound is one of its elements, not a word of its own
@@ -1591,8 +1594,7 @@ bool Speller::Work::rereadCompound(Analyzer& analyzer, std::string_view text, st
                 read.subclass1 = k == 0 ? "名詞接続" : "接尾";
                 read.subclass2 = k == 0 ? std::string_view{} : "一般";
             }
-            own = read;
-        }
+        });
         return true;
     }
 
