@@ -11,6 +11,16 @@
 
 namespace sorelume::datagen {
 
+// The iteration mark, which SKK candidates write after a kanji (人々).
+inline constexpr long kIterationMark = 0x3005; // 々
+
+// Whether a code point is a kanji: the unified ideographs and their
+// extensions and compatibility forms, not the iteration mark.
+inline bool isKanji(long c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 // Reads the SKK dictionary at path: EUC-JIS-2004 text, each entry a line
 // "よみ /候補/候補;注釈/", lines starting with ';' comments. onEntry gets
 // every entry whose reading is hiragana (and ー) only, in katakana, with

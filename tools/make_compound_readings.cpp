@@ -37,13 +37,6 @@ using namespace sorelume::datagen;
 
 namespace {
 
-constexpr long kIterationMark = 0x3005; // 々
-
-bool isKanji(long c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x3FFFF);
-}
-
 bool isKana(long c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
 
 long toKatakana(long c) { return c >= 0x3041 && c <= 0x3096 ? c + 0x60 : c; }

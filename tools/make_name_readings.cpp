@@ -27,13 +27,6 @@ using namespace sorelume::datagen;
 
 namespace {
 
-constexpr long kIterationMark = 0x3005; // 々
-
-bool isKanji(long c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x3FFFF);
-}
-
 // The characters of a word of kanji (々 after the first), or empty when it
 // is anything else.
 std::vector<std::string> kanjiOf(std::string_view word) {
