@@ -1040,8 +1040,8 @@ static bool isKatakanaWord(std::string_view s);
 void Speller::Work::divideWordByWord(Analyzer& analyzer, std::string_view text) {
     static constexpr std::string_view kBy = "バイ";
     spacedLinks.clear();
-    // Nearly every character of Japanese text starts with the byte バ
-    // starts with: a search that skips by the pattern's last byte.
+    // バ starts with the byte (E3) nearly every character of Japanese text
+    // starts with: the search skips by the pattern's last byte instead.
     static const std::boyer_moore_horspool_searcher findBy(kBy.begin(), kBy.end());
     if (std::search(text.begin(), text.end(), findBy) == text.end()) return;
     for (std::size_t i = 0; i < morphemes.size(); ++i) {
@@ -1401,12 +1401,6 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
     return true;
 }
 
-// A person's full name MeCab reads otherwise (a family name it takes for a
-// common word, a name read by another person's reading): where pieces of
-// kanji, with at most one space between them, make a full name the table
-// of names holds, they become the family name and the given name the table
-// reads it as, which the spacing writes apart. A run inside a longer run
-// of kanji is no name.
 // Whether the UTF-8 character at s[i] may be a kanji, by its first two
 // bytes: kana (E3 81..83) and everything below are let go at once. The
 // search for names asks it of every piece; the table of names, which
@@ -1428,6 +1422,12 @@ static bool mayBeKanjiOnly(std::string_view s) {
     return !s.empty();
 }
 
+// A person's full name MeCab reads otherwise (a family name it takes for a
+// common word, a name read by another person's reading): where pieces of
+// kanji, with at most one space between them, make a full name the table
+// of names holds, they become the family name and the given name the table
+// reads it as, which the spacing writes apart. A run inside a longer run
+// of kanji is no name.
 void Speller::Work::readFullNames(std::string_view text) {
     if (!nameReadings) return;
     constexpr std::size_t kShortestName = 9; // bytes: three kanji
