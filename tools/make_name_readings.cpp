@@ -3,7 +3,7 @@
 // SKK dictionaries of full names and of name parts, SKK-JISYO.fullname and
 // SKK-JISYO.jinmei (Debian package skkdic-extra).
 //
-// Usage: make_name_readings <SKK-JISYO.fullname> <SKK-JISYO.jinmei> <name-readings.tsv>
+// Usage: make_name_readings <SKK-JISYO.fullname> <SKK-JISYO.jinmei> [<SKK-JISYO.L>] <name-readings.tsv>
 //
 // Both are EUC-JIS-2004 text, each entry a line "よみ /候補/候補;注釈/". A full
 // name of three kanji or more with one reading is kept where the name
@@ -43,7 +43,8 @@ std::vector<std::string> kanjiOf(std::string_view word) {
 
 using Readings = std::map<std::string, std::set<std::string>>; // kanji word -> its katakana readings
 
-// The okuri-nasi entries of an SKK dictionary whose candidate is kanji only.
+// The candidates of an SKK dictionary that are words of fewestKanji kanji
+// or more, with their readings.
 Readings readSkk(const char* path, std::size_t fewestKanji) {
     Readings readings;
     readSkkDictionary(path, "skkdic-extra",
