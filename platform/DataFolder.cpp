@@ -3,6 +3,7 @@
 
 #include "engine/Translator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -49,10 +50,16 @@ bool DataFolder::read(const char* name, std::size_t limit, std::string& bytes)
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    bytes.resize(limit);
+    // The buffer starts at the file's size (one byte more, to see its end
+    // without growing) and grows only if the file does, up to limit: a
+    // limit sized for the largest file allowed is not claimed for each.
+    const auto fileSize = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    bytes.resize(std::min(limit, fileSize + 1));
     std::size_t got = 0;
     while (got < limit) {
-        const ssize_t n = ::read(file.get(), bytes.data() + got, limit - got);
+        if (got == bytes.size())
+            bytes.resize(std::min(limit, 2 * bytes.size() + 4096));
+        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

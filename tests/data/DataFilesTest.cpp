@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -272,6 +273,43 @@ TEST_F(DataFiles, KnownSymbolWords)
         const char* word = c.list == 1 ? dictionary->list1[c.word] : dictionary->list2[c.word];
         EXPECT_STREQ(word, c.expected) << "list " << c.list << " word " << c.word;
     }
+}
+
+
+// A data file is read whole however far its limit lies beyond its size,
+// and cut at the limit when larger: the buffer follows the file, not the
+// limit.
+TEST(DataFolderRead, GivesTheFileUpToTheLimit)
+{
+    const std::string folder = ::testing::TempDir() + "data-folder-read/";
+    std::filesystem::create_directories(folder);
+    std::string large;
+    for (int i = 0; large.size() < 70000; ++i)
+        large += "行" + std::to_string(i) + "\n";
+    struct Case {
+        std::string content;
+        std::size_t limit;
+    };
+    const std::vector<Case> cases = {
+        {"", 64 << 20},           {"漢字", 0},
+        {"漢字", 3},              {"漢字", 6},
+        {"漢字", 7},              {large, large.size() - 1},
+        {large, large.size()},    {large, large.size() + 1},
+        {large, 64 << 20},
+    };
+    DataFolder files(folder);
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(folder + "file", std::ios::binary | std::ios::trunc);
+            out << c.content;
+        }
+        std::string bytes = "left over";
+        ASSERT_TRUE(files.read("file", c.limit, bytes)) << c.content.size() << " bytes, limit " << c.limit;
+        EXPECT_EQ(bytes, c.content.substr(0, c.limit)) << c.content.size() << " bytes, limit " << c.limit;
+        EXPECT_LE(bytes.capacity(), c.content.size() + 4096 + 32) << "limit " << c.limit;
+    }
+    std::string bytes;
+    EXPECT_FALSE(files.read("missing", 100, bytes));
 }
 
 } // namespace
