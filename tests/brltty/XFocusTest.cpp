@@ -101,11 +101,12 @@ TEST(XFocus, TheDisplayIsTheWindowsOnlyWhileItHasTheFocus)
     ASSERT_TRUE(device.awaitFrame(ours)) << brltty.readLog();
 
     // Another window takes the focus: BRLTTY shows something else, and the
-    // display's keys no longer reach this window.
+    // display's keys no longer reach this window. The frames are cleared
+    // first: BRLTTY may show the other window before Qt reports the change.
+    device.clear();
     other.show();
     other.activateWindow();
     ASSERT_TRUE(processUntil([&] { return other.isActiveWindow(); }));
-    device.clear();
     EXPECT_TRUE(device.awaitFrameWhere([&](const Frame& frame) { return frame != ours; })) << brltty.readLog();
     device.press(FakeBrailleMemo::Arrow, FakeBrailleMemo::kArrowDown);
     processUntil([] { return false; }, std::chrono::milliseconds(700));
