@@ -44,10 +44,11 @@ std::vector<std::string> kanjiOf(std::string_view word) {
 using Readings = std::map<std::string, std::set<std::string>>; // kanji word -> its katakana readings
 
 // The candidates of an SKK dictionary that are words of fewestKanji kanji
-// or more, with their readings.
-Readings readSkk(const char* path, std::size_t fewestKanji) {
+// or more, with their readings; package names the Debian package that
+// installs the file, for the message when it cannot be read.
+Readings readSkk(const char* path, const char* package, std::size_t fewestKanji) {
     Readings readings;
-    readSkkDictionary(path, "skkdic-extra",
+    readSkkDictionary(path, package,
                       [&](std::string_view reading, const std::vector<std::string_view>& candidates) {
                           for (std::string_view candidate : candidates)
                               if (kanjiOf(candidate).size() >= fewestKanji)
@@ -65,9 +66,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const Readings fullNames = readSkk(argv[1], 3);
-        const Readings parts = readSkk(argv[2], 1);
-        const Readings words = argc == 5 ? readSkk(argv[3], 3) : Readings{};
+        const Readings fullNames = readSkk(argv[1], "skkdic-extra", 3);
+        const Readings parts = readSkk(argv[2], "skkdic-extra", 1);
+        const Readings words = argc == 5 ? readSkk(argv[3], "skkdic", 3) : Readings{};
         const char* outPath = argv[argc - 1];
         if (fullNames.empty()) fail(argv[1], "no full name found: is this SKK-JISYO.fullname?");
         if (parts.empty()) fail(argv[2], "no name found: is this SKK-JISYO.jinmei?");
