@@ -1657,6 +1657,11 @@ bool Speller::Work::alignRunToPieces(Analyzer& analyzer, std::string_view text, 
         }
         analyzer.lookUp(surface, pieceEntries[k]);
         keepReadableEntries(pieceEntries[k], false);
+        // A prefix read otherwise is still a prefix where the dictionary
+        // has it so (悪ガキ: 悪 ワル joins as a prefix, not an adjective's stem).
+        if (own.partOfSpeech == "接頭詞")
+            std::stable_partition(pieceEntries[k].begin(), pieceEntries[k].end(),
+                                  [](const Morpheme& entry) { return entry.partOfSpeech == "接頭詞"; });
         if (own.known && !own.reading.empty()) pieceEntries[k].insert(pieceEntries[k].begin(), own);
         if (unknownKanjiTakesAny && pieceEntries[k].empty() && own.reading.empty() && isAllKanji(surface))
             pieceEntries[k].push_back(own);

@@ -111,6 +111,7 @@ TEST(KanaSystemOpening, CompoundReadingsComeFromTheDataFolderAndAreOptional)
         {"この値を推", "コノ ネヲ スイ"}, // a kanji without a word: its own reading
         {"送り手の名前を見る", "オクリテノ ナマエヲ ミル"},
         {"負の値を返す", "フノ アタイヲ カエス"},
+        {"悪ガキどもが走り回る", "ワルガキドモガ ハシリマワル"}, // a prefix read anew stays one
         {"十時裕樹さんに会う", "トトキ ユーキ サンニ アウ"}, // a full name from name-readings.tsv
     };
     KanaOptions withFile;

@@ -1305,6 +1305,11 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
                        "沼\t名詞,一般,*,*,*,*,沼,ヌマ,ヌマ"},
         {"江戸ことば", "江戸\t名詞,固有名詞,地域,一般,*,*,江戸,エド,エド\n"
                        "ことば\t名詞,一般,*,*,*,*,ことば,コトバ,コトバ"},
+        {"悪ガキが来た", "悪\t接頭詞,名詞接続,*,*,*,*,悪,アク,アク\n"
+                         "ガキ\t名詞,一般,*,*,*,*,ガキ,ガキ,ガキ\n"
+                         "が\t助詞,格助詞,一般,*,*,*,が,ガ,ガ\n"
+                         "来\t動詞,自立,*,*,カ変・来ル,連用形,来る,キ,キ\n"
+                         "た\t助動詞,*,*,*,特殊・タ,基本形,た,タ,タ"},
     };
     const std::map<std::string, std::string> entries{
         {"手", "手\t名詞,接尾,一般,*,*,*,手,シュ,シュ\t6000\n"
@@ -1316,9 +1321,13 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
                "夜\t名詞,一般,*,*,*,*,夜,ヨ,ヨ\t5000"},
         {"夜更", "夜更\t名詞,一般,*,*,*,*,夜更,ヨフケ,ヨフケ\t6000"},
         {"更かし", "更かし\t名詞,一般,*,*,*,*,更かし,フカシ,フカシ\t6000"},
+        // The adjective's stem first, as the dictionary may list it.
+        {"悪", "悪\t形容詞,自立,*,*,形容詞・アウオ段,ガル接続,悪い,ワル,ワル\t5000\n"
+               "悪\t接頭詞,名詞接続,*,*,*,*,悪,ワル,ワル\t6000\n"
+               "悪\t接頭詞,名詞接続,*,*,*,*,悪,アク,アク\t6000"},
     };
     CompoundReadingsOpening table =
-        CompoundReadings::fromText("夜更かし\tヨフカシ\n底なし\tソコナシ\n彼の\tカノ\n江戸ことば\tエドコトバ\n"
+        CompoundReadings::fromText("夜更かし\tヨフカシ\n底なし\tソコナシ\n彼の\tカノ\n悪ガキ\tワルガキ\n江戸ことば\tエドコトバ\n"
                                    "負の値\tフノアタイ\n送り手\tオクリテ\n");
     ASSERT_TRUE(table) << table.error;
     const std::pair<const char*, const char*> cases[] = {
@@ -1329,6 +1338,7 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
         {"彼の家", "カレノ イエ"},           // a phrase ending in の: MeCab's
         {"底なしの沼", "ソコナシノ ヌマ"},   // a bound ending: one word
         {"江戸ことば", "エド コトバ"},       // a name and a word: two
+        {"悪ガキが来た", "ワルガキガ キタ"}, // a prefix read anew: still a prefix
     };
     Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
     for (const auto& [text, spelled] : cases) {
