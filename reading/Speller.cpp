@@ -84,6 +84,7 @@ struct Token {
     bool nativeCount = false;   // a number and its counter read the native way (ヒトリ, ミッカ)
     bool adverbialNoun = false; // a noun of time or amount that may stand as an adverb (今, 現在, 午後)
     bool mayEndInNai = false;   // an adjective of a noun and ない the dictionary keeps whole (仕方ない)
+    bool mayHoldNo = false;     // a person's name of 3+ kanji: may be said with an unwritten の (平清盛)
     bool naiStem = false;       // a noun that ない follows as an adjective of its own (限り ない, 申し訳 ない)
     bool adjectiveStem = false; // an adjective's stem (うれし in うれしう)
     bool singleKanji = false;   // one kanji, for する joining it
@@ -435,6 +436,7 @@ struct Speller::Work {
     std::size_t splitFused(Analyzer& analyzer, std::size_t index);
     std::size_t splitAtParticle(Analyzer& analyzer, std::size_t index);
     bool spaceNai(Analyzer& analyzer, Token& t);
+    bool spaceAfterUnwrittenNo(Analyzer& analyzer, Token& t);
     bool isVerbStemInNoun(const Token& t, const Morpheme& m, std::size_t k, std::size_t segmentBegin) const;
     std::size_t splitAtScript(std::size_t index);
     bool cutAtLastPart(const Token& whole, std::size_t at, const Morpheme& m, Token& left, Token& right);
@@ -673,7 +675,8 @@ void Speller::Work::analyseSegment(Analyzer& analyzer, std::size_t begin, std::s
     }
     keepLoanwordFragmentsTogether(tokensBefore);
     for (std::size_t k = tokensBefore; k < tokens.size(); ++k)
-        if (tokens[k].nameBeforeSuffix && splitLongSuffix(analyzer, k)) ++k;
+        if (tokens[k].mayHoldNo && spaceAfterUnwrittenNo(analyzer, tokens[k])) continue;
+        else if (tokens[k].nameBeforeSuffix && splitLongSuffix(analyzer, k)) ++k;
         else if (tokens[k].compound) k += splitCompound(analyzer, k);
         else if (tokens[k].phraseVerb) k += splitAtParticle(analyzer, k);
         else if (tokens[k].mayEndInNai && spaceNai(analyzer, tokens[k])) tokens[k].fused = false;
@@ -4207,6 +4210,39 @@ bool Speller::Work::spaceNai(Analyzer& analyzer, Token& t) {
     return true;
 }
 
+// A person's name of kanji said with a の the writing leaves out, where
+// what follows the の is a word of the dictionary read so (平清盛
+// タイラノ キヨモリ): the family name with its の and the given name are
+// two words, as where the の is written.
+// Returns whether it was spaced.
+bool Speller::Work::spaceAfterUnwrittenNo(Analyzer& analyzer, Token& t) {
+    t.mayHoldNo = false;
+    static constexpr std::string_view kNo = "ノ";
+    std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
+    std::size_t no = spelling.find(kNo);
+    if (no == std::string_view::npos || no == 0) return false;
+    std::string_view after = spelling.substr(no + kNo.size());
+    if (moraeOf(after) < 2 || after.find(kNo) != std::string_view::npos) return false;
+    std::string_view surface = std::string_view(norm).substr(t.begin, t.end - t.begin);
+    std::size_t n;
+    for (std::size_t at = 0; decodeUtf8(surface, at, n), at + n < surface.size();) {
+        at += n;
+        // Each side must be a word of the dictionary read so: the の is
+        // then none of the name's kanji (之, 乃, 野).
+        auto readsAs = [&](std::string_view part, std::string_view said) {
+            analyzer.lookUp(part, characterMorphemes);
+            return std::any_of(characterMorphemes.begin(), characterMorphemes.end(), [&](const Morpheme& entry) {
+                return entry.partOfSpeech == "名詞" && entry.pronunciation == said;
+            });
+        };
+        if (!readsAs(surface.substr(at), after) || !readsAs(surface.substr(0, at), spelling.substr(0, no))) continue;
+        t.breakAt = t.spellBegin + no + kNo.size();
+        t.compound = t.fused = false;
+        return true;
+    }
+    return false;
+}
+
 // The kanji that name an administrative division after a place's name.
 static bool isDivisionKanji(char32_t c) {
     return c == U'都' || c == U'道' || c == U'府' || c == U'県' || c == U'市' || c == U'区' || c == U'町' ||
@@ -5183,6 +5219,8 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         bool mayHoldTwo = !t.compound && t.kind == Kind::Word && t.breakAt == kNone && m.known && surface.size() >= 9;
         t.mixedScript = mayHoldTwo && t.noun && m.subclass2 != "人名" && isKatakanaAndKanji(surface);
         t.phraseVerb = mayHoldTwo && m.partOfSpeech == "動詞" && m.subclass1 == "自立" && mayBeFused(surface);
+        t.mayHoldNo = t.kind == Kind::Word && m.subclass2 == "人名" && t.breakAt == kNone && m.known &&
+                      surface.size() >= 9 && isAllKanji(surface);
         t.mayEndInNai = mayHoldTwo && m.partOfSpeech == "形容詞" && m.subclass1 == "自立" &&
                         (m.baseForm.ends_with("ない") || m.baseForm.ends_with("無い")) && characterCount(m.baseForm) >= 4;
         t.fused = mayHoldTwo && !t.mixedScript &&

@@ -514,6 +514,18 @@ TEST(Speller, SpellsNamesCountersAndPrefixes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
+// A name of old said with a の between family and given name that the
+// writing leaves out has the の end the family name, as where it is
+// written; a の that one of the name's kanji spells is no such break.
+TEST(Speller, SpacesAfterAnUnwrittenNoInAPersonsName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"平清盛の時代", "タイラノ キヨモリノ ジダイ"},
+        {"紀貫之が書いた", "キノ ツラユキガ カイタ"}, // 之 is the given name's, not the の
+        {"源頼朝と会う", "ミナモトノ ヨリトモト アウ"}, // spaced already by the names' table
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
+}
+
 // A numeral that counts or orders is written in digits; one fused into a
 // word that no longer means a quantity keeps its kana.
 TEST(Speller, WritesNumeralsInWordsAsTheyMean) {
