@@ -3821,9 +3821,12 @@ std::size_t Speller::Work::splitCompound(Analyzer& analyzer, std::size_t index) 
             // 連濁, keeps the compound whole); the first takes the rest of
             // the whole's reading (日本 read ニホン in 日本書紀).
             std::string_view rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
-            if (!wholeSpelling.ends_with(rightSpelling) && !katakana && !right.readInPieces &&
-                readPartAsWholeEnds(analyzer, wholeSpelling, right))
+            if (!wholeSpelling.ends_with(rightSpelling) && !katakana && !right.readInPieces) {
+                readPartAsWholeEnds(analyzer, wholeSpelling, right);
+                // Trying other readings grows the spelling, which may move:
+                // the view is taken again, whether one fitted or not.
                 rightSpelling = std::string_view(spelled).substr(right.spellBegin, right.spellEnd - right.spellBegin);
+            }
             if (wholeSpelling.size() > rightSpelling.size() &&
                 std::string_view(wholeSpelling).substr(wholeSpelling.size() - rightSpelling.size()) == rightSpelling) {
                 std::string leftSpelling = wholeSpelling.substr(0, wholeSpelling.size() - rightSpelling.size());

@@ -522,6 +522,7 @@ TEST(Speller, SpacesAfterAnUnwrittenNoInAPersonsName) {
         {"平清盛の時代", "タイラノ キヨモリノ ジダイ"},
         {"紀貫之が書いた", "キノ ツラユキガ カイタ"}, // 之 is the given name's, not the の
         {"源頼朝と会う", "ミナモトノ ヨリトモト アウ"}, // spaced already by the names' table
+        {"蘇我馬子", "ソガノウマコ"}, // 馬子 is no word read ウマコ: kept whole (and its parts' readings tried)
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
