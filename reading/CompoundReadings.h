@@ -2,7 +2,7 @@
 // Readings of kanji compounds from a second dictionary, for compounds the
 // MeCab dictionary does not hold whole (it cuts them into pieces and reads
 // each piece on its own: 表計算 as オモテ + ケイサン), and of idioms and
-// compounds written with kana inside (足の甲, 精進落とし). The file, made at
+// compounds written with kana inside (猫の額, 肝試し). The file, made at
 // build time from the SKK dictionary, is one "compound<TAB>katakana
 // reading" a line, sorted by bytes; it is read once into one block and
 // searched there, shared read-only by every speller.
@@ -54,7 +54,7 @@ public:
     std::size_t size() const { return entries_; }
 
     // A caller growing a text piece by piece asks cheaply about compounds
-    // written with kana in them (開かずの間) before it asks the block: it
+    // written with kana in them (猫の額) before it asks the block: it
     // keeps the hash of the text grown so far (kTextHashStart, then
     // growTextHash with each piece's bytes), and learns whether the text may
     // be such a compound or the start of a longer one. A false answer is

@@ -76,7 +76,7 @@ struct Token {
     bool proper = false;        // a proper noun (固有名詞)
     bool suffix = false;        // a noun suffix (都, 式): the compound goes on
     bool surname = false;
-    bool givenName = false;     // 人名 名 of kanji: spaced from the family name before it (ソン マサヨシ)
+    bool givenName = false;     // 人名 名 of kanji: spaced from the family name before it (タナカ イチロー)
     bool endsAdverbialKu = false; // 形容詞 or たい in ～く: the next word is spaced
     bool verbStem = false;      // a verb in 連用形 (なさい joins it)
     bool phraseVerb = false;    // a verb the dictionary keeps whole with a particle inside (役に立つ)
@@ -121,7 +121,7 @@ struct Token {
     bool askingNumber = false;  // 何 read ナン: a noun it counts joins it (ナンモジ)
     bool letters = false;       // Latin with letters (particles after it are spaced)
     bool particle = false;      // 助詞 or 助動詞
-    bool honorific = false;     // a verb stem after お/ご (お黙り): なさい after it is spaced
+    bool honorific = false;     // a verb stem after お/ご (お待ち): なさい after it is spaced
     bool classical = false;     // before して of the written language (今に, せず, 若く): joined
     bool teForm = false;        // て, で, じゃ, っこ: ない after it is spaced
     bool ordinal = false;       // a prefix that joins a number (第2, not 全 5カン)
@@ -763,8 +763,8 @@ void Speller::Work::keepRepeatedKanaWhole(Analyzer& analyzer, std::string_view t
 // question word stands before without a particle. The rest is read again
 // after the particle; kept only when it starts with a verb.
 // An adverb the dictionary keeps whole of an adverb in kana and a word of
-// kanji (もう一度, もう少し) is the two words it is made of: モー 1ド,
-// モー スコシ.
+// kanji (もう少し, たった今) is the two words it is made of: モー スコシ,
+// タッタ イマ.
 void Speller::Work::splitAdverbBeforeWord(Analyzer& analyzer, std::string_view text) {
     for (std::size_t i = 0; i < morphemes.size(); ++i) {
         if (morphemes[i].partOfSpeech != "副詞" || !morphemes[i].known) continue;
@@ -930,7 +930,7 @@ static bool isFreeNoun(const Morpheme& e, const std::vector<Morpheme>& entries) 
 // ガエリ), cannot start a word: at the start of a text or after a particle
 // or a sign the free word of the same letters is read (時 トキ, 返り
 // カエリ). A verb's stem right after の with no ending after it is the
-// noun it makes (寒の入り イリ, not the verb's ハイリ), and so is one that
+// noun it makes (月の入り イリ, not the verb's ハイリ), and so is one that
 // starts a text with a noun after it, the first part of a compound. 数
 // before a word that is no noun counts nothing: the noun カズ, not スー.
 void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_view text) {
@@ -1016,7 +1016,7 @@ void Speller::Work::readFreeFormsAtWordStart(Analyzer& analyzer, std::string_vie
 }
 
 // A word of kanji said twice over is read alike both times: MeCab may
-// read the second by what follows it (行け行け イケ ユケ).
+// read the second by what follows it (捲れ捲れ マクレ メクレ).
 void Speller::Work::readRepeatedWordAlike(std::string_view text) {
     for (std::size_t i = 1; i < morphemes.size(); ++i) {
         Morpheme& again = morphemes[i];
@@ -1037,7 +1037,7 @@ void Speller::Work::readRepeatedWordAlike(std::string_view text) {
 
 static bool isKatakanaWord(std::string_view s);
 
-// A loanword said again after バイ (ケースバイケース, ステップバイステップ)
+// A loanword said again after バイ (ステップバイステップ, サイドバイサイド)
 // makes three words, whether the dictionary keeps the run whole or cuts
 // it elsewhere: the word, バイ and the word again.
 void Speller::Work::divideWordByWord(Analyzer& analyzer, std::string_view text) {
@@ -1283,7 +1283,7 @@ static bool isKanaCompoundPiece(const Morpheme& m, std::string_view surface) {
     return true;
 }
 
-// Idioms and compounds written with kana inside (開かずの間, 足の甲, 精進落とし)
+// Idioms and compounds written with kana inside (猫の額, 肝試し)
 // that MeCab cuts into pieces and reads a piece of otherwise than the
 // table: the longest run of whole pieces from a piece that starts with a
 // kanji that the table has, with a kana in it, is read as the table says.
@@ -1367,10 +1367,10 @@ void Speller::Work::joinKanaCompound(std::size_t first, std::size_t last, std::s
 
 // Reads morphemes[first..last], a run with kana in it, as reading when
 // MeCab read it otherwise: each piece keeps its place when the reading
-// divides into readings the dictionary has for the pieces (開か|ず|の|間:
-// アカ|ズ|ノ|マ), a kanji piece MeCab does not know taking what its
+// divides into readings the dictionary has for the pieces (猫|の|額:
+// ネコ|ノ|ヒタイ), a kanji piece MeCab does not know taking what its
 // neighbours leave; else the run is cut again into words the dictionary
-// has that read so (精進落|と|し: 精進|落とし). Otherwise MeCab's pieces stay.
+// has that read so. Otherwise MeCab's pieces stay.
 bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text, std::size_t first,
                                        std::size_t last, std::string_view reading) {
     if (piecesReadAs(first, last, reading)) return false;
@@ -1388,7 +1388,7 @@ bool Speller::Work::rereadKanaCompound(Analyzer& analyzer, std::string_view text
             }
             // One kanji read anew, two morae or fewer, that ends the run
             // right after a word (not a particle) is its last element
-            // (送り|手 オクリテ), not a noun of its own (足の甲 stays two).
+            // (送り|手 オクリテ), not a noun of its own (猫の額 stays two).
             if (k + 1 == count && k > 0 && morphemes[first + k - 1].partOfSpeech != "助詞" &&
                 characterCount(text.substr(own.offset, own.length)) == 1 && moraeOf(read.reading) <= 2) {
                 read.partOfSpeech = "名詞";
@@ -1474,7 +1474,7 @@ void Speller::Work::readFullNames(std::string_view text) {
 }
 
 // Reads morphemes[first..last] as the full name entry gives it ("2<TAB>
-// スグリ フミエ": the family name's characters, the readings): two names,
+// ヤマダ ハナコ": the family name's characters, the readings): two names,
 // when the space of the text, if any, lies between them and MeCab read the
 // pieces otherwise. Returns whether it did.
 bool Speller::Work::readFullName(std::string_view text, std::size_t first, std::size_t last, std::string_view entry) {
@@ -1800,15 +1800,15 @@ static bool isSingleKanjiDigit(std::string_view s) {
 }
 
 // Writes numerals in digits: kanji numerals by their value (二千三百 ->
-// 2300, 三千億 -> 3000オク), ASCII digits as they stand. Bare kanji digits
-// without a place (一二, 三三七) are numbers counted one by one, each with
+// 2300, 七千億 -> 7000オク), ASCII digits as they stand. Bare kanji digits
+// without a place (一二, 三四五) are numbers counted one by one, each with
 // its own numeric indicator (1⠼2), unless a date follows (一二日 -> 12) or
 // a zero shows a place (二〇〇 -> 200). 、 and ・ between numerals become
 // the indicator too (二、三 -> 2⠼3). Returns the value of a plain number
 // (no unit, no indicator), or -1.
 // Two kanji digits side by side name two numbers in rising order (二三
-// two or three, 一六, 三三七); falling, they are a number written digit by
-// digit (二一 21, 九五 95), as a year is (二〇二一).
+// two or three, 三四五); falling, they are a number written digit by
+// digit (八一 81, 九五 95), as a year is (二〇二一).
 static bool isWrittenDigitByDigit(const int* digits, std::size_t count) {
     return count == 2 && digits[1] < digits[0];
 }
@@ -2174,7 +2174,7 @@ std::size_t Speller::Work::addNumber(Analyzer& analyzer, std::size_t first, std:
                     word == "中" || (word == "に" && countAfter);
     }
     // After の it is the first only of a month named before (来月の一日);
-    // of anything else it is one day of it (ハルノ 1ニチ).
+    // of anything else it is one day of it (ナツノ 1ニチ).
     if (value == 1 && counter == "日" && std::string_view(norm).substr(0, begin).ends_with("の") &&
         !std::string_view(norm).substr(0, begin - std::string_view("の").size()).ends_with("月"))
         dayAsSpan = true;
@@ -2289,9 +2289,9 @@ static bool lengthensU(char32_t kana) {
     return vowelOf(kana) == 'u' && kana != U'ウ' && kana != U'ヌ' && kana != U'ム' && kana != U'ル';
 }
 
-// Whether each kanji of a word reads one mora (未曾有 ミ・ゾ・ウ): then a ウ
+// Whether each kanji of a word reads one mora (善知鳥 ウ・ト・ウ): then a ウ
 // is a kanji's reading of its own, not the second half of a long vowel,
-// and is written as such (ミゾウ), however the word is said.
+// and is written as such (ウトウ), however the word is said.
 static bool readsOneMoraPerKanji(std::string_view surface, const std::vector<char32_t>& reading) {
     std::size_t kanji = 0;
     for (std::size_t i = 0, n = 0; i < surface.size(); i += n, ++kanji)
@@ -3111,7 +3111,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
                 t.kind = Kind::Word, t.noun = true;
             else t.kind = Kind::Attach;
         } else if (sub == "非自立") {
-            // 限り right after a noun is its suffix (キョーカギリ, but
+            // 限り right after a noun is its suffix (コンカイカギリ, but
             // チカラノ カギリ, デキル カギリ).
             bool onlyUntil = (surface == "限り" || surface == "かぎり") && previous && previous->noun &&
                              previous->end == t.begin;
@@ -3153,7 +3153,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
             t.kind = Kind::Attach;
         } else if (sub == "非自立") {
             // なさい after a verb's stem joins it (聞きなさい), but not
-            // after a stem made a noun by お (お黙り なさい); ください
+            // after a stem made a noun by お (お待ち なさい); ください
             // joins such a stem (お待ちください), as after no other word.
             bool nasaru = m.baseForm == "なさる" || m.baseForm == "為さる";
             bool kudasaru = m.baseForm == "くださる" || m.baseForm == "下さる";
@@ -3183,7 +3183,7 @@ static void classify(Token& t, const Morpheme& m, const Token* previous, std::st
         }
     } else if (pos == "形容詞") {
         t.adjectiveStem = m.conjugationForm == "ガル接続";
-        // くさい right after a noun is its suffix (ガスクサイ, インチキクサイ).
+        // くさい right after a noun is its suffix (アセクサイ, インチキクサイ).
         bool smellsOf = (m.baseForm == "臭い" || m.baseForm == "くさい") && previous && previous->noun &&
                         previous->end == t.begin;
         if (sub == "接尾" || smellsOf) t.kind = Kind::Attach;
@@ -3880,7 +3880,7 @@ static bool isLightVerb(std::string_view baseForm) {
 }
 
 // A compound of loanwords is divided between its words, two-mora ones
-// included (コア システム, ケース バイ ケース): into the fewest words the
+// included (シェル スクリプト, ステップ バイ ステップ): into the fewest words the
 // dictionary knows as words of their own (isLoanwordUnit), the cheapest
 // such division if there are several (アイス クリーム, not アイ スクリーム).
 // A loanword that divides into no such words stays whole (インストーラー),
@@ -5057,8 +5057,8 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
             previous ? std::string_view(norm).substr(previous->begin, previous->end - previous->begin) : std::string_view{};
         classify(t, m, previous, previousSurface, surface);
         if (prefixAi) t.kind = Kind::Prefix, t.noun = false;
-        // A noun with ない after it that makes an adjective with it (限りない)
-        // starts that adjective: no compound with the noun before (カズ カギリ ナイ).
+        // A noun with ない after it that makes an adjective with it (間違いない)
+        // starts that adjective: no compound with the noun before (カズ マチガイ ナイ).
         if (t.naiStem && k + 1 < morphemes.size() && morphemes[k + 1].offset == m.offset + m.length &&
             morphemes[k + 1].partOfSpeech == "助動詞" &&
             (morphemes[k + 1].baseForm == "ない" || morphemes[k + 1].baseForm == "無い"))
@@ -5132,7 +5132,7 @@ void Speller::Work::addMorphemes(Analyzer& analyzer, std::size_t segmentBegin, s
         if (surface.substr(0, 12) == "らっしゃ" && !tokens.empty() && tokens.back().end == t.begin &&
             std::string_view(norm).substr(tokens.back().begin, tokens.back().end - tokens.back().begin) == "い")
             t.kind = Kind::Attach;
-        // A word said twice (畳語): of two morae it is one word (ゴオゴオ),
+        // A word said twice (畳語): of two morae it is one word (ザアザア),
         // of three or more two (コテン コテン).
         if (t.kind == Kind::Word && isKanaOnly(surface)) {
             std::string_view spelling = std::string_view(spelled).substr(t.spellBegin, t.spellEnd - t.spellBegin);
@@ -5368,9 +5368,9 @@ static bool spaceBetween(const Token& p, const Token& t, bool unitIsNoun, bool u
     if (p.kind == Kind::Latin && p.end - p.begin == 1 && t.katakanaStart) return false; // Tシャツ
     // One kanji or a unit right after letters or digits joins them (Xセン, B5ハン).
     if ((p.kind == Kind::Latin || p.kind == Kind::Number) && (t.singleKanji || t.unit)) return false;
-    // A katakana noun right after digits is what they count (3ラン, 1マス,
+    // A katakana noun right after digits is what they count (2ゴール, 1マス,
     // 5レベル); a noun after that number and counter is a word again
-    // (3ラン ホームラン).
+    // (3セット センシュ).
     if (p.kind == Kind::Number && !p.letters && t.kind == Kind::Word && (t.noun || t.counter) && t.katakanaWord) return false;
     if (afterCount && t.kind == Kind::Word && t.noun && !t.suffix && !t.counter) return true;
     // One kanji numeral before a noun makes one word with it (1ポンミチ, 3ガクショー).

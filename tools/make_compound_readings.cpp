@@ -9,7 +9,7 @@
 // not hold whole, so only these are kept: entries without okurigana whose
 // reading is kana only and whose candidate is two kanji or more (々
 // counted), or a kanji followed by kanji and kana (idioms and compounds
-// written with okurigana or a particle inside: 開かずの間), whose kana
+// written with okurigana or a particle inside: 猫の額), whose kana
 // stand in the reading where the kanji around them leave room for them,
 // with one reading among all the entries that write it (a compound written
 // alike but read two ways cannot be read from the table).

@@ -309,7 +309,7 @@ TEST(Speller, ReadsFreeFormsWhereAWordStarts) {
         {"囲いを作る", "カコイヲ ツクル"},
         {"私は時の流れに", "ワタシワ トキノ ナガレニ"},
         {"月の入り", "ツキノ イリ"},
-        {"数限りない星", "カズ カギリ ナイ ホシ"},   // 限りない: an adjective of its own
+        {"数間違いないね", "カズ マチガイ ナイネ"},   // 間違いない: an adjective of its own
         {"部屋に入り、座った", "ヘヤニ ハイリ、スワッタ"}, // the verb
         {"段組みを変える", "ダングミヲ カエル"},       // ダン is no voiced タン
         {"土砂降りの雨", "ドシャブリノ アメ"},
@@ -323,8 +323,8 @@ TEST(Speller, ReadsFreeFormsWhereAWordStarts) {
 // MeCab makes of the second from what follows it.
 TEST(Speller, ReadsAWordSaidTwiceAlike) {
     const std::pair<const char*, const char*> cases[] = {
-        {"行け行け、進め", "イケ イケ、ススメ"},
-        {"選手に行け行けと叫ぶ", "センシュニ イケ イケト サケブ"},
+        {"捲れ捲れ、急げ", "マクレ マクレ、イソゲ"},
+        {"袖を捲れ捲れと言う", "ソデヲ マクレ マクレト イウ"},
         {"生き生きと話す", "イキイキト ハナス"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
@@ -334,7 +334,7 @@ TEST(Speller, ReadsAWordSaidTwiceAlike) {
 // keeps the run whole or cuts it elsewhere (サイドバイ + サイド).
 TEST(Speller, SpacesAWordSaidAgainAfterBy) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ケースバイケースで決める", "ケース バイ ケースデ キメル"},
+        {"ワンバイワンで教える", "ワン バイ ワンデ オシエル"},
         {"サイドバイサイドで比べる", "サイド バイ サイドデ クラベル"},
         {"ステップバイステップで学ぶ", "ステップ バイ ステップデ マナブ"},
         {"バイバイと手を振る", "バイバイト テヲ フル"}, // no word around it
@@ -589,12 +589,12 @@ TEST(Speller, JoinsCountersToDigitsAndReadsKanjiDigitsInOrder) {
         {"2ゴール決めた", "2ゴール キメタ"},
         {"3人家族", "3ニン カゾク"},                        // as after a counter of kanji
         {"2つ目の信号で止まる", "フタツメノ シンゴーデ トマル"}, // 目 after a native count: its ordinal
-        {"番号は二一だ", "バンゴーワ 21ダ"},               // falling: a number written digit by digit
+        {"番号は八一だ", "バンゴーワ 81ダ"},               // falling: a number written digit by digit
         {"九五番の札", "95バンノ サツ"},
         {"二三人で行く", "2⠼3ニンデ イク"},                // rising: two or three
         {"三三九度を交わす", "3⠼3⠼9ドヲ カワス"},          // a longer run: each digit
-        {"一二三四五六七八九〇一二三四五六七八九〇一二三四五六七八九〇", // longer than any number: every digit kept
-         "123456789012345678901234567890"},
+        {"九八七六五四三二一〇九八七六五四三二一〇九八七六五四三二一〇", // longer than any number: every digit kept
+         "987654321098765432109876543210"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
@@ -613,10 +613,10 @@ TEST(Speller, ReadsFractionsAndDigitsBeforeKanjiPlaces) {
 }
 
 // An adverb the dictionary keeps whole of an adverb in kana and a word of
-// kanji is two words, the number in it a number.
+// kanji is the two words it is made of.
 TEST(Speller, SplitsAnAdverbInKanaOffTheWordOfKanjiAfterIt) {
     const std::pair<const char*, const char*> cases[] = {
-        {"もう一度試す", "モー 1ド タメス"},
+        {"たった今着いた", "タッタ イマ ツイタ"},
         {"もう少し待つ", "モー スコシ マツ"},
         {"まだまだ続く", "マダマダ ツヅク"},     // kana only: as before
         {"少しずつ進む", "スコシズツ ススム"},   // led by kanji: as before
@@ -624,12 +624,12 @@ TEST(Speller, SplitsAnAdverbInKanaOffTheWordOfKanjiAfterIt) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(spell(text), expected) << text;
 }
 
-// Each kanji of 未曾有 reads one mora, so its ウ is a kanji's reading and
+// Each kanji of 善知鳥 reads one mora, so its ウ is a kanji's reading and
 // written ウ; ください after お and a verb's stem joins it, as after no
 // other word.
 TEST(Speller, WritesOneMoraKanjiReadingsAndRequestsWithO) {
     const std::pair<const char*, const char*> cases[] = {
-        {"未曾有の大災害", "ミゾウノ ダイサイガイ"},
+        {"善知鳥が飛ぶ", "ウトウガ トブ"},
         {"今日は晴れ", "キョーワ ハレ"},                    // two kanji read as one word: long vowel
         {"模様を描く", "モヨーヲ エガク"},                  // ウ of a kanji's own long reading
         {"お掛けください", "オカケクダサイ"},
@@ -1419,7 +1419,7 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
                              "だいにじ /第2次/\n"
                              "さくらがい /桜貝/\n"
                              "だい> /第一/\n"
-                             "あしのこう /足の甲/\n"
+                             "ねこのひたい /猫の額/\n"
                              "てすり /手摺/手すり/\n"
                              "おかし /お菓子/\n"
                              "かの /彼の/\n"
@@ -1445,8 +1445,8 @@ TEST(CompoundReadingsFile, IsMadeFromTheSkkDictionary) {
     std::ifstream file(made, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "下\tカ\n交渉\tコウショウ\n化\tカ\n口承\tコウショウ\n可\tカ\n彼の\tカノ\n手すり\tテスリ\n"
-                    "手摺\tテスリ\n日\tヒ\n桜貝\tサクラガイ\n歌\tカ\n火\tカ\n筍\tタケノコ\n"
-                    "花\tカ\n草野球\tクサヤキュウ\n行番号\tギョウバンゴウ\n足の甲\tアシノコウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
+                    "手摺\tテスリ\n日\tヒ\n桜貝\tサクラガイ\n歌\tカ\n火\tカ\n猫の額\tネコノヒタイ\n筍\tタケノコ\n"
+                    "花\tカ\n草野球\tクサヤキュウ\n行番号\tギョウバンゴウ\n高尚\tコウショウ\n高嶺\tタカネ\n");
     EXPECT_TRUE(CompoundReadings::fromText(text));
 
     std::remove(made.c_str());
