@@ -78,6 +78,10 @@ TEST(XFocus, TheDisplayIsTheWindowsOnlyWhileItHasTheFocus)
 
     RecordingMessages messages;
     BrlttyLink link(window, messages, {}, nullptr);
+    // Both windows exist from the start: xbrlapi watches a window's focus
+    // only once it has seen the window made, and a window made and focused
+    // at once can take the focus before that.
+    other.show();
     window.show();
     window.activateWindow();
     ASSERT_TRUE(processUntil([&] { return window.isActiveWindow(); }));
@@ -104,7 +108,6 @@ TEST(XFocus, TheDisplayIsTheWindowsOnlyWhileItHasTheFocus)
     // display's keys no longer reach this window. The frames are cleared
     // first: BRLTTY may show the other window before Qt reports the change.
     device.clear();
-    other.show();
     other.activateWindow();
     ASSERT_TRUE(processUntil([&] { return other.isActiveWindow(); }));
     EXPECT_TRUE(device.awaitFrameWhere([&](const Frame& frame) { return frame != ours; })) << brltty.readLog();
