@@ -29,6 +29,18 @@ std::shared_ptr<const MecabDictionary> dictionary() {
     return opening.dictionary;
 }
 
+// Each text spelled as given, with one source offset per spelled
+// character and the offsets never going back in the text.
+template <std::size_t N>
+void expectSpellingsWithOrderedSources(Speller& speller, const std::pair<const char*, const char*> (&cases)[N]) {
+    for (const auto& [text, spelled] : cases) {
+        Spelling s = speller.spell(text);
+        EXPECT_EQ(s.text, spelled) << text;
+        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
+        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
+    }
+}
+
 std::string spell(const std::string& text, std::shared_ptr<const UserDictionary> user = nullptr) {
     auto d = dictionary();
     if (!d) return "(no dictionary)";
@@ -1274,12 +1286,7 @@ TEST(Speller, ReadsCompoundsMecabCutsFromTheTable) {
         {"A音域", "A オンイキ"},                     // kanji of one each: a word of two kanji
     };
     Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
-    for (const auto& [text, spelled] : cases) {
-        Spelling s = speller.spell(text);
-        EXPECT_EQ(s.text, spelled) << text;
-        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
-        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
-    }
+    expectSpellingsWithOrderedSources(speller, cases);
     Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
     EXPECT_EQ(withoutTable.spell("秋雨前線が来る").text, "アキサメ ゼンセンガ クル");
     EXPECT_EQ(withoutTable.spell("家屋根").text, "カオクネ");
@@ -1354,12 +1361,7 @@ TEST(Speller, ReadsCompoundsWithKanaInsideFromTheTable) {
         {"悪ガキが来た", "ワルガキガ キタ"}, // a prefix read anew: still a prefix
     };
     Speller speller(std::make_unique<RecordedAnalyzer>(recordings, entries), nullptr, table.readings);
-    for (const auto& [text, spelled] : cases) {
-        Spelling s = speller.spell(text);
-        EXPECT_EQ(s.text, spelled) << text;
-        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
-        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
-    }
+    expectSpellingsWithOrderedSources(speller, cases);
     Speller withoutTable(std::make_unique<RecordedAnalyzer>(recordings, entries));
     EXPECT_EQ(withoutTable.spell("送り手が来た").text, "オクリシュガ キタ");
     EXPECT_EQ(withoutTable.spell("負の値").text, "マケノ 〓");
@@ -1384,12 +1386,7 @@ TEST(Speller, ReadsFullNamesFromTheTable) {
         {"田中一郎と話す", "タナカ イチロート ハナス"}, // both parts MeCab's own names
         {"東十時花子", "ヒガシ 10ジ ハナコ"},         // part of a longer run
     };
-    for (const auto& [text, spelled] : cases) {
-        Spelling s = speller.spell(text);
-        EXPECT_EQ(s.text, spelled) << text;
-        ASSERT_EQ(s.sources.size(), characterCount(s.text)) << text;
-        for (std::size_t i = 1; i < s.sources.size(); ++i) EXPECT_LE(s.sources[i - 1], s.sources[i]) << text;
-    }
+    expectSpellingsWithOrderedSources(speller, cases);
     Speller withoutNames(d->newAnalyzer());
     EXPECT_EQ(withoutNames.spell("十時花子さんが来た").text, "10ジ ハナコ サンガ キタ");
 }
